@@ -1,0 +1,3 @@
+target_sources(pellmark_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/stream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text.cpp)

@@ -1,0 +1,70 @@
+// Byte streams: the one abstraction the codecs, archives and segment sets
+// read from and write to. Positions and sizes are 64-bit; the formats
+// themselves store 32-bit values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pellmark {
+
+enum class SeekOrigin { Begin, Current, End };
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+
+    // Reads up to count bytes; returns how many came (0 at the end). A short
+    // read is no error.
+    virtual int32_t Read(void* buffer, int32_t count) = 0;
+    // Writes up to count bytes; returns how many were written.
+    virtual int32_t Write(const void* buffer, int32_t count) = 0;
+    virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+
+    int64_t Position() { return Seek(0, SeekOrigin::Current); }
+    void SetPosition(int64_t pos) { Seek(pos, SeekOrigin::Begin); }
+    virtual int64_t Size();
+
+    // Exactly count bytes or EReadError / EWriteError.
+    void ReadBuffer(void* buffer, int32_t count);
+    void WriteBuffer(const void* buffer, int32_t count);
+};
+
+// A growable in-memory stream.
+class MemoryStream : public Stream {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<uint8_t> data) : data_(std::move(data)) {}
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+
+    const std::vector<uint8_t>& Data() const { return data_; }
+    std::vector<uint8_t>& Data() { return data_; }
+
+private:
+    std::vector<uint8_t> data_;
+    int64_t pos_ = 0;
+};
+
+// Reads from a caller's buffer without copying it.
+class ReadOnlyMemoryStream : public Stream {
+public:
+    ReadOnlyMemoryStream(const void* data, size_t size)
+        : data_(static_cast<const uint8_t*>(data)), size_(static_cast<int64_t>(size)) {}
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() override { return size_; }
+
+private:
+    const uint8_t* data_;
+    int64_t size_;
+    int64_t pos_ = 0;
+};
+
+}  // namespace pellmark

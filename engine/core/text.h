@@ -1,0 +1,30 @@
+// Field splitting and font-style parsing: how every comma- or TAB-separated
+// field of the configuration and log files is taken apart.
+#pragma once
+
+#include <string>
+
+namespace pellmark {
+
+// head := text before the first separator; text := what follows it. Without a
+// separator head takes the whole text and text becomes empty.
+void SplitAtFirst(std::string& text, char separator, std::string& head);
+
+// tail := text after the last separator; text := what precedes it. Without a
+// separator tail takes the whole text and text becomes empty.
+void SplitAtLast(std::string& text, char separator, std::string& tail);
+
+// The platform's font style bits.
+enum FontStyle : unsigned {
+    fsBold = 1,
+    fsItalic = 2,
+    fsUnderline = 4,
+    fsStrikeOut = 8,
+};
+using FontStyles = unsigned;
+
+// "fsBold,fsItalic," -> bold | italic. Only fields followed by a comma count;
+// names are case-sensitive; unknown names are skipped.
+FontStyles FontStylesFromText(std::string text);
+
+}  // namespace pellmark
