@@ -1,0 +1,85 @@
+// The engine's one seam to the file system. Paths are Windows-style strings
+// with "\" separators (and maybe a drive such as C:); on Windows they go to the
+// Win32 calls unchanged, elsewhere every "\" becomes "/" (HostPath).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/exception.h"
+#include "engine/core/stream.h"
+
+namespace pellmark {
+
+// The platform's input/output error: a folder that cannot be created.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Windows file attribute bits (the low 16 bits are what archives store).
+enum : uint32_t {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+};
+
+enum class FileMode {
+    OpenReadExclusive,  // read; nobody else may open it meanwhile
+    OpenReadDenyWrite,  // read; others may read too
+    Create,             // create or truncate; read and write
+};
+
+// A stream over an open file. Opening failures raise EFOpenError, creation
+// failures EFCreateError, each naming the path.
+class FileStream : public Stream {
+public:
+    FileStream(const std::string& path, FileMode mode);
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+
+    // Sets the last-write time from a DOS date-time (date in the high 16 bits,
+    // time in the low 16 bits, local time). False when the value is no valid
+    // date or the system refuses.
+    bool SetDosDateTime(int32_t dosDateTime);
+
+    void Close();
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    intptr_t handle_;
+};
+
+namespace files {
+
+// The path in the host's own form ("\" -> "/" outside Windows).
+std::string HostPath(const std::string& path);
+
+bool FileExists(const std::string& path);    // exists and is no folder
+bool FolderExists(const std::string& path);  // exists and is a folder
+// Creates one folder (its parent must exist); false on failure.
+bool CreateFolder(const std::string& path);
+bool DeleteFile(const std::string& path);
+// Applies Windows attributes; outside Windows only read-only has an effect.
+bool SetAttributes(const std::string& path, uint32_t attributes);
+// Free bytes on the drive that holds path (the current drive when the path
+// names none); -1 when it cannot be determined.
+double FreeSpace(const std::string& path);
+// Free bytes of drive number 1 = A, 2 = B, ..., 0 = the current drive; -1 when
+// it cannot be determined. Outside Windows only 0 is known.
+double DriveFreeSpace(int drive);
+// Absolute form of the path, in the engine's "\" notation on Windows.
+std::string FullPath(const std::string& path);
+// folder + name with exactly one "\" between them (an empty folder adds none).
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace files
+}  // namespace pellmark
