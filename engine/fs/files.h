@@ -67,7 +67,7 @@ bool FileExists(const std::string& path);    // exists and is no folder
 bool FolderExists(const std::string& path);  // exists and is a folder
 // Creates one folder (its parent must exist); false on failure.
 bool CreateFolder(const std::string& path);
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 // Applies Windows attributes; outside Windows only read-only has an effect.
 bool SetAttributes(const std::string& path, uint32_t attributes);
 // Free bytes on the drive that holds path (the current drive when the path

@@ -1,0 +1,314 @@
+#include "engine/archive/archiver.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "engine/fs/files.h"
+
+namespace pellmark {
+
+namespace {
+
+int32_t GetI32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+int16_t GetI16(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Everything up to and including the last separator; "" when there is none.
+std::string FolderPart(const std::string& path) {
+    for (size_t i = path.size(); i > 0; --i)
+        if (IsSeparator(path[i - 1])) return path.substr(0, i);
+    return std::string();
+}
+
+constexpr const char* kIdentifiers[] = {"NON", "RLE", "LZH", "CUS", "LH5"};
+
+}  // namespace
+
+std::string MethodIdentifier(uint8_t method) {
+    return method < 5 ? kIdentifiers[method] : std::string();
+}
+
+TArchiver::TArchiver() = default;
+TArchiver::~TArchiver() = default;
+
+void TArchiver::SetTargetPath(const std::string& value) {
+    targetPath_ = value;
+    if (!targetPath_.empty() && targetPath_.back() != '\\') targetPath_ += '\\';
+}
+
+bool TArchiver::IsSafeMemberName(const std::string& name) {
+    if (name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        // Windows drops trailing dots and spaces of a component, so ".. " and
+        // "..." mean the parent as well: refuse every component made only of
+        // dots and spaces that has two dots or more.
+        int dots = 0;
+        bool onlyDots = end > start;
+        for (size_t i = start; i < end; ++i) {
+            if (name[i] == '.')
+                ++dots;
+            else if (name[i] != ' ')
+                onlyDots = false;
+        }
+        if (onlyDots && dots >= 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+TCompressionMethod TArchiver::MethodFromID(const std::string& id) {
+    for (uint8_t i = 0; i < 5; ++i)
+        if (id == kIdentifiers[i]) return static_cast<TCompressionMethod>(i);
+    if (onRecognize_) {
+        bool recognized = false;
+        onRecognize_(id, recognized);
+        if (recognized) return coCustom;
+    }
+    throw EUnrecognizedCompressionMethod(id);
+}
+
+void TArchiver::ReadArchiveHeader(Stream& source, std::string& methodID, int32_t& totalSize) {
+    methodID.clear();
+    totalSize = 0;
+    if (source.Size() - source.Position() < kArchiveHeaderSize) return;
+    uint8_t h[kArchiveHeaderSize];
+    source.ReadBuffer(h, kArchiveHeaderSize);
+    if (std::memcmp(h, kArchiveSignature, 5) != 0) throw EInvalidHeader();
+    if (h[12] != caMulti) throw EInvalidHeaderArchiveType();
+    methodID.assign(reinterpret_cast<const char*>(h + 5), 3);
+    totalSize = GetI32(h + 8);
+    MethodFromID(methodID);
+}
+
+bool TArchiver::ReadMemberHeader(Stream& source, TMemberHeader& header, std::string& name) {
+    const int64_t offset = source.Position();
+    uint8_t h[kMemberHeaderSize];
+    if (source.Read(h, kMemberHeaderSize) < kMemberHeaderSize) return false;
+    header.NameLength = GetI16(h);
+    header.FileDate = GetI32(h + 2);
+    header.Attributes = GetI16(h + 6);
+    header.ExpandedSize = GetI32(h + 8);
+    header.CompressedSize = GetI32(h + 12);
+    header.Method = h[16];
+    header.Checksum = GetI32(h + 17);
+    header.Lock = GetI32(h + 21);
+    // A negative count would move the listing backwards for ever, or hand the
+    // codec a negative size.
+    auto refuse = [&](const char* field, int32_t value) {
+        throw EInvalidMemberHeader(std::string("negative ") + field + " " + std::to_string(value) +
+                                   " at offset " + std::to_string(offset));
+    };
+    if (header.NameLength < 0) refuse("name length", header.NameLength);
+    if (header.ExpandedSize < 0) refuse("expanded size", header.ExpandedSize);
+    if (header.CompressedSize < 0) refuse("compressed size", header.CompressedSize);
+    name.assign(static_cast<size_t>(header.NameLength), '\0');
+    if (header.NameLength > 0 && source.Read(name.data(), header.NameLength) < header.NameLength)
+        return false;
+    return true;
+}
+
+void TArchiver::ListArchiveFile(const std::string& fileName, TArchiveList& list) {
+    FileStream file(fileName, FileMode::OpenReadExclusive);
+    ListArchiveStream(file, list);
+}
+
+void TArchiver::ListArchiveStream(Stream& source, TArchiveList& list) {
+    if (source.Size() - source.Position() < kArchiveHeaderSize + kMemberHeaderSize) return;
+    std::string methodID;
+    int32_t totalSize = 0;
+    ReadArchiveHeader(source, methodID, totalSize);
+    TMemberHeader h;
+    std::string name;
+    while (ReadMemberHeader(source, h, name)) {
+        ArchiveListEntry e;
+        e.Name = name;
+        e.Info.FileDate = h.FileDate;
+        e.Info.Attributes = static_cast<uint16_t>(h.Attributes);
+        e.Info.ExpandedSize = h.ExpandedSize;
+        e.Info.CompressedSize = h.CompressedSize;
+        e.Info.Method = static_cast<TCompressionMethod>(h.Method);
+        e.Info.Checksum = h.Checksum;
+        e.Info.HeaderOffset =
+            static_cast<int32_t>(source.Position() - h.NameLength - kMemberHeaderSize);
+        e.Info.Locked = h.Lock > 0;
+        list.push_back(std::move(e));
+        source.Seek(h.CompressedSize, SeekOrigin::Current);
+    }
+}
+
+// ---- Expansion ---------------------------------------------------------------
+
+void TArchiver::ExpandArchiveFile(const std::string& fileName, std::vector<std::string>* fileList) {
+    FileStream file(fileName, FileMode::OpenReadExclusive);
+    ExpandArchiveStream(file, fileList);
+}
+
+void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fileList) {
+    std::vector<std::string> result;
+    std::string methodID;
+    int32_t totalSize = 0;
+    ReadArchiveHeader(source, methodID, totalSize);
+    int64_t runningTotal = 0;
+
+    std::vector<std::string> wanted;
+    if (fileList)
+        for (const auto& n : *fileList) wanted.push_back(Upper(n));
+
+    TMemberHeader h;
+    std::string name;
+    // The total is tested before the next header is read: whatever follows
+    // the last counted member is never looked at.
+    while (runningTotal < totalSize && ReadMemberHeader(source, h, name)) {
+        const int64_t dataStart = source.Position();
+        const int64_t dataEnd = dataStart + h.CompressedSize;
+        auto skip = [&] { source.SetPosition(dataEnd); };
+
+        if (fileList) {
+            const std::string upper = Upper(name);
+            bool found = false;
+            for (const auto& w : wanted)
+                if (w == upper) found = true;
+            if (!found) {
+                skip();
+                runningTotal += h.ExpandedSize;
+                continue;
+            }
+        }
+
+        if (!IsSafeMemberName(name)) throw EUnsafeMemberName(name);
+        std::string output = !name.empty() && name[0] == '\\' ? name : targetPath_ + name;
+
+        if (onCheckFile_) {
+            onCheckFile_(output, pmExpand);
+            if (output.empty()) {
+                skip();
+                continue;
+            }
+            if (output == "*") break;
+        }
+
+        if (SpaceForFile(output) < h.ExpandedSize) throw EInsufficientDiskSpace(output);
+        if (makeDirectories_) MakeDirectoryPath(FolderPart(output));
+
+        std::unique_ptr<FileStream> file;
+        try {
+            file = std::make_unique<FileStream>(output, FileMode::Create);
+        } catch (const EFCreateError&) {
+            if (exceptionOnFileError_) throw;
+            skip();
+            continue;
+        }
+
+        const uint32_t attributes = static_cast<uint16_t>(h.Attributes);
+        try {
+            ExpandMember(*file, source, h, methodID);
+        } catch (const EInvalidKey&) {
+            file->Close();
+            files::RemoveFile(output);
+            throw;
+        } catch (...) {
+            file->Close();
+            files::SetAttributes(output, attributes);
+            throw;
+        }
+        file->SetDosDateTime(h.FileDate);
+        file->Close();
+        files::SetAttributes(output, attributes);
+        // A decoder that stops short of its coded bytes (or a custom handler
+        // that reads too few) must not make the next header come from data.
+        skip();
+
+        result.push_back(output);
+        runningTotal += h.ExpandedSize;
+    }
+
+    if (fileList) *fileList = std::move(result);
+}
+
+void TArchiver::ExpandMember(Stream& dest, Stream& source, const TMemberHeader& header,
+                             const std::string& methodID) {
+    if (header.Lock > 0 && key_ == 0) throw EInvalidKey();
+    int32_t computed = 0;
+    if (header.Method == coCustom) {
+        if (onExpand_)
+            onExpand_(dest, source, header.CompressedSize, header.ExpandedSize, methodID, computed);
+    } else {
+        try {
+            codec_.RunCodec(dest, source, header.CompressedSize, header.ExpandedSize, header.Method,
+                            computed, true, header.Lock == 2, key_, onShowProgress_);
+        } catch (const ELZHBadDecodeTable&) {
+            if (header.Lock > 0) throw EInvalidKey();
+            throw;
+        }
+    }
+    const uint32_t stored = static_cast<uint32_t>(header.Checksum);
+    const uint32_t sum = static_cast<uint32_t>(computed);
+    if (sum == stored) return;
+    if (stored == 0 && header.Method == coNone) return;
+    if (header.Lock <= 0) throw EBadChecksum();
+    if (static_cast<uint32_t>(key_) + sum == stored) return;
+    throw EInvalidKey();
+}
+
+// ---- Space and folders -------------------------------------------------------
+
+int32_t TArchiver::SpaceForFile(const std::string& path) {
+    if (!checkSpaceBeforeExpand_) return INT32_MAX;
+    const std::string upper = Upper(path);
+    const int drive = upper.size() >= 2 && upper[1] == ':' ? static_cast<unsigned char>(upper[0]) - 64 : 0;
+    double freeBytes;
+    if (freeSpaceQuery_)
+        freeBytes = freeSpaceQuery_(drive, path);
+    else
+        freeBytes = drive == 0 ? files::FreeSpace(path) : DriveFreeSpace(drive);
+    // Unknown space is no space, whatever an existing file would give back.
+    if (freeBytes < 0) return -1;
+    if (!(freeBytes < 2147483647.0)) return INT32_MAX;
+    int32_t result = static_cast<int32_t>(freeBytes);
+    if (files::FileExists(path)) {
+        try {
+            FileStream old(path, FileMode::OpenReadDenyWrite);
+            const double size = static_cast<double>(old.Size());
+            if (size + freeBytes < 2147483647.0)
+                result += static_cast<int32_t>(size);
+            else
+                result = INT32_MAX;
+        } catch (const EFOpenError&) {
+            // Unreadable: count only the free space; creating it will tell.
+        }
+    }
+    return result;
+}
+
+double TArchiver::DriveFreeSpace(int drive) { return files::DriveFreeSpace(drive); }
+
+void TArchiver::MakeDirectoryPath(const std::string& folder) {
+    std::string f = folder;
+    if (!f.empty() && IsSeparator(f.back())) f.pop_back();
+    if (f.size() < 3 || files::FolderExists(f)) return;
+    const std::string parent = FolderPart(f);
+    if (!parent.empty()) MakeDirectoryPath(parent);
+    if (!files::CreateFolder(f) && !files::FolderExists(f))
+        throw EInOutError("Cannot create folder \"" + f + "\"");
+}
+
+}  // namespace pellmark

@@ -1,0 +1,6 @@
+target_sources(pellmark_engine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/files_common.cpp)
+if(WIN32)
+  target_sources(pellmark_engine PRIVATE ${CMAKE_SOURCE_DIR}/win32/fs/files_win32.cpp)
+else()
+  target_sources(pellmark_engine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/files_posix.cpp)
+endif()
