@@ -70,6 +70,12 @@ bool CreateFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Applies Windows attributes; outside Windows only read-only has an effect.
 bool SetAttributes(const std::string& path, uint32_t attributes);
+// Windows attributes of a file; outside Windows faArchive plus faReadOnly
+// when nobody may write it. 0xFFFFFFFF when it cannot be read.
+uint32_t GetAttributes(const std::string& path);
+// Last-write time of a file as a DOS date-time in local time; false when it
+// cannot be read or lies outside the DOS range (1980 to 2107).
+bool FileDosDateTime(const std::string& path, int32_t& dosDateTime);
 // Free bytes on the drive that holds path (the current drive when the path
 // names none); -1 when it cannot be determined.
 double FreeSpace(const std::string& path);

@@ -145,6 +145,27 @@ bool SetAttributes(const std::string& path, uint32_t attributes) {
     return ::chmod(host.c_str(), mode) == 0;
 }
 
+uint32_t GetAttributes(const std::string& path) {
+    struct stat st {};
+    if (::stat(HostPath(path).c_str(), &st) != 0) return 0xFFFFFFFFu;
+    if (S_ISDIR(st.st_mode)) return faDirectory;
+    return (st.st_mode & 0222) ? uint32_t{faArchive} : uint32_t{faArchive | faReadOnly};
+}
+
+bool FileDosDateTime(const std::string& path, int32_t& dosDateTime) {
+    struct stat st {};
+    if (::stat(HostPath(path).c_str(), &st) != 0) return false;
+    std::tm tm{};
+    const time_t t = st.st_mtime;
+    if (!::localtime_r(&t, &tm)) return false;
+    const int year = tm.tm_year + 1900 - 1980;
+    if (year < 0 || year > 127) return false;
+    const uint32_t date = static_cast<uint32_t>(year << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    const uint32_t time = static_cast<uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    dosDateTime = static_cast<int32_t>(date << 16 | time);
+    return true;
+}
+
 namespace {
 double FreeSpaceAt(const std::string& host) {
     struct statvfs sv {};

@@ -105,6 +105,21 @@ bool SetAttributes(const std::string& path, uint32_t attributes) {
     return SetFileAttributesA(path.c_str(), attributes) != 0;
 }
 
+uint32_t GetAttributes(const std::string& path) {
+    return GetFileAttributesA(path.c_str());
+}
+
+bool FileDosDateTime(const std::string& path, int32_t& dosDateTime) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    FILETIME local;
+    WORD date = 0, time = 0;
+    if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) return false;
+    if (!FileTimeToDosDateTime(&local, &date, &time)) return false;
+    dosDateTime = static_cast<int32_t>(static_cast<uint32_t>(date) << 16 | time);
+    return true;
+}
+
 double DriveFreeSpace(int drive) {
     ULARGE_INTEGER avail;
     BOOL ok;
