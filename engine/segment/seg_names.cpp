@@ -1,0 +1,126 @@
+#include "engine/segment/seg_names.h"
+
+#include "engine/fs/files.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace pellmark {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Windows is case-blind on file names and the set's folder properties are
+// kept in lower case there; other hosts keep the case the caller gave.
+std::string HostFolderCase(const std::string& text) {
+#ifdef _WIN32
+    return AnsiLowerCase(text);
+#else
+    return text;
+#endif
+}
+
+bool HasParentReference(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsSafeRelativePath(const std::string& path) {
+    if (!path.empty() && IsSeparator(path[0])) return false;
+    if (path.find(':') != std::string::npos) return false;
+    return !HasParentReference(path);
+}
+
+}  // namespace
+
+std::string SegmentFileName(const std::string& baseName, const std::string& ext, uint32_t number) {
+    if (!ext.empty()) return baseName + "." + ext;
+    std::string digits = std::to_string(number);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return baseName + "." + digits;
+}
+
+std::string SegmentFilePath(const std::string& dir, const std::string& fileName) {
+    std::string folder = dir;
+    if (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    return folder + "\\" + fileName;
+}
+
+std::string AnsiLowerCase(std::string text) {
+    for (char& ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        unsigned char lower = c;
+        if (c >= 'A' && c <= 'Z') {
+            lower = static_cast<unsigned char>(c + 32);
+        } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+            lower = static_cast<unsigned char>(c + 32);
+        } else if (c == 0x8A || c == 0x8C || c == 0x8E) {
+            lower = static_cast<unsigned char>(c + 16);
+        } else if (c == 0x9F) {
+            lower = 0xFF;
+        }
+        ch = static_cast<char>(lower);
+    }
+    return text;
+}
+
+std::string NormaliseSegBaseName(const std::string& value) {
+    if (value.empty()) return "SegData";
+    const size_t cut = value.find_last_of("\\/:");
+    return AnsiLowerCase(cut == std::string::npos ? value : value.substr(cut + 1));
+}
+
+std::string NormaliseSegDir(const std::string& value) {
+    if (value.empty()) return "a:\\";
+    return HostFolderCase(files::FullPath(value));
+}
+
+std::string NormaliseSegExt(const std::string& value) {
+    return value.size() < 4 ? value : value.substr(0, 3);
+}
+
+int32_t NormaliseSegSize(int32_t value) { return value < kMinSegSize ? kMinSegSize : value; }
+
+std::string CurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : cwd.string();
+}
+
+std::string NormaliseSegTmpDir(const std::string& value) {
+    std::string folder = value.empty() ? CurrentFolder() : value;
+    // A bare root keeps its separator: "/" or "c:\" name a folder only so.
+    if (folder.size() > 1 && IsSeparator(folder.back()) &&
+        !(folder.size() == 3 && folder[1] == ':')) {
+        folder.pop_back();
+    }
+    return HostFolderCase(folder);
+}
+
+std::string TemplateFolder(const std::string& templ) {
+    const size_t cut = templ.rfind('\\');
+    return cut == std::string::npos ? std::string() : templ.substr(0, cut + 1);
+}
+
+bool IsSafeMemberName(const std::string& name) { return IsSafeRelativePath(name); }
+
+bool IsSafeTemplate(const std::string& templ) {
+    std::string rest = templ;
+    if (rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':' &&
+        IsSeparator(rest[2])) {
+        rest = rest.substr(3);
+    } else if (!rest.empty() && IsSeparator(rest[0])) {
+        rest = rest.substr(1);
+    }
+    return IsSafeRelativePath(rest);
+}
+
+}  // namespace pellmark

@@ -1,0 +1,47 @@
+// Naming of segment files, the writing rules of the segment properties and
+// the path checks that keep an expansion inside its folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pellmark {
+
+inline constexpr int32_t kMinSegSize = 16384;
+inline constexpr int32_t kDefaultSegSize = 1440000;
+
+// "disk", "" and 7 -> "disk.007"; 1234 -> "disk.1234"; with ext "bin" every
+// segment is "disk.bin".
+std::string SegmentFileName(const std::string& baseName, const std::string& ext, uint32_t number);
+
+// dir with one trailing "\" (or "/") removed, a "\", then the name. Paths are
+// in the engine's "\" notation (engine/fs turns them into host paths).
+std::string SegmentFilePath(const std::string& dir, const std::string& fileName);
+
+// Lower case of the Windows ANSI code page (1252): ASCII letters and the
+// accented Latin letters.
+std::string AnsiLowerCase(std::string text);
+
+// Property writing rules.
+std::string NormaliseSegBaseName(const std::string& value);  // "" -> "SegData"; name part, lower
+std::string NormaliseSegDir(const std::string& value);       // "" -> "a:\"; full path
+std::string NormaliseSegExt(const std::string& value);       // at most 3 characters
+int32_t NormaliseSegSize(int32_t value);                     // at least 16384
+std::string NormaliseSegTmpDir(const std::string& value);    // "" -> current folder; no trailing separator
+
+// The current folder as the tools and the engine see it.
+std::string CurrentFolder();
+
+// Everything up to and including the last "\" (empty when there is none).
+std::string TemplateFolder(const std::string& templ);
+
+// A member name may only lead below the folder it is expanded into: no
+// drive, no leading separator, no ".." part. An empty name is harmless (it
+// matches no member).
+bool IsSafeMemberName(const std::string& name);
+
+// A template may start with a drive root ("C:\") or a "\"; below that the
+// same rules as for member names apply.
+bool IsSafeTemplate(const std::string& templ);
+
+}  // namespace pellmark
