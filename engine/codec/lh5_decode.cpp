@@ -1,0 +1,324 @@
+// -lh5- decoder: block headers with canonical code lengths, 12-bit and 8-bit
+// direct lookup tables with trees for longer codes, and an 8 KiB window.
+#include <cstring>
+
+#include "engine/codec/codec_state.h"
+#include "engine/codec/lh5.h"
+
+namespace pellmark {
+
+namespace {
+
+using namespace lh5;
+
+// Bit input. The stream's next 16 bits are the "bit buffer"; up to 8 more
+// bits of the last byte fetched wait behind them. A byte is fetched exactly
+// when a fill needs more bits than are waiting, so input is consumed at the
+// same moments as a 16-bit buffer plus an 8-bit sub-buffer would consume it.
+// Once the record's end-of-input flag is set no further byte is asked for:
+// the stream goes on with zero bits.
+class BitReader {
+public:
+    explicit BitReader(TCompThreadSafety& io) : io_(io) {}
+
+    void Start() {
+        acc_ = 0;
+        valid_ = 16;  // 16 zero bits, pushed out by the first fill
+        Fill(16);
+    }
+
+    // The next 16 bits of the stream.
+    uint32_t Peek16() const { return static_cast<uint32_t>(acc_ >> (valid_ - 16)) & 0xFFFFu; }
+    // The next n bits (1 <= n <= 16).
+    uint32_t Peek(int n) const { return static_cast<uint32_t>(acc_ >> (valid_ - n)) & ((1u << n) - 1); }
+
+    // Drops n bits (0 <= n <= 16).
+    void Fill(int n) {
+        while (valid_ - 16 < n) {
+            acc_ = (acc_ << 8) | Fetch();
+            valid_ += 8;
+        }
+        valid_ -= n;
+    }
+
+    uint32_t Get(int n) {
+        if (n == 0) return 0;
+        uint32_t v = Peek(n);
+        Fill(n);
+        return v;
+    }
+
+    // Leaves the reader's position in the record's bit fields.
+    void Save(Lh5State& st) const {
+        st.bitBuffer = static_cast<uint16_t>(Peek16());
+        st.bitCount = static_cast<uint8_t>(valid_ - 16);
+        st.subBitBuffer = static_cast<uint8_t>(st.bitCount == 0 ? 0 : (acc_ << (8 - st.bitCount)) & 0xFF);
+    }
+
+private:
+    uint32_t Fetch() {
+        if (io_.endOfInput) return 0;
+        return io_.ReadByte();
+    }
+
+    TCompThreadSafety& io_;
+    uint64_t acc_ = 0;  // right-aligned; the low valid_ bits are unread
+    int valid_ = 16;
+};
+
+[[noreturn]] void BadTable() { throw ELZHBadDecodeTable(); }
+
+// Builds the direct lookup table (2^tableBits entries) and the trees for codes
+// longer than tableBits from nchar code lengths. Rejects lengths that do not
+// form a complete prefix code: an over-full set would write past the table.
+// All-zero lengths are accepted; their table yields symbol 0 for every lookup.
+void MakeTable(int nchar, const uint8_t* bitLen, int tableBits, uint16_t* table, uint16_t* left,
+               uint16_t* right) {
+    uint32_t count[17] = {};
+    for (int i = 0; i < nchar; ++i) count[bitLen[i]]++;
+
+    uint32_t start[18];
+    uint32_t weight[17];
+    start[1] = 0;
+    for (int i = 1; i <= 16; ++i) {
+        weight[i] = 1u << (16 - i);
+        start[i + 1] = start[i] + count[i] * weight[i];
+    }
+    const int tableSize = 1 << tableBits;
+    if (start[17] == 0) {
+        std::memset(table, 0, sizeof(uint16_t) * tableSize);
+        return;
+    }
+    if (start[17] != 0x10000) BadTable();
+
+    const int shift = 16 - tableBits;
+    for (int i = 1; i <= tableBits; ++i) {
+        start[i] >>= shift;
+        weight[i] >>= shift;
+    }
+    uint32_t j = start[tableBits + 1] >> shift;
+    if (j != 0) {
+        for (uint32_t k = j; k < static_cast<uint32_t>(tableSize); ++k) table[k] = 0;
+    }
+
+    int avail = nchar;
+    const uint32_t mask = 1u << (15 - tableBits);
+    for (int ch = 0; ch < nchar; ++ch) {
+        const int len = bitLen[ch];
+        if (len == 0) continue;
+        const uint32_t next = start[len] + weight[len];
+        if (len <= tableBits) {
+            for (uint32_t i = start[len]; i < next; ++i) table[i] = static_cast<uint16_t>(ch);
+        } else {
+            uint32_t k = start[len];
+            uint16_t* p = &table[k >> shift];
+            for (int i = len - tableBits; i > 0; --i) {
+                if (*p == 0) {
+                    right[avail] = left[avail] = 0;
+                    *p = static_cast<uint16_t>(avail++);
+                }
+                p = (k & mask) ? &right[*p] : &left[*p];
+                k <<= 1;
+            }
+            *p = static_cast<uint16_t>(ch);
+        }
+        start[len] = next;
+    }
+}
+
+class Lh5Decoder {
+public:
+    Lh5Decoder(TCompThreadSafety& io, Lh5State& st) : io_(io), st_(st), in_(io) {}
+
+    void Run(int32_t targetSize) {
+        st_.text.reset(new uint8_t[kTextSize]);
+        st_.left.reset(new uint16_t[kTreeSize]());
+        st_.right.reset(new uint16_t[kTreeSize]());
+        st_.symbolLengths.reset(new uint8_t[kSymbols]());
+        st_.symbolTable.reset(new uint16_t[1 << kSymbolTableBits]());
+        st_.ptTable.reset(new uint16_t[1 << kPtTableBits]());
+        std::memset(st_.ptLengths, 0, sizeof st_.ptLengths);
+        window_ = st_.text.get();
+        left_ = st_.left.get();
+        right_ = st_.right.get();
+        symLen_ = st_.symbolLengths.get();
+        symTable_ = st_.symbolTable.get();
+        ptTable_ = st_.ptTable.get();
+        ptLen_ = st_.ptLengths;
+
+        blockSize_ = 0;
+        in_.Start();
+        std::memset(window_, 0x20, kWindowSize);
+
+        uint32_t r = 0;
+        int64_t produced = 0;
+        while (produced < targetSize) {
+            const uint32_t c = DecodeSymbol();
+            if (c <= 255) {
+                window_[r] = static_cast<uint8_t>(c);
+                io_.WriteByte(static_cast<uint8_t>(c));
+                r = (r + 1) & (kWindowSize - 1);
+                ++produced;
+            } else {
+                const uint32_t len = c - (256 - kThreshold);
+                const uint32_t p = DecodePosition();
+                uint32_t i = (r - p - 1) & (kWindowSize - 1);
+                produced += len;
+                for (uint32_t k = 0; k < len; ++k) {
+                    const uint8_t b = window_[i];
+                    window_[r] = b;
+                    io_.WriteByte(b);
+                    i = (i + 1) & (kWindowSize - 1);
+                    r = (r + 1) & (kWindowSize - 1);
+                }
+            }
+        }
+        st_.blockSize = blockSize_;
+        in_.Save(st_);
+    }
+
+private:
+    uint32_t DecodeSymbol() {
+        if (blockSize_ == 0) ReadBlockHeader();
+        --blockSize_;
+        uint32_t j = symTable_[in_.Peek16() >> 4];
+        if (j < kSymbols) {
+            in_.Fill(symLen_[j]);
+        } else {
+            in_.Fill(12);
+            uint32_t bits = in_.Peek16();
+            uint32_t mask = 0x8000;
+            do {
+                j = (bits & mask) ? right_[j] : left_[j];
+                mask >>= 1;
+            } while (j >= kSymbols);
+            in_.Fill(symLen_[j] - 12);
+        }
+        return j;
+    }
+
+    uint32_t DecodePosition() {
+        uint32_t j = ptTable_[in_.Peek16() >> 8];
+        if (j < kPositionClasses) {
+            in_.Fill(ptLen_[j]);
+        } else {
+            in_.Fill(8);
+            uint32_t bits = in_.Peek16();
+            uint32_t mask = 0x8000;
+            do {
+                j = (bits & mask) ? right_[j] : left_[j];
+                mask >>= 1;
+            } while (j >= kPositionClasses);
+            in_.Fill(ptLen_[j] - 8);
+        }
+        if (j == 0) return 0;
+        return (1u << (j - 1)) + in_.Get(static_cast<int>(j - 1));
+    }
+
+    void ReadBlockHeader() {
+        blockSize_ = static_cast<uint16_t>(in_.Get(16));
+        ReadPtLengths(kLengthCodes, 5, 3);
+        ReadSymbolLengths();
+        ReadPtLengths(kPositionClasses, 4, -1);
+    }
+
+    // Code lengths of the length code (nn = 19) or the position classes
+    // (nn = 14): 3 bits each, 7 and more as 111 followed by unary ones.
+    void ReadPtLengths(int nn, int countBits, int zeroRunAt) {
+        const int n = static_cast<int>(in_.Get(countBits));
+        if (n == 0) {
+            const uint32_t c = in_.Get(countBits);
+            if (c >= static_cast<uint32_t>(nn)) BadTable();
+            for (int i = 0; i < nn; ++i) ptLen_[i] = 0;
+            for (int i = 0; i < (1 << kPtTableBits); ++i) ptTable_[i] = static_cast<uint16_t>(c);
+            return;
+        }
+        if (n > nn) BadTable();
+        int i = 0;
+        while (i < n) {
+            const uint32_t bits = in_.Peek16();
+            uint32_t c = bits >> 13;
+            if (c == 7) {
+                uint32_t mask = 1u << 12;
+                while (mask & bits) {
+                    mask >>= 1;
+                    ++c;
+                }
+            }
+            if (c > 16) BadTable();
+            in_.Fill(c < 7 ? 3 : static_cast<int>(c) - 3);
+            ptLen_[i++] = static_cast<uint8_t>(c);
+            if (i == zeroRunAt) {
+                int run = static_cast<int>(in_.Get(2));
+                while (--run >= 0) ptLen_[i++] = 0;
+            }
+        }
+        while (i < nn) ptLen_[i++] = 0;
+        MakeTable(nn, ptLen_, kPtTableBits, ptTable_, left_, right_);
+    }
+
+    void ReadSymbolLengths() {
+        const int n = static_cast<int>(in_.Get(9));
+        if (n == 0) {
+            const uint32_t c = in_.Get(9);
+            if (c >= static_cast<uint32_t>(kSymbols)) BadTable();
+            std::memset(symLen_, 0, kSymbols);
+            for (int i = 0; i < (1 << kSymbolTableBits); ++i) symTable_[i] = static_cast<uint16_t>(c);
+            return;
+        }
+        if (n > kSymbols) BadTable();
+        int i = 0;
+        while (i < n) {
+            uint32_t c = ptTable_[in_.Peek16() >> 8];
+            if (c >= kLengthCodes) {
+                const uint32_t bits = in_.Peek16();
+                uint32_t mask = 0x80;
+                do {
+                    c = (bits & mask) ? right_[c] : left_[c];
+                    mask >>= 1;
+                } while (c >= kLengthCodes);
+            }
+            in_.Fill(ptLen_[c]);
+            if (c <= 2) {
+                int run;
+                if (c == 0) run = 1;
+                else if (c == 1) run = static_cast<int>(in_.Get(4)) + 3;
+                else run = static_cast<int>(in_.Get(9)) + 20;
+                if (run > kSymbols - i) BadTable();
+                while (--run >= 0) symLen_[i++] = 0;
+            } else {
+                symLen_[i++] = static_cast<uint8_t>(c - 2);
+            }
+        }
+        while (i < kSymbols) symLen_[i++] = 0;
+        MakeTable(kSymbols, symLen_, kSymbolTableBits, symTable_, left_, right_);
+    }
+
+    TCompThreadSafety& io_;
+    Lh5State& st_;
+    BitReader in_;
+    uint8_t* window_ = nullptr;
+    uint16_t* left_ = nullptr;
+    uint16_t* right_ = nullptr;
+    uint8_t* symLen_ = nullptr;
+    uint16_t* symTable_ = nullptr;
+    uint16_t* ptTable_ = nullptr;
+    uint8_t* ptLen_ = nullptr;
+    uint16_t blockSize_ = 0;
+};
+
+// Frees the method's tables when a run ends, also by an exception.
+struct TableGuard {
+    Lh5State& st;
+    ~TableGuard() { st.Release(); }
+};
+
+}  // namespace
+
+void LZH5Expand(TCompThreadSafety& state, int32_t targetSize) {
+    if (targetSize <= 0) return;
+    TableGuard guard{state.lh5};
+    Lh5Decoder(state, state.lh5).Run(targetSize);
+}
+
+}  // namespace pellmark

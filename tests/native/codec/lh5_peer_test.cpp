@@ -1,0 +1,120 @@
+// -lh5- against independent LHA tools: streams made by jlha (header levels
+// 0, 1 and 2) decode in our decoder, and our streams in a minimal .lzh are
+// extracted by lhasa and by 7-Zip. A missing tool skips its test.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/codec/codec.h"
+#include "engine/codec/lh5.h"
+#include "lh5_support.h"
+
+namespace pellmark::test {
+namespace {
+
+namespace ls = lh5support;
+using ls::Bytes;
+
+// The corpus without its largest case, plus one 1.5 MB slice of it: enough
+// for block and window crossings without slowing the JVM tool down.
+std::vector<ls::CorpusCase> PeerCorpus() {
+    auto all = ls::Corpus(true);
+    std::vector<ls::CorpusCase> out;
+    for (auto& c : all) {
+        if (c.name == "large_mixed") {
+            c.data.resize(1500000);
+            c.name = "large_slice";
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+Bytes Expand(const Bytes& coded, int32_t target) {
+    CodecRunner runner;
+    ReadOnlyMemoryStream src(coded.data(), coded.size());
+    MemoryStream dst;
+    int32_t checksum = 0;
+    runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), target, coLZH5, checksum, true, false, 0,
+                    nullptr);
+    return dst.Data();
+}
+
+class Lh5FromJlha : public ::testing::TestWithParam<int> {};
+
+TEST_P(Lh5FromJlha, MembersDecodeToTheOriginalFiles) {
+    if (!ls::HaveTool("jlha")) GTEST_SKIP() << "jlha not installed (Debian package jlha-utils)";
+    const int level = GetParam();
+    ls::ScratchDir dir("lh5-jlha");
+    std::map<std::string, Bytes> files;
+    std::string names;
+    for (const auto& c : PeerCorpus()) {
+        const std::string name = c.name + ".bin";
+        ls::WriteFile(dir.path() / name, c.data);
+        files[name] = c.data;
+        names += " " + name;
+    }
+    const std::string cmd = "jlha a" + std::to_string(level) + "o5 t.lzh" + names;
+    ASSERT_EQ(ls::RunIn(dir.path(), cmd), 0) << cmd;
+    const auto members = ls::ReadLzh(ls::ReadFile(dir.path() / "t.lzh"));
+    ASSERT_EQ(members.size(), files.size());
+
+    int decoded = 0;
+    for (const auto& m : members) {
+        SCOPED_TRACE(m.name);
+        ASSERT_EQ(m.level, level);
+        ASSERT_EQ(files.count(m.name), 1u);
+        const Bytes& original = files[m.name];
+        ASSERT_EQ(m.originalSize, original.size());
+        ASSERT_EQ(m.crc, ls::Crc16(original));
+        if (m.method != "-lh5-") continue;  // stored by jlha: nothing to decode
+        const Bytes out = Expand(m.packed, static_cast<int32_t>(m.originalSize));
+        EXPECT_TRUE(out == original) << "decoded bytes differ";
+        ++decoded;
+    }
+    EXPECT_GE(decoded, 15) << "jlha compressed too few members to prove anything";
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderLevels, Lh5FromJlha, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "level" + std::to_string(info.param);
+                         });
+
+// Writes one archive with a level-0 -lh5- member per corpus case, made by our
+// encoder, and has the tool extract it.
+void CheckExtractedByPeer(const std::string& tool, const std::string& extractCmd) {
+    if (!ls::HaveTool(tool)) GTEST_SKIP() << tool << " not installed";
+    ls::ScratchDir dir("lh5-" + tool);
+    Bytes archive;
+    std::map<std::string, Bytes> files;
+    for (const auto& c : PeerCorpus()) {
+        const std::string name = c.name + ".bin";
+        const Bytes coded = ls::RawRun(c.data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+        ls::AppendLevel0Member(archive, name, "-lh5-", coded, static_cast<uint32_t>(c.data.size()),
+                               ls::Crc16(c.data));
+        files[name] = c.data;
+    }
+    archive.push_back(0);
+    ls::WriteFile(dir.path() / "ours.lzh", archive);
+    std::filesystem::create_directory(dir.path() / "out");
+    ASSERT_EQ(ls::RunIn(dir.path(), extractCmd), 0)
+        << extractCmd << "\n" << std::string(reinterpret_cast<const char*>(ls::ReadFile(dir.path() / "tool.log").data()),
+                                             ls::ReadFile(dir.path() / "tool.log").size());
+    for (const auto& [name, data] : files) {
+        SCOPED_TRACE(name);
+        const auto path = dir.path() / "out" / name;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_TRUE(ls::ReadFile(path) == data) << "extracted bytes differ";
+    }
+}
+
+TEST(Lh5ToPeers, LhasaExtractsOurStreams) {
+    CheckExtractedByPeer("lhasa", "lhasa xfqw=out ours.lzh");
+}
+
+TEST(Lh5ToPeers, SevenZipExtractsOurStreams) {
+    CheckExtractedByPeer("7zz", "7zz x -y -oout ours.lzh");
+}
+
+}  // namespace
+}  // namespace pellmark::test

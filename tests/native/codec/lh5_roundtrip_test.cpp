@@ -1,0 +1,107 @@
+// -lh5- (method 4) round trips over the shared corpus, through the raw coder
+// and through RunCodec, and the exact streams of small inputs.
+#include <gtest/gtest.h>
+
+#include "engine/codec/codec.h"
+#include "engine/codec/lh5.h"
+#include "lh5_support.h"
+
+namespace pellmark::test {
+namespace {
+
+using lh5support::Bytes;
+
+Bytes RawCompress(const Bytes& data) {
+    return lh5support::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+}
+
+Bytes RawExpand(const Bytes& coded, int32_t target) {
+    return lh5support::RawRun(coded, [target](TCompThreadSafety& s) { LZH5Expand(s, target); });
+}
+
+struct RunResult {
+    Bytes out;
+    int32_t checksum = 0;
+    int32_t result = 0;
+};
+
+RunResult RunLh5(const Bytes& input, bool expand, int32_t target, int32_t key = 0, bool keyed = false) {
+    CodecRunner runner;
+    ReadOnlyMemoryStream src(input.data(), input.size());
+    MemoryStream dst;
+    RunResult r;
+    r.result = runner.RunCodec(dst, src, static_cast<int32_t>(input.size()), target, coLZH5, r.checksum,
+                               expand, keyed, key, nullptr);
+    r.out = dst.Data();
+    return r;
+}
+
+const std::vector<lh5support::CorpusCase>& SharedCorpus() {
+    static const auto corpus = lh5support::Corpus();
+    return corpus;
+}
+
+class Lh5Corpus : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(Lh5Corpus, RoundTripsAndIsDeterministic) {
+    const auto& c = SharedCorpus()[GetParam()];
+    const Bytes coded = RawCompress(c.data);
+    EXPECT_EQ(RawCompress(c.data), coded) << "equal input must give equal bytes";
+    if (c.data.empty()) {
+        EXPECT_TRUE(coded.empty());
+        return;
+    }
+    const Bytes plain = RawExpand(coded, static_cast<int32_t>(c.data.size()));
+    ASSERT_EQ(plain.size(), c.data.size());
+    EXPECT_TRUE(plain == c.data) << "decoded bytes differ";
+}
+
+TEST_P(Lh5Corpus, RunCodecCompressesOrAsksToStore) {
+    const auto& c = SharedCorpus()[GetParam()];
+    const Bytes coded = RawCompress(c.data);
+    const auto sum = static_cast<int32_t>(lh5support::ByteSum(c.data));
+    if (coded.size() > c.data.size()) {
+        EXPECT_THROW(RunLh5(c.data, false, 0), EUnableToCompress);
+        return;
+    }
+    const RunResult comp = RunLh5(c.data, false, 0);
+    EXPECT_TRUE(comp.out == coded);
+    EXPECT_EQ(comp.result, static_cast<int32_t>(coded.size()));
+    EXPECT_EQ(comp.checksum, sum);
+    if (c.data.empty()) return;
+    const RunResult exp = RunLh5(coded, true, static_cast<int32_t>(c.data.size()));
+    EXPECT_TRUE(exp.out == c.data);
+    EXPECT_EQ(exp.checksum, sum);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Lh5Corpus, ::testing::Range<size_t>(0, SharedCorpus().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return SharedCorpus()[info.param].name;
+                         });
+
+TEST(Lh5Stream, KeyedRunScramblesOnlyTheCodedBytes) {
+    const Bytes data = lh5support::TextData(20000, 77);
+    const Bytes plainCoded = RunLh5(data, false, 0).out;
+    const int32_t key = 0x1234ABCD;
+    const RunResult keyed = RunLh5(data, false, 0, key);
+    ASSERT_EQ(keyed.out.size(), plainCoded.size());
+    for (size_t i = 0; i < plainCoded.size(); ++i) {
+        ASSERT_EQ(keyed.out[i], plainCoded[i] ^ static_cast<uint8_t>(key >> (8 * (i % 4)))) << i;
+    }
+    const RunResult back = RunLh5(keyed.out, true, static_cast<int32_t>(data.size()), key, true);
+    EXPECT_TRUE(back.out == data);
+    EXPECT_EQ(back.checksum, static_cast<int32_t>(lh5support::ByteSum(data)));
+}
+
+// One byte: 16 bits of item count, a single-symbol block (5+5+9+9 bits), a
+// single position class (4+4 bits), a zero-length code, then padding.
+TEST(Lh5Stream, OneByteIsSevenBytesAndAsksToStore) {
+    const Bytes coded = RawCompress({0x41});
+    const Bytes expected = {0x00, 0x01, 0x00, 0x00, 0x04, 0x10, 0x00};
+    EXPECT_EQ(coded, expected);
+    EXPECT_EQ(RawExpand(coded, 1), Bytes{0x41});
+    EXPECT_THROW(RunLh5({0x41}, false, 0), EUnableToCompress);
+}
+
+}  // namespace
+}  // namespace pellmark::test
