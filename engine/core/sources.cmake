@@ -1,3 +1,4 @@
 target_sources(pellmark_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp)

@@ -1,0 +1,27 @@
+// Windows path text, handled as plain strings so it can be tested anywhere:
+// "\" separates, drive roots look like "C:\", share roots like "\\srv\share".
+#pragma once
+
+#include <string>
+
+namespace pellmark {
+
+// The path without one trailing "\" (an empty path stays empty).
+std::string StripTrailingBackslash(const std::string& path);
+
+// The path with a trailing "\" (an empty path stays empty).
+std::string IncludeTrailingBackslash(const std::string& path);
+
+// The file-name part: the text after the last "\" or ":".
+std::string ExtractFileName(const std::string& path);
+
+// True for a drive ("C:", "C:\"), a share root ("\\srv\share", "\\srv\share\"),
+// a server ("\\srv"), the bare root "\" and the same behind the "\\?\" prefix.
+// Such a path names a whole disk and must never be deleted as a tree.
+bool IsRootPath(const std::string& path);
+
+// Compares two full paths as Windows does for ANSI names in the common case:
+// ASCII letters without regard to case, one trailing "\" ignored.
+bool SamePath(const std::string& a, const std::string& b);
+
+}  // namespace pellmark

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# wine-env.sh COMMAND [ARGS...]
+# Runs COMMAND inside a throw-away Wine world: a fresh WINEPREFIX and HOME in a
+# temporary folder, an Xvfb display, and a persistent wineserver (so each test
+# program starts in a fraction of a second). Everything is torn down on exit,
+# whatever COMMAND does; the exit status is COMMAND's.
+#
+# Started as root, Wine runs as an unprivileged user (pellmark-wine): Windows
+# rights such as read-only files then hold as they do on Windows, and a test
+# can never write to the machine outside its prefix (Wine's Z: drive is the
+# whole Linux file system). A 256 KiB file system is mapped as drive S: when
+# it can be mounted, so full-disk behaviour can be tested for real.
+set -uo pipefail
+
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/pellmark-wine.XXXXXX")
+chmod 755 "$root"
+export WINEPREFIX="$root/prefix" HOME="$root/home"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree,mshtml="
+mkdir -p "$HOME" "$WINEPREFIX"
+
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  user=pellmark-wine
+  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  chown -R "$user:" "$root"
+  as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
+  export PELLMARK_WINE_USER=$user
+fi
+wine() { "${as_user[@]}" "$WINE" "$@"; }
+wineserver() { "${as_user[@]}" "$WINESERVER" "$@"; }
+
+xvfb_pid= small=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  timeout 20 "${as_user[@]}" "$WINESERVER" -w >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$small" ] && umount "$small" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A display of our own; Xvfb picks a free number and tells it through a pipe.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq 1 100); do
+  if read -r -t 0.1 display <&"$fd"; then break; fi
+done
+exec {fd}>&-
+if [ -z "$display" ]; then
+  echo "wine-env: Xvfb did not start" >&2; cat "$root/xvfb.log" >&2; exit 1
+fi
+export DISPLAY=":$display"
+
+echo "wine-env: prefix $WINEPREFIX on display $DISPLAY${PELLMARK_WINE_USER:+ as $PELLMARK_WINE_USER}" >&2
+if ! timeout 180 "${as_user[@]}" "$WINE" wineboot -i >"$root/wineboot.log" 2>&1; then
+  echo "wine-env: wineboot failed" >&2; tail -20 "$root/wineboot.log" >&2; exit 1
+fi
+# Unmanaged windows: message boxes close at once without a window manager.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# The user's shell folders are links into $HOME; make them real folders in the prefix.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm -f "$link" && "${as_user[@]}" mkdir -p "$link"; fi
+done
+# A tiny drive S: for full-disk tests, where mounting is allowed.
+if [ "$(id -u)" = 0 ] && mkdir -p "$root/small" && mount -t tmpfs -o size=256k,mode=0777 tmpfs "$root/small" 2>/dev/null; then
+  small="$root/small"
+  ln -sfn "$small" "$WINEPREFIX/dosdevices/s:"
+  export PELLMARK_SMALL_DRIVE='S:'
+fi
+wineserver -p
+wine wineboot >/dev/null 2>&1
+
+export PELLMARK_WINE_READY=1
+"$@"

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/paths.h"
+
+namespace pellmark {
+namespace {
+
+TEST(Paths, TrailingBackslash) {
+    EXPECT_EQ(StripTrailingBackslash("C:\\Temp\\"), "C:\\Temp");
+    EXPECT_EQ(StripTrailingBackslash("C:\\Temp"), "C:\\Temp");
+    EXPECT_EQ(StripTrailingBackslash("C:\\Temp\\\\"), "C:\\Temp\\");  // only one
+    EXPECT_EQ(StripTrailingBackslash(""), "");
+    EXPECT_EQ(IncludeTrailingBackslash("C:\\Temp"), "C:\\Temp\\");
+    EXPECT_EQ(IncludeTrailingBackslash("C:\\Temp\\"), "C:\\Temp\\");
+    EXPECT_EQ(IncludeTrailingBackslash(""), "");
+}
+
+TEST(Paths, ExtractFileNameSplitsAtBackslashOrColon) {
+    EXPECT_EQ(ExtractFileName("C:\\a\\b.txt"), "b.txt");
+    EXPECT_EQ(ExtractFileName("C:b.txt"), "b.txt");
+    EXPECT_EQ(ExtractFileName("b.txt"), "b.txt");
+    EXPECT_EQ(ExtractFileName("C:\\a\\"), "");
+}
+
+TEST(Paths, RootPathsAreRecognised) {
+    const struct {
+        const char* path;
+        bool root;
+    } cases[] = {
+        {"C:\\", true},           {"c:", true},
+        {"C:\\\\", true},         {"C:/", true},
+        {"\\", true},             {"", true},
+        {"\\\\srv", true},        {"\\\\srv\\share", true},
+        {"\\\\srv\\share\\", true}, {"\\\\?\\C:\\", true},
+        {"\\\\?\\UNC\\srv\\share", true}, {"\\\\.\\D:", true},
+        {"C:\\Temp", false},      {"\\\\srv\\share\\dir", false},
+        {"\\\\?\\C:\\Temp", false}, {"C:\\Temp\\", false},
+        {"Temp", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsRootPath(c.path), c.root) << c.path;
+}
+
+TEST(Paths, SamePathIgnoresCaseAndOneTrailingBackslash) {
+    EXPECT_TRUE(SamePath("C:\\Windows", "c:\\WINDOWS\\"));
+    EXPECT_TRUE(SamePath("C:/Windows/System32", "C:\\windows\\system32"));
+    EXPECT_FALSE(SamePath("C:\\Windows", "C:\\Windows2"));
+    EXPECT_FALSE(SamePath("C:\\Windows\\System", "C:\\Windows\\System32"));
+}
+
+}  // namespace
+}  // namespace pellmark

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/exception.h"
+#include "tests/win/support/scratch.h"
+#include "win32/os/file_utils.h"
+
+namespace pellmark::win32 {
+namespace {
+
+using test::ScratchDir;
+
+std::string Pattern(size_t size) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return s;
+}
+
+TEST(CopyFileTo, CopiesEveryByteAroundTheBufferSize) {
+    ScratchDir dir;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{3 * 8192 + 5}}) {
+        const std::string data = Pattern(size);
+        test::WriteFile(dir / "src.bin", data);
+        CopyFileTo(dir / "src.bin", dir / "dst.bin");
+        EXPECT_EQ(test::ReadFile(dir / "dst.bin"), data) << size;
+    }
+}
+
+TEST(CopyFileTo, IntoAFolderKeepsTheSourceName) {
+    ScratchDir dir;
+    test::WriteFile(dir / "readme.txt", "hello");
+    test::MakeDir(dir / "a");
+    test::MakeDir(dir / "b");
+    CopyFileTo(dir / "readme.txt", dir / "a");
+    CopyFileTo(dir / "readme.txt", dir / "b\\");
+    EXPECT_EQ(test::ReadFile(dir / "a\\readme.txt"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "b\\readme.txt"), "hello");
+}
+
+TEST(CopyFileTo, OverwritesAnExistingFileAndCreatesANewPath) {
+    ScratchDir dir;
+    test::WriteFile(dir / "src.txt", "new");
+    test::WriteFile(dir / "old.txt", "old and longer");
+    CopyFileTo(dir / "src.txt", dir / "old.txt");
+    EXPECT_EQ(test::ReadFile(dir / "old.txt"), "new");
+    CopyFileTo(dir / "src.txt", dir / "other name.dat");
+    EXPECT_EQ(test::ReadFile(dir / "other name.dat"), "new");
+}
+
+TEST(CopyFileTo, ReadOnlyDestinationIsACreateErrorAndStaysUnchanged) {
+    ScratchDir dir;
+    test::WriteFile(dir / "src.txt", "new");
+    test::WriteFile(dir / "ro.txt", "precious");
+    SetFileAttributesA((dir / "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    try {
+        CopyFileTo(dir / "src.txt", dir / "ro.txt");
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + (dir / "ro.txt"));
+    }
+    EXPECT_EQ(test::ReadFile(dir / "ro.txt"), "precious");
+    SetFileAttributesA((dir / "ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(CopyFileTo, MissingSourceIsAnOpenError) {
+    ScratchDir dir;
+    try {
+        CopyFileTo(dir / "missing.txt", dir / "out.txt");
+        FAIL() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file " + (dir / "missing.txt"));
+    }
+    EXPECT_FALSE(test::Exists(dir / "out.txt"));
+}
+
+TEST(CopyFileTo, SourceOntoItselfLosesNothing) {
+    ScratchDir dir;
+    test::WriteFile(dir / "same.txt", "keep me");
+    EXPECT_THROW(CopyFileTo(dir / "same.txt", dir / "same.txt"), EFCreateError);
+    EXPECT_EQ(test::ReadFile(dir / "same.txt"), "keep me");
+}
+
+// The harness maps a drive letter to a tiny file system when it can; a copy
+// that does not fit must fail and leave no short file behind.
+TEST(CopyFileTo, FullDiskFailsAndLeavesNoPartialFile) {
+    const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
+    if (!drive || !*drive) GTEST_SKIP() << "no small drive set up by the harness";
+    ScratchDir dir;
+    test::WriteFile(dir / "big.bin", Pattern(512 * 1024));
+    const std::string dest = std::string(drive) + "\\big.bin";
+    try {
+        CopyFileTo(dir / "big.bin", dest);
+        FAIL() << "a copy that cannot fit reported success";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(e.Message(), "Cannot write file " + dest);
+    }
+    EXPECT_FALSE(test::Exists(dest));
+}
+
+TEST(HasAttr, NeedsEveryBitAndAnExistingFile) {
+    ScratchDir dir;
+    test::WriteFile(dir / "f.txt", "x");
+    test::WriteFile(dir / "ro.txt", "x");
+    // Wine keeps hidden/system in an extended attribute it cannot write on a
+    // read-only file as a normal user, so the bits are tried on two files.
+    SetFileAttributesA((dir / "f.txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA((dir / "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(HasAttr(dir / "f.txt", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(HasAttr(dir / "f.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    EXPECT_FALSE(HasAttr(dir / "f.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(HasAttr(dir / "ro.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(HasAttr(dir.Path(), FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_FALSE(HasAttr(dir / "f.txt", FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_FALSE(HasAttr(dir / "missing", 0));
+    SetFileAttributesA((dir / "ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+}  // namespace pellmark::win32

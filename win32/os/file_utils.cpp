@@ -1,0 +1,80 @@
+#include "win32/os/file_utils.h"
+
+#include <shellapi.h>
+
+#include <memory>
+
+#include "engine/core/exception.h"
+#include "engine/core/paths.h"
+
+namespace pellmark::win32 {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE h) const {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+using UniqueFile = std::unique_ptr<void, HandleCloser>;
+
+std::string FullPath(const std::string& path) {
+    char buffer[MAX_PATH * 2] = {};
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
+}
+
+std::string Format(const char* format, const std::string& path) {
+    std::string text = format;
+    text.replace(text.find("%s"), 2, path);
+    return text;
+}
+
+}  // namespace
+
+void CopyFileTo(const std::string& source, const std::string& destArg) {
+    std::string dest = FullPath(destArg);
+    if (HasAttr(dest, FILE_ATTRIBUTE_DIRECTORY)) dest = IncludeTrailingBackslash(dest) + ExtractFileName(source);
+
+    UniqueFile in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (in.get() == INVALID_HANDLE_VALUE) throw EFOpenError(Format("Cannot open file %s", source));
+    UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (out.get() == INVALID_HANDLE_VALUE) throw EFCreateError(Format("Cannot create file %s", dest));
+
+    auto buffer = std::make_unique<char[]>(kCopyBufferSize);
+    enum { kDone, kReadFailed, kWriteFailed } state = kDone;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in.get(), buffer.get(), kCopyBufferSize, &got, nullptr)) {
+            state = kReadFailed;
+            break;
+        }
+        DWORD written = 0;
+        if (got > 0 && (!WriteFile(out.get(), buffer.get(), got, &written, nullptr) || written != got)) {
+            state = kWriteFailed;
+            break;
+        }
+        if (got < kCopyBufferSize) break;
+    }
+    if (state == kDone) return;
+
+    // A short copy is never left looking like a good one.
+    out.reset();
+    DeleteFileA(dest.c_str());
+    if (state == kReadFailed) throw EReadError(Format("Cannot read file %s", source));
+    throw EWriteError(Format("Cannot write file %s", dest));
+}
+
+bool HasAttr(const std::string& fileName, WORD attr) {
+    const DWORD attributes = GetFileAttributesA(fileName.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attr) == attr;
+}
+
+void ExecuteFile(const std::string& fileName, const std::string& params, const std::string& folder,
+                 int showCmd, HWND owner) {
+    ShellExecuteA(owner, nullptr, fileName.c_str(), params.c_str(), folder.c_str(), showCmd);
+}
+
+}  // namespace pellmark::win32

@@ -1,0 +1,26 @@
+// File copy, attribute test and shell execution.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace pellmark::win32 {
+
+inline constexpr DWORD kCopyBufferSize = 8192;
+
+// Copies Source onto Dest, or into Dest under Source's name when Dest is an
+// existing folder. Raises EFOpenError "Cannot open file %s" for the source,
+// EFCreateError "Cannot create file %s" for the destination, and
+// EReadError / EWriteError when the data cannot be read or written in full
+// (a full disk); then no partial destination is left behind.
+void CopyFileTo(const std::string& source, const std::string& dest);
+
+// True when the file exists and every bit of attr is set in its attributes.
+bool HasAttr(const std::string& fileName, WORD attr);
+
+// Opens the file with its default shell action; the shell reports failures.
+void ExecuteFile(const std::string& fileName, const std::string& params, const std::string& folder,
+                 int showCmd, HWND owner = nullptr);
+
+}  // namespace pellmark::win32

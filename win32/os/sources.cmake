@@ -1,0 +1,4 @@
+target_sources(pellmark_win32 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/deltree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_utils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routines.cpp)
