@@ -1,5 +1,6 @@
 #include "engine/segment/seg_names.h"
 
+#include "engine/archive/archiver.h"
 #include "engine/fs/files.h"
 
 #include <cctype>
@@ -22,21 +23,11 @@ std::string HostFolderCase(const std::string& text) {
 #endif
 }
 
-bool HasParentReference(const std::string& path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
+// Relative paths only, and nothing that climbs out of the folder (the
+// archive reader's rules for stored names).
 bool IsSafeRelativePath(const std::string& path) {
     if (!path.empty() && IsSeparator(path[0])) return false;
-    if (path.find(':') != std::string::npos) return false;
-    return !HasParentReference(path);
+    return TArchiver::IsSafeMemberName(path);
 }
 
 }  // namespace
@@ -110,7 +101,7 @@ std::string TemplateFolder(const std::string& templ) {
     return cut == std::string::npos ? std::string() : templ.substr(0, cut + 1);
 }
 
-bool IsSafeMemberName(const std::string& name) { return IsSafeRelativePath(name); }
+bool IsContainedName(const std::string& name) { return IsSafeRelativePath(name); }
 
 bool IsSafeTemplate(const std::string& templ) {
     std::string rest = templ;

@@ -38,7 +38,7 @@ std::string TemplateFolder(const std::string& templ);
 // A member name may only lead below the folder it is expanded into: no
 // drive, no leading separator, no ".." part. An empty name is harmless (it
 // matches no member).
-bool IsSafeMemberName(const std::string& name);
+bool IsContainedName(const std::string& name);
 
 // A template may start with a drive root ("C:\") or a "\"; below that the
 // same rules as for member names apply.

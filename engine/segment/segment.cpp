@@ -183,8 +183,7 @@ void TSegArchiver::ReadSeg(void* buffer, int32_t count) {
 // ---- Expansion ------------------------------------------------------------------
 
 // Sets the application's five archive events aside while the name lists are
-// expanded and puts them back however the scan ends. Only one member of a
-// name-list archive is written, always to the same temporary file.
+// expanded and puts them back however the scan ends.
 class TSegArchiver::ScanEventsGuard {
 public:
     explicit ScanEventsGuard(TSegArchiver& owner)
@@ -198,11 +197,7 @@ public:
         owner.SetOnExpand(nullptr);
         owner.SetOnRecognize(nullptr);
         owner.SetOnShowProgress(nullptr);
-        const std::string listName = owner.TempListName();
-        owner.SetOnCheckFile([listName, written = false](std::string& path, TCProcessMode) mutable {
-            path = written ? "*" : listName;
-            written = true;
-        });
+        owner.SetOnCheckFile(nullptr);
     }
     ~ScanEventsGuard() {
         owner_.SetOnCompress(std::move(onCompress_));
@@ -331,6 +326,11 @@ void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth) {
                 throw ESegError(segmsg::kNameListTooLong);
             }
             written.push_back(listing.front().Name);
+            // The first member goes to the list file; nothing after it is written.
+            SetOnCheckFile([tempList, first = true](std::string& path, TCProcessMode) mutable {
+                path = first ? tempList : "*";
+                first = false;
+            });
             ExpandArchiveFile(tempArchive, &written);
         }
     } catch (...) {
@@ -390,6 +390,9 @@ void TSegArchiver::ExpandArc(TSegArc& arc) {
         DiscardSeg(header.ArcSize);
     }
 
+    for (const std::string& name : arc.Files) {
+        if (!IsContainedName(name)) throw ESegError(segmsg::kUnsafeMemberName + name);
+    }
     CopyToTempArchive(header.ArcSize, true);
     const std::string tempName = TempArchiveName();
     try {

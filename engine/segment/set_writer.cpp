@@ -1,0 +1,197 @@
+#include "engine/segment/set_writer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/archive/archive_writer.h"
+#include "engine/fs/files.h"
+#include "engine/segment/seg_error.h"
+#include "engine/segment/seg_records.h"
+
+namespace pellmark {
+
+namespace {
+
+// The name list is the one member of its archive; the reader writes it to a
+// temporary file of its own choosing.
+constexpr const char* kNameListMember = "SegNames.lst";
+// 2000-01-01 00:00 as a DOS date-time: the fixed date of every name list.
+constexpr int32_t kNameListDate = ((20 << 9) | (1 << 5) | 1) << 16;
+
+// Writes the data stream into numbered segment files, starting a new one
+// whenever the current one has reached the segment size.
+class SegmentSink {
+public:
+    SegmentSink(const SegmentSetWriter& writer, int64_t segSize) : writer_(writer), segSize_(segSize) {}
+
+    void Write(const void* data, int64_t count) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        while (count > 0) {
+            if (!file_ || room_ == 0) NextSegment();
+            const int32_t chunk = static_cast<int32_t>(std::min<int64_t>({count, room_, 1 << 20}));
+            file_->WriteBuffer(p, chunk);
+            p += chunk;
+            count -= chunk;
+            room_ -= chunk;
+        }
+    }
+
+    std::vector<std::string> Finish() {
+        if (!file_) NextSegment();  // an empty stream still has segment 1
+        file_->Close();
+        file_.reset();
+        return paths_;
+    }
+
+private:
+    void NextSegment() {
+        if (file_) file_->Close();
+        const uint32_t n = static_cast<uint32_t>(paths_.size()) + 1;
+        if (n > 0xFFFF) throw ESegError("(TSegArchiver) More than 65535 segments");
+        const std::string folder = writer_.SegmentFolder(n);
+        if (!files::FolderExists(folder) && !files::CreateFolder(folder)) {
+            throw ESegError(std::string(segmsg::kStreamOpenFailed) + ": " + folder);
+        }
+        const std::string path = writer_.SegmentPath(n);
+        file_ = std::make_unique<FileStream>(path, FileMode::Create);
+        const auto header = EncodeSegmentHeader(static_cast<uint16_t>(n));
+        file_->WriteBuffer(header.data(), kSegHeaderSize);
+        room_ = segSize_ - kSegHeaderSize;
+        paths_.push_back(path);
+    }
+
+    const SegmentSetWriter& writer_;
+    int64_t segSize_;
+    std::unique_ptr<FileStream> file_;
+    int64_t room_ = 0;
+    std::vector<std::string> paths_;
+};
+
+int32_t WidthFor(const SetArchiveInput& arc) {
+    if (arc.RecordWidth != 0) return arc.RecordWidth;
+    size_t width = 1;
+    for (const auto& n : arc.Names) width = std::max(width, n.size());
+    return static_cast<int32_t>(std::min<size_t>(width, static_cast<size_t>(kMaxRecordWidth) + 1));
+}
+
+std::vector<uint8_t> NameListArchive(const SetArchiveInput& arc, int32_t width, TCompressionMethod method) {
+    if (arc.Names.empty()) return {};
+    TArchiveWriter writer;
+    writer.SetMethod(method);
+    writer.AddMember(kNameListMember, NameListText(arc.Names, width), kNameListDate, faArchive);
+    MemoryStream out;
+    writer.Write(out);
+    return out.Data();
+}
+
+}  // namespace
+
+std::vector<uint8_t> NameListText(const std::vector<std::string>& names, int32_t width) {
+    if (width < 1 || width > kMaxRecordWidth) throw ESegError(segmsg::kBadRecordWidth);
+    std::vector<uint8_t> text;
+    text.reserve(names.size() * static_cast<size_t>(width));
+    for (const auto& name : names) {
+        if (name.size() > static_cast<size_t>(width)) {
+            throw ESegError("(TSegArchiver) Name longer than the record width: " + name);
+        }
+        text.insert(text.end(), name.begin(), name.end());
+        text.insert(text.end(), static_cast<size_t>(width) - name.size(), ' ');
+    }
+    return text;
+}
+
+SegmentSetWriter::SegmentSetWriter(std::string segDir) : segDir_(std::move(segDir)) {}
+
+std::string SegmentSetWriter::SegmentFolder(uint32_t n) const {
+    if (segExt_.empty()) return segDir_;
+    return SegmentFilePath(segDir_, "disk" + std::to_string(n));
+}
+
+std::string SegmentSetWriter::SegmentPath(uint32_t n) const {
+    return SegmentFilePath(SegmentFolder(n), SegmentFileName(segBaseName_, segExt_, n));
+}
+
+std::vector<std::string> SegmentSetWriter::Write(const std::vector<SetArchiveInput>& archives) {
+    if (archives.size() > 0xFFFF) throw ESegError("(TSegArchiver) More than 65535 archives");
+    if (segSize_ <= kSegHeaderSize) throw ESegError("(TSegArchiver) Segment size too small");
+
+    // The scan records, complete, and the archive sizes: everything needed
+    // before the first byte is written, so that progress knows its total.
+    std::vector<std::vector<uint8_t>> scans;
+    std::vector<int64_t> sizes;
+    int64_t total = kSetHeaderSize;
+    for (const auto& arc : archives) {
+        if (arc.Template.size() > static_cast<size_t>(kMaxTemplateLength)) {
+            throw ESegError(segmsg::kTemplateTooLong);
+        }
+        if (!IsSafeTemplate(arc.Template)) throw ESegError(segmsg::kUnsafeTemplate + arc.Template);
+        for (const auto& name : arc.Names) {
+            if (!IsContainedName(name)) throw ESegError(segmsg::kUnsafeMemberName + name);
+        }
+        const int32_t width = WidthFor(arc);
+        const std::vector<uint8_t> list = NameListArchive(arc, width, nameListMethod_);
+        ScanHeader header;
+        header.TemplateLength = static_cast<uint16_t>(arc.Template.size());
+        header.ScanInfo = arc.ScanInfo;
+        header.RecordWidth = width;
+        header.NameListSize = static_cast<int32_t>(list.size());
+        const auto headerBytes = EncodeScanHeader(header);
+        std::vector<uint8_t> scan(headerBytes.begin(), headerBytes.end());
+        scan.insert(scan.end(), arc.Template.begin(), arc.Template.end());
+        scan.insert(scan.end(), list.begin(), list.end());
+        total += static_cast<int64_t>(scan.size());
+        scans.push_back(std::move(scan));
+
+        FileStream in(arc.ArchivePath, FileMode::OpenReadDenyWrite);
+        const int64_t size = in.Size();
+        if (size > 0x7FFFFFFF) throw ESegError("(TSegArchiver) Archive larger than 2 GB: " + arc.ArchivePath);
+        sizes.push_back(size);
+        total += kArcRecordSize + size;
+    }
+
+    SegmentSink sink(*this, oneSegment_ ? INT64_MAX : segSize_);
+    int64_t done = 0;
+    auto put = [&](const void* data, int64_t count) {
+        sink.Write(data, count);
+        done += count;
+        if (onProgress_) onProgress_(done, total);
+    };
+    const auto setHeader = EncodeSetHeader(static_cast<uint16_t>(archives.size()));
+    put(setHeader.data(), kSetHeaderSize);
+    for (const auto& scan : scans) put(scan.data(), static_cast<int64_t>(scan.size()));
+
+    std::vector<uint8_t> buffer(256 * 1024);
+    for (size_t k = 0; k < archives.size(); ++k) {
+        const auto record = EncodeArcHeader(static_cast<uint16_t>(k), static_cast<int32_t>(sizes[k]));
+        put(record.data(), kArcRecordSize);
+        FileStream in(archives[k].ArchivePath, FileMode::OpenReadDenyWrite);
+        int64_t left = sizes[k];
+        while (left > 0) {
+            const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+            in.ReadBuffer(buffer.data(), chunk);
+            put(buffer.data(), chunk);
+            left -= chunk;
+        }
+    }
+    std::vector<std::string> paths = sink.Finish();
+
+    // Leftovers of an earlier, longer build would be read as a wrong disk.
+    if (segExt_.empty()) {
+        for (uint32_t n = static_cast<uint32_t>(paths.size()) + 1; n <= 0xFFFF; ++n) {
+            if (!files::FileExists(SegmentPath(n)) || !files::RemoveFile(SegmentPath(n))) break;
+        }
+    }
+    return paths;
+}
+
+void BuildArchive(const std::vector<SetMemberInput>& members, const std::string& archivePath,
+                  TCompressionMethod method, int32_t key, std::optional<int32_t> fixedDate) {
+    TArchiveWriter writer;
+    writer.SetMethod(method);
+    writer.SetKey(key);
+    writer.SetFixedDate(fixedDate);
+    for (const auto& m : members) writer.AddFile(m.SourcePath, m.StoredName);
+    writer.WriteFile(archivePath);
+}
+
+}  // namespace pellmark

@@ -1,0 +1,174 @@
+#include "seg_test_util.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "engine/fs/files.h"
+#include "engine/segment/set_writer.h"
+
+namespace segtest {
+
+namespace {
+std::atomic<int> counter{0};
+}
+
+ScratchDir::ScratchDir() {
+    const auto base = fs::temp_directory_path();
+    for (;;) {
+        const fs::path p = base / ("pellmark-seg-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        if (fs::create_directory(p)) {
+            path_ = p.string();
+            return;
+        }
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+std::string ScratchDir::Sub(const std::string& name) const {
+    const fs::path p = fs::path(path_) / name;
+    fs::create_directories(p);
+    return p.string();
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(pellmark::files::HostPath(path), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& enginePath, const Bytes& bytes) {
+    const std::string path = pellmark::files::HostPath(enginePath);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadText(const std::string& path) {
+    const Bytes b = ReadFile(path);
+    return std::string(b.begin(), b.end());
+}
+
+void WriteText(const std::string& path, const std::string& text) { WriteFile(path, TextBytes(text)); }
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes NoiseBytes(size_t size, uint32_t seed) {
+    Bytes b(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<uint8_t>(x);
+    }
+    return b;
+}
+
+std::vector<std::string> ListTree(const std::string& folder) {
+    std::vector<std::string> out;
+    if (!fs::exists(folder)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) out.push_back(fs::relative(e.path(), folder).generic_string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Bytes MakeArchive(const std::vector<Member>& members, pellmark::TCompressionMethod method, int32_t key) {
+    pellmark::TArchiveWriter writer;
+    writer.SetMethod(method);
+    writer.SetKey(key);
+    for (const auto& m : members) writer.AddMember(m.Name, m.Data, 0x00210000, pellmark::faArchive);
+    pellmark::MemoryStream out;
+    writer.Write(out);
+    return out.Data();
+}
+
+void RawStream::SetHeader(uint16_t count) { Append(pellmark::EncodeSetHeader(count)); }
+
+void RawStream::Scan(const std::string& templ, int32_t width, const Bytes& nameListArchive, uint8_t scanInfo) {
+    pellmark::ScanHeader h;
+    h.TemplateLength = static_cast<uint16_t>(templ.size());
+    h.ScanInfo = scanInfo;
+    h.RecordWidth = width;
+    h.NameListSize = static_cast<int32_t>(nameListArchive.size());
+    Append(pellmark::EncodeScanHeader(h));
+    Append(TextBytes(templ));
+    Append(nameListArchive);
+}
+
+void RawStream::ScanNames(const std::string& templ, const std::vector<std::string>& names, int32_t width) {
+    if (width == 0) {
+        width = 1;
+        for (const auto& n : names) width = std::max(width, static_cast<int32_t>(n.size()));
+    }
+    Scan(templ, width, MakeArchive({{"names.lst", pellmark::NameListText(names, width)}}));
+}
+
+void RawStream::Archive(uint16_t sequence, const Bytes& archive) {
+    Append(pellmark::EncodeArcHeader(sequence, static_cast<int32_t>(archive.size())));
+    Append(archive);
+}
+
+std::vector<std::string> WriteSegments(const std::string& dir, const Bytes& stream,
+                                       const std::vector<size_t>& slices, const std::string& base) {
+    std::vector<std::string> paths;
+    size_t pos = 0;
+    for (size_t i = 0; i <= slices.size(); ++i) {
+        const size_t len = i < slices.size() ? std::min(slices[i], stream.size() - pos) : stream.size() - pos;
+        const auto header = pellmark::EncodeSegmentHeader(static_cast<uint16_t>(i + 1));
+        Bytes file(header.begin(), header.end());
+        file.insert(file.end(), stream.begin() + static_cast<long>(pos), stream.begin() + static_cast<long>(pos + len));
+        pos += len;
+        const std::string path = (fs::path(dir) / pellmark::SegmentFileName(base, "", static_cast<uint32_t>(i + 1))).string();
+        WriteFile(path, file);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::vector<std::string> WriteEvenSegments(const std::string& dir, const Bytes& stream, size_t sliceSize,
+                                           const std::string& base) {
+    std::vector<size_t> slices;
+    for (size_t pos = sliceSize; pos < stream.size(); pos += sliceSize) slices.push_back(sliceSize);
+    return WriteSegments(dir, stream, slices, base);
+}
+
+bool ScriptedQuestions::ConfirmMount(const std::string& message) {
+    confirmMessages.push_back(message);
+    return onConfirm ? onConfirm(message) : false;
+}
+
+bool ScriptedQuestions::AskFolder(const std::string& caption, const std::string& prompt, std::string& folder) {
+    askCaptions.push_back(caption);
+    askPrompts.push_back(prompt);
+    askInitial.push_back(folder);
+    return onAsk ? onAsk(caption, prompt, folder) : false;
+}
+
+void Prepare(pellmark::TSegArchiver& reader, const std::string& segDir, const std::string& tmpDir,
+             const std::string& outDir) {
+    reader.SetSegBaseName("disk");
+    reader.SetSegDir(segDir);
+    reader.SetSegTmpDir(tmpDir);
+    reader.SetSegPopUp(false);
+    reader.SetOnCheckFile([outDir](std::string& path, pellmark::TCProcessMode) {
+        path = pellmark::files::JoinPath(outDir, path.substr(2));
+    });
+}
+
+std::string MissingMessage(const std::string& segName) {
+    return "Unable to locate \"" + segName + "\" on this segment!\n\rCorrect and then press OK, or Cancel to abort";
+}
+
+const char* const kWrongSegmentMessage =
+    "Incorrect segmented mounted!\n\rCorrect and then press OK, or Cancel to abort";
+
+}  // namespace segtest
