@@ -1,0 +1,433 @@
+#include "tools/arc/arc_cli.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "engine/archive/archive_writer.h"
+#include "engine/archive/archiver.h"
+#include "engine/fs/files.h"
+
+#ifdef PELLMARK_ARC_SETS
+#include "tools/arc/set_commands.h"
+#endif
+
+namespace pellmark {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr const char* kPrefix = "pellmark-arc: ";
+
+constexpr const char* kHelp =
+    "Usage: pellmark-arc COMMAND [OPTIONS] ARCHIVE [FILES...]\n"
+    "\n"
+    "Commands:\n"
+    "  l ARCHIVE            list the members: size, packed size, method, checksum,\n"
+    "                       locked flag and name\n"
+    "  t ARCHIVE            decode and verify every member; writes nothing\n"
+    "  x ARCHIVE [NAMES]    extract every member (or the named ones) below -o DIR\n"
+    "  c ARCHIVE FILES      create an archive from files; a folder adds every file\n"
+    "                       below it, named relative to that folder\n"
+    "\n"
+    "ARCHIVE may also be a segmented set: a folder holding disk.001 (or\n"
+    "NAME.001 with --base NAME), or the .001 file itself (l, t and x only).\n"
+    "\n"
+    "Options:\n"
+    "  --key N              key of locked members (c: lock every member with it)\n"
+    "  --base NAME          base name of a set's segment files (default disk)\n"
+    "  -o DIR               x: the folder to extract into (default: current folder)\n"
+    "  -m none|rle|lzh|lh5  c: method (default lh5; members that do not shrink are\n"
+    "                       stored)\n"
+    "  --fixed-time         c: give every member 1980-01-01 00:00 and the archive\n"
+    "                       attribute, for reproducible archives\n"
+    "  -v                   x: name every file written\n"
+    "  -h, --help           this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 data, format or I/O error, 2 usage error.\n";
+
+struct Options {
+    char command = 0;
+    std::vector<std::string> operands;
+    std::optional<int32_t> key;
+    std::string base = "disk";
+    bool baseGiven = false;
+    std::string outputDir;
+    TCompressionMethod method = coLZH5;
+    bool fixedTime = false;
+    bool verbose = false;
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+bool ParseKey(const std::string& text, int32_t& key) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
+    key = static_cast<int32_t>(static_cast<uint32_t>(v));
+    return true;
+}
+
+Options Parse(const std::vector<std::string>& args) {
+    Options o;
+    bool endOfOptions = false;
+    auto value = [&](size_t& i, const std::string& name) -> std::string {
+        if (i + 1 >= args.size()) throw UsageError{"option " + name + " needs a value"};
+        return args[++i];
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!endOfOptions && a.size() > 1 && a[0] == '-') {
+            std::string name = a, inlineValue;
+            bool hasInline = false;
+            if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+                name = a.substr(0, a.find('='));
+                inlineValue = a.substr(a.find('=') + 1);
+                hasInline = true;
+            }
+            auto take = [&]() { return hasInline ? inlineValue : value(i, name); };
+            if (name == "--") {
+                endOfOptions = true;
+            } else if (name == "-h" || name == "--help") {
+                o.help = true;
+            } else if (name == "--key") {
+                int32_t k = 0;
+                const std::string v = take();
+                if (!ParseKey(v, k)) throw UsageError{"bad key: " + v};
+                o.key = k;
+            } else if (name == "--base") {
+                o.base = take();
+                o.baseGiven = true;
+                if (o.base.empty()) throw UsageError{"empty base name"};
+            } else if (name == "-o") {
+                o.outputDir = take();
+                if (o.outputDir.empty()) throw UsageError{"empty output folder"};
+            } else if (name == "-m") {
+                const std::string m = take();
+                if (m == "none") o.method = coNone;
+                else if (m == "rle") o.method = coRLE;
+                else if (m == "lzh") o.method = coLZH;
+                else if (m == "lh5") o.method = coLZH5;
+                else throw UsageError{"unknown method: " + m + " (none, rle, lzh or lh5)"};
+            } else if (name == "--fixed-time") {
+                o.fixedTime = true;
+            } else if (name == "-v") {
+                o.verbose = true;
+            } else {
+                throw UsageError{"unknown option: " + a};
+            }
+            continue;
+        }
+        if (o.command == 0) {
+            if (a.size() != 1 || std::string("ltxc").find(a[0]) == std::string::npos)
+                throw UsageError{"unknown command: " + a};
+            o.command = a[0];
+        } else {
+            o.operands.push_back(a);
+        }
+    }
+    if (o.help) return o;
+    if (o.command == 0) throw UsageError{"no command given"};
+    if (o.operands.empty()) throw UsageError{"no archive given"};
+    if ((o.command == 'l' || o.command == 't') && o.operands.size() > 1)
+        throw UsageError{"too many arguments"};
+    if (o.command == 'c' && o.operands.size() < 2) throw UsageError{"no files to add"};
+    return o;
+}
+
+std::string Hex8(int32_t v) {
+    std::ostringstream s;
+    s << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << static_cast<uint32_t>(v);
+    return s.str();
+}
+
+std::string MethodName(uint8_t m) {
+    const std::string id = MethodIdentifier(m);
+    return id.empty() ? "#" + std::to_string(m) : id;
+}
+
+// Draws "[#####.....]  45% name" over itself on a terminal.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
+    ~ProgressBar() { Finish(); }
+    void SetName(const std::string& name) { name_ = name; }
+    void Show(int32_t percent) {
+        if (!enabled_) return;
+        percent = std::clamp(percent, 0, 100);
+        const int filled = percent * 30 / 100;
+        std::string label = name_.size() > 40 ? "..." + name_.substr(name_.size() - 37) : name_;
+        out_ << "\r[" << std::string(static_cast<size_t>(filled), '#')
+             << std::string(static_cast<size_t>(30 - filled), '.') << "] " << std::setw(3) << percent << "% "
+             << std::left << std::setw(40) << label << std::right << std::flush;
+        drawn_ = true;
+    }
+    void Finish() {
+        if (drawn_) out_ << "\r" << std::string(80, ' ') << "\r" << std::flush;
+        drawn_ = false;
+    }
+
+private:
+    std::ostream& out_;
+    bool enabled_;
+    bool drawn_ = false;
+    std::string name_;
+};
+
+// Swallows what a member decodes to, counting the bytes.
+class NullStream : public Stream {
+public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void*, int32_t count) override {
+        if (count > 0) written_ += count;
+        return count > 0 ? count : 0;
+    }
+    int64_t Seek(int64_t, SeekOrigin) override { return written_; }
+    int64_t Size() override { return written_; }
+    int64_t Written() const { return written_; }
+
+private:
+    int64_t written_ = 0;
+};
+
+int List(const Options& o, std::ostream& out) {
+    TArchiver a;
+    TArchiveList list;
+    a.ListArchiveFile(o.operands[0], list);
+    out << "      Size     Packed Method Checksum Locked Name\n";
+    int64_t size = 0, packed = 0;
+    for (const auto& e : list) {
+        const auto& i = e.Info;
+        out << std::setw(10) << i.ExpandedSize << ' ' << std::setw(10) << i.CompressedSize << ' ' << std::setw(6)
+            << MethodName(i.Method) << ' ' << Hex8(i.Checksum) << ' ' << std::setw(6) << (i.Locked ? "yes" : "no")
+            << ' ' << e.Name << '\n';
+        size += i.ExpandedSize;
+        packed += i.CompressedSize;
+    }
+    out << std::setw(10) << size << ' ' << std::setw(10) << packed << ' ' << list.size()
+        << (list.size() == 1 ? " member\n" : " members\n");
+    return 0;
+}
+
+// Every member the expansion would write is decoded and checked; a failing
+// member is reported and the test goes on with the next.
+int Test(const Options& o, std::ostream& out, std::ostream& err, bool progress) {
+    TArchiver a;
+    a.SetKey(o.key.value_or(0));
+    ProgressBar bar(out, progress);
+    a.SetOnShowProgress([&](int32_t& p) { bar.Show(p); });
+    FileStream file(o.operands[0], FileMode::OpenReadExclusive);
+    std::string methodID;
+    int32_t totalSize = 0;
+    a.ReadArchiveHeader(file, methodID, totalSize);
+    int64_t running = 0;
+    int members = 0, failures = 0;
+    std::string firstProblem;
+    TMemberHeader h;
+    std::string name;
+    while (running < totalSize && a.ReadMemberHeader(file, h, name)) {
+        const int64_t dataEnd = file.Position() + h.CompressedSize;
+        ++members;
+        bar.SetName(name);
+        std::string problem;
+        try {
+            if (!TArchiver::IsSafeMemberName(name)) throw EUnsafeMemberName(name);
+            NullStream sink;
+            a.ExpandMember(sink, file, h, methodID);
+            if (h.Method != coCustom && sink.Written() != h.ExpandedSize)
+                problem = "expanded to " + std::to_string(sink.Written()) + " bytes, not " +
+                          std::to_string(h.ExpandedSize);
+            if (file.Position() > dataEnd || (h.Method != coCustom && file.Size() < dataEnd))
+                problem = "coded data cut short";
+        } catch (const Exception& e) {
+            problem = e.what();
+        }
+        bar.Finish();
+        if (!problem.empty() && failures++ == 0) firstProblem = name + ": " + problem;
+        file.SetPosition(dataEnd);
+        running += h.ExpandedSize;
+    }
+    if (failures > 0) {
+        err << kPrefix << firstProblem;
+        if (failures > 1) err << " (" << failures << " of " << members << " members failed)";
+        err << '\n';
+        return 1;
+    }
+    out << members << (members == 1 ? " member" : " members") << " OK\n";
+    return 0;
+}
+
+int Extract(const Options& o, std::ostream& out, bool progress) {
+    const std::string dir = o.outputDir.empty() ? std::string(".") : o.outputDir;
+    if (!files::FolderExists(dir)) {
+        TArchiver maker;
+        maker.MakeDirectoryPath(dir);
+    }
+    TArchiver a;
+    a.SetTargetPath(dir);
+    a.SetMakeDirectories(true);
+    a.SetExceptionOnFileError(true);
+    a.SetKey(o.key.value_or(0));
+    ProgressBar bar(out, progress);
+    a.SetOnShowProgress([&](int32_t& p) { bar.Show(p); });
+    // A name that begins with "\" is meant for the root of a drive; the
+    // tool keeps it below DIR as well.
+    a.SetOnCheckFile([&](std::string& path, TCProcessMode) {
+        if (!path.empty() && path[0] == '\\') {
+            size_t skip = path.find_first_not_of('\\');
+            path = a.TargetPath() + (skip == std::string::npos ? std::string() : path.substr(skip));
+        }
+        bar.SetName(path);
+    });
+    std::vector<std::string> list;
+    std::vector<std::string>* selection = nullptr;
+    if (o.operands.size() > 1) {
+        list.assign(o.operands.begin() + 1, o.operands.end());
+        selection = &list;
+    } else {
+        selection = &list;  // every member: collect the names first
+        TArchiveList all;
+        a.ListArchiveFile(o.operands[0], all);
+        for (const auto& e : all) list.push_back(e.Name);
+    }
+    const size_t asked = list.size();
+    a.ExpandArchiveFile(o.operands[0], selection);
+    bar.Finish();
+    if (o.verbose)
+        for (const auto& f : list) out << files::HostPath(f) << '\n';
+    out << list.size() << (list.size() == 1 ? " file" : " files") << " extracted\n";
+    if (o.operands.size() > 1 && list.size() < asked) {
+        // Names asked for that the archive does not hold.
+        throw Exception(std::to_string(asked - list.size()) + " of the names given were not extracted");
+    }
+    return 0;
+}
+
+std::string StoredName(const stdfs::path& relative) {
+    std::string s = relative.generic_string();
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+int Create(const Options& o, std::ostream& out) {
+    TArchiveWriter w;
+    w.SetMethod(o.method);
+    w.SetKey(o.key.value_or(0));
+    if (o.fixedTime) {
+        w.SetFixedDate(0x00210000);
+        w.SetFixedAttributes(faArchive);
+    }
+    for (size_t i = 1; i < o.operands.size(); ++i) {
+        const stdfs::path p(files::HostPath(o.operands[i]));
+        std::error_code ec;
+        if (stdfs::is_directory(p, ec)) {
+            std::vector<stdfs::path> found;
+            for (auto it = stdfs::recursive_directory_iterator(p); it != stdfs::recursive_directory_iterator(); ++it)
+                if (it->is_regular_file()) found.push_back(it->path());
+            std::sort(found.begin(), found.end());
+            for (const auto& f : found) w.AddFile(f.string(), StoredName(stdfs::relative(f, p)));
+        } else if (stdfs::is_regular_file(p, ec)) {
+            w.AddFile(p.string(), StoredName(p.filename()));
+        } else {
+            throw Exception("no such file or folder: " + o.operands[i]);
+        }
+    }
+    // Written to a temporary name first so a failure leaves no half archive.
+    const std::string target = o.operands[0];
+    const std::string temp = target + ".tmp";
+    try {
+        w.WriteFile(temp);
+        std::error_code ec;
+        stdfs::rename(files::HostPath(temp), files::HostPath(target), ec);
+        if (ec) throw Exception("cannot write " + target + ": " + ec.message());
+    } catch (...) {
+        files::RemoveFile(temp);
+        throw;
+    }
+    int64_t size = 0, packed = 0;
+    for (const auto& m : w.Written()) {
+        size += m.ExpandedSize;
+        packed += m.CompressedSize;
+    }
+    out << w.Written().size() << (w.Written().size() == 1 ? " member" : " members") << ", " << size << " bytes packed to "
+        << packed << '\n';
+    return 0;
+}
+
+// The set a path names: a folder holding BASE.001, or a .001 file.
+std::optional<std::string> SetPath(const Options& o) {
+#ifdef PELLMARK_ARC_SETS
+    const std::string& path = o.operands[0];
+    if (files::FolderExists(path)) {
+        const std::string first = files::JoinPath(path, o.base + ".001");
+        if (o.baseGiven) return files::FileExists(first) ? std::optional<std::string>(first) : std::nullopt;
+        if (IsSegmentSetPath(path)) return path;
+        return std::nullopt;
+    }
+    if (IsSegmentSetPath(path)) return path;
+#else
+    (void)o;
+#endif
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunArc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress) {
+    Options o;
+    try {
+        o = Parse(args);
+    } catch (const UsageError& e) {
+        err << kPrefix << e.message << "\nTry 'pellmark-arc --help'.\n";
+        return 2;
+    }
+    if (o.help) {
+        out << kHelp;
+        return 0;
+    }
+    try {
+        if (o.command != 'c') {
+            if (const auto set = SetPath(o)) {
+#ifdef PELLMARK_ARC_SETS
+                if (o.operands.size() > 1) {
+                    err << kPrefix << "member names cannot be chosen from a set\n";
+                    return 2;
+                }
+                SetCommandOptions so;
+                so.OutputDir = o.outputDir;
+                so.Key = o.key.value_or(0);
+                so.Verbose = o.verbose;
+                return RunSetCommand(o.command, *set, so, out, err);
+#endif
+            }
+            if (files::FolderExists(o.operands[0])) {
+                err << kPrefix << o.operands[0] << ": no " << o.base << ".001 in this folder\n";
+                return 1;
+            }
+        }
+        switch (o.command) {
+            case 'l': return List(o, out);
+            case 't': return Test(o, out, err, progress);
+            case 'x': return Extract(o, out, progress);
+            default: return Create(o, out);
+        }
+    } catch (const std::exception& e) {
+        out << std::flush;
+        err << kPrefix << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace pellmark
