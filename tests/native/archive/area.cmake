@@ -1,2 +1,6 @@
 # Fixtures spell out only the fields a case changes.
 target_compile_options(${exe} PRIVATE -Wno-missing-field-initializers)
+# The pellmark-arc command line is tested through its library.
+if(TARGET pellmark_arc_cli)
+  target_link_libraries(${exe} PRIVATE pellmark_arc_cli)
+endif()
