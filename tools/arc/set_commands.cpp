@@ -194,7 +194,12 @@ public:
 
 private:
     void PrepareExtract() {
-        const std::string outDir = options_.OutputDir.empty() ? std::string(".") : options_.OutputDir;
+        // An absolute, existing folder: the archive reader creates missing
+        // folders only below a drive or root.
+        const std::string outDir = files::FullPath(options_.OutputDir.empty() ? std::string(".") : options_.OutputDir);
+        std::error_code ec;
+        stdfs::create_directories(files::HostPath(outDir), ec);
+        if (!stdfs::is_directory(files::HostPath(outDir))) throw Exception("cannot create the output folder " + outDir);
         reader_.SetOnCheckFile([this, outDir](std::string& path, TCProcessMode) {
             path = files::JoinPath(outDir, BelowDriveRoot(path));
             ++files_;

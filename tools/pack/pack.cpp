@@ -1,0 +1,410 @@
+#include "tools/pack/pack.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/archive/archive_writer.h"
+#include "engine/core/text.h"
+#include "engine/fs/files.h"
+#include "engine/segment/seg_names.h"
+#include "engine/segment/set_writer.h"
+
+namespace pellmark {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr const char* kPrefix = "pellmark-pack: ";
+
+constexpr const char* kUsage =
+    "Usage: pellmark-pack [options] PAYLOAD_DIR INSTALL_CFG FILE_MAP OUTPUT_DIR\n";
+
+constexpr const char* kHelp =
+    "Usage: pellmark-pack [options] PAYLOAD_DIR INSTALL_CFG FILE_MAP OUTPUT_DIR\n"
+    "\n"
+    "Builds a setup medium in OUTPUT_DIR: install.cfg (copied), finstall.cfg\n"
+    "(generated from FILE_MAP), the segment set disk.001, disk.002 ... and,\n"
+    "with --setup-exe, setup.exe.\n"
+    "\n"
+    "FILE_MAP has one line per payload file or folder, in the finstall.cfg\n"
+    "format: destination fields each ended by a TAB (or by a comma), then the\n"
+    "path relative to PAYLOAD_DIR. A field is a destination keyword\n"
+    "(Installation Directory, Program Files, Windows, System, System32, Fonts,\n"
+    "Root) or a sub-folder name. A folder path (ending in / or \\) stands for\n"
+    "every file below it, its sub-folders becoming further sub-folder fields.\n"
+    "Empty lines and lines starting with # are skipped. Example:\n"
+    "  Installation Directory<TAB>bin<TAB>bin/app.exe\n"
+    "\n"
+    "Payload files are recorded as C:\\<path> and expand to <work folder>\\<path>,\n"
+    "so PAYLOAD_DIR/license.txt becomes the licence text of the setup.\n"
+    "\n"
+    "Options:\n"
+    "  -m, --method none|rle|lzh|lh5  compression method (default lh5)\n"
+    "  --key N                lock every payload member with key N (1 to\n"
+    "                         2147483647); setup.exe itself expands only\n"
+    "                         unlocked members\n"
+    "  --segment-size N       bytes per segment file (default 1440000, at\n"
+    "                         least 16384)\n"
+    "  --one-segment          the whole set in disk.001\n"
+    "  --setup-exe PATH       copy this setup.exe into OUTPUT_DIR\n"
+    "  --drive X              drive letter of the recorded paths (default C)\n"
+    "  -q, --quiet            no progress bar and no summary\n"
+    "  -h, --help             this text\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (one line on stderr), 2 usage error.\n";
+
+// Names the setup program copies into its work folder itself; a payload
+// file of the same name would replace them there.
+const char* const kReservedRootNames[] = {"setup.exe", "install.cfg", "finstall.cfg"};
+
+struct UsageError {
+    std::string message;
+};
+
+std::string Lower(const std::string& s) { return AnsiLowerCase(s); }
+
+std::string ToBackslashes(std::string s) {
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+std::string ReadWholeFile(const std::string& path, const char* what) {
+    std::ifstream in(files::HostPath(path), std::ios::binary);
+    if (!in) throw Exception(std::string("cannot read the ") + what + " " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void CopyInto(const std::string& source, const std::string& dest, const char* what) {
+    std::error_code ec;
+    stdfs::copy_file(files::HostPath(source), files::HostPath(dest), stdfs::copy_options::overwrite_existing, ec);
+    if (ec) throw Exception(std::string("cannot copy the ") + what + " " + source + " to " + dest + ": " + ec.message());
+}
+
+// An archive file in the output folder while the medium is built.
+class TempFile {
+public:
+    explicit TempFile(std::string path) : path_(std::move(path)) {}
+    ~TempFile() { files::RemoveFile(path_); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string ListLine(const std::vector<std::string>& fields, const std::string& recorded) {
+    std::string line;
+    for (const auto& f : fields) line += f + "\t";
+    return line + recorded;
+}
+
+void CheckStoredName(const std::string& name, int lineNumber) {
+    const std::string where = "file map line " + std::to_string(lineNumber) + ": ";
+    if (name.find(',') != std::string::npos || name.find('\t') != std::string::npos) {
+        throw Exception(where + "payload path " + name + " holds a comma or TAB, which finstall.cfg cannot carry");
+    }
+    if (!IsContainedName(name)) throw Exception(where + "unsafe payload path " + name);
+    if (name.find('\\') == std::string::npos) {
+        for (const char* reserved : kReservedRootNames) {
+            if (Lower(name) == reserved) {
+                throw Exception(where + "payload file " + name + " would replace the setup's own " + reserved);
+            }
+        }
+    }
+}
+
+bool IsInside(const stdfs::path& inner, const stdfs::path& outer) {
+    std::error_code ec;
+    const stdfs::path a = stdfs::weakly_canonical(inner, ec);
+    const stdfs::path b = stdfs::weakly_canonical(outer, ec);
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty()) continue;  // a trailing separator
+        if (ai == a.end() || *ai != *bi) return false;
+    }
+    return true;
+}
+
+TCompressionMethod ParseMethod(const std::string& text) {
+    if (text == "none") return coNone;
+    if (text == "rle") return coRLE;
+    if (text == "lzh") return coLZH;
+    if (text == "lh5") return coLZH5;
+    throw UsageError{"unknown method " + text + " (none, rle, lzh or lh5)"};
+}
+
+int64_t ParseNumber(const std::string& option, const std::string& text, int64_t min, int64_t max) {
+    size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used, 10);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || value < min || value > max) {
+        throw UsageError{option + " needs a number from " + std::to_string(min) + " to " + std::to_string(max)};
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<FileMapLine> ParseFileMap(const std::string& text) {
+    std::vector<FileMapLine> map;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        FileMapLine entry;
+        entry.LineNumber = number;
+        std::string field;
+        while (line.find('\t') != std::string::npos) {
+            SplitAtFirst(line, '\t', field);
+            entry.Fields.push_back(field);
+        }
+        while (line.find(',') != std::string::npos) {
+            SplitAtFirst(line, ',', field);
+            entry.Fields.push_back(field);
+        }
+        std::string path = ToBackslashes(line);
+        if (path.empty()) throw Exception("file map line " + std::to_string(number) + ": no payload path");
+        if (path.back() == '\\') {
+            entry.Folder = true;
+            while (!path.empty() && path.back() == '\\') path.pop_back();
+        }
+        while (path.rfind(".\\", 0) == 0) path.erase(0, 2);
+        if (path == ".") path.clear();
+        if (path.empty() && !entry.Folder) throw Exception("file map line " + std::to_string(number) + ": no payload path");
+        if (!path.empty() && !IsContainedName(path)) {
+            throw Exception("file map line " + std::to_string(number) + ": unsafe payload path " + line);
+        }
+        entry.Path = path;
+        map.push_back(std::move(entry));
+    }
+    return map;
+}
+
+std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const PackOptions& options) {
+    const std::string drive = std::string(1, options.Drive) + ":\\";
+    const stdfs::path payload(files::HostPath(options.PayloadDir));
+    std::vector<PackEntry> entries;
+    for (const auto& line : map) {
+        const std::string where = "file map line " + std::to_string(line.LineNumber) + ": ";
+        const stdfs::path host = line.Path.empty() ? payload : payload / files::HostPath(line.Path);
+        std::error_code ec;
+        const bool isFolder = stdfs::is_directory(host, ec);
+        if (!isFolder && line.Folder) throw Exception(where + "no folder " + host.string());
+        if (!isFolder) {
+            if (!stdfs::is_regular_file(host, ec)) throw Exception(where + "no payload file " + host.string());
+            CheckStoredName(line.Path, line.LineNumber);
+            entries.push_back({host.string(), line.Path, ListLine(line.Fields, drive + line.Path)});
+            continue;
+        }
+        // Every file below the folder, in name order; empty folders become
+        // folder lines so that setup creates them.
+        std::vector<stdfs::path> found;
+        for (auto it = stdfs::recursive_directory_iterator(host, ec); !ec && it != stdfs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (it->is_regular_file(ec) || (it->is_directory(ec) && stdfs::is_empty(it->path(), ec))) {
+                found.push_back(it->path());
+            }
+        }
+        if (ec) throw Exception(where + "cannot read the folder " + host.string() + ": " + ec.message());
+        std::sort(found.begin(), found.end());
+        for (const auto& p : found) {
+            const std::string rel = ToBackslashes(stdfs::relative(p, host).generic_string());
+            const std::string stored = line.Path.empty() ? rel : line.Path + "\\" + rel;
+            CheckStoredName(stored, line.LineNumber);
+            std::vector<std::string> fields = line.Fields;
+            std::string rest = rel;
+            std::string part;
+            const bool folder = stdfs::is_directory(p, ec);
+            while (rest.find('\\') != std::string::npos) {
+                SplitAtFirst(rest, '\\', part);
+                fields.push_back(part);
+            }
+            if (folder) {
+                fields.push_back(rest);
+                entries.push_back({"", stored + "\\", ListLine(fields, drive + stored + "\\")});
+            } else {
+                entries.push_back({p.string(), stored, ListLine(fields, drive + stored)});
+            }
+        }
+    }
+    return entries;
+}
+
+PackResult BuildMedium(const PackOptions& options, const PackProgress& progress) {
+    const auto report = [&](const std::string& phase, double done) {
+        if (progress) progress(phase, done);
+    };
+    std::error_code ec;
+    if (!stdfs::is_directory(files::HostPath(options.PayloadDir), ec)) {
+        throw Exception("no payload folder " + options.PayloadDir);
+    }
+    const std::string installCfg = ReadWholeFile(options.InstallCfg, "install.cfg");
+    const std::vector<FileMapLine> map = ParseFileMap(ReadWholeFile(options.FileMap, "file map"));
+    if (!options.SetupExe.empty() && !stdfs::is_regular_file(files::HostPath(options.SetupExe), ec)) {
+        throw Exception("no setup.exe at " + options.SetupExe);
+    }
+    if (IsInside(files::HostPath(options.OutputDir), files::HostPath(options.PayloadDir))) {
+        throw Exception("the output folder " + options.OutputDir + " lies inside the payload folder");
+    }
+    const std::vector<PackEntry> entries = ResolveFileMap(map, options);
+
+    stdfs::create_directories(files::HostPath(options.OutputDir), ec);
+    if (!stdfs::is_directory(files::HostPath(options.OutputDir))) {
+        throw Exception("cannot create the output folder " + options.OutputDir);
+    }
+
+    // One member per distinct file, in the order the map first names it.
+    TArchiveWriter writer;
+    writer.SetMethod(options.Method);
+    writer.SetKey(options.Key);
+    std::set<std::string> seen;
+    std::vector<std::string> names;
+    std::vector<int64_t> sizes;
+    PackResult result;
+    for (const auto& e : entries) {
+        if (e.SourcePath.empty() || !seen.insert(Lower(e.StoredName)).second) continue;
+        writer.AddFile(e.SourcePath, e.StoredName);
+        names.push_back(e.StoredName);
+        sizes.push_back(static_cast<int64_t>(stdfs::file_size(e.SourcePath, ec)));
+        result.PayloadBytes += sizes.back();
+    }
+    result.Files = names.size();
+
+    // Member progress comes per member; a falling percentage means the
+    // next member has started.
+    size_t member = 0;
+    int32_t lastPercent = 0;
+    int64_t before = 0;
+    writer.SetOnShowProgress([&](int32_t& percent) {
+        if (percent < lastPercent && member + 1 < sizes.size()) before += sizes[member++];
+        lastPercent = percent;
+        const double total = static_cast<double>(std::max<int64_t>(1, result.PayloadBytes));
+        report("Compressing", (static_cast<double>(before) + static_cast<double>(sizes[member]) * percent / 100.0) / total);
+    });
+    report("Compressing", 0);
+    TempFile archive(files::JoinPath(options.OutputDir, "pellmark-pack.$tmp$"));
+    writer.WriteFile(archive.Path());
+    report("Compressing", 1);
+
+    SegmentSetWriter set(options.OutputDir);
+    set.SetSegBaseName("disk");
+    set.SetSegSize(options.SegSize);
+    set.SetOneSegment(options.OneSegment);
+    set.SetNameListMethod(options.Method);
+    set.SetOnProgress([&](int64_t done, int64_t total) {
+        report("Writing", static_cast<double>(done) / static_cast<double>(std::max<int64_t>(1, total)));
+    });
+    SetArchiveInput in;
+    in.Template = std::string(1, options.Drive) + ":\\*.*";
+    in.Names = names;
+    in.ArchivePath = archive.Path();
+    result.Segments = set.Write({in});
+
+    {
+        std::ofstream cfg(files::HostPath(files::JoinPath(options.OutputDir, "install.cfg")), std::ios::binary | std::ios::trunc);
+        cfg << installCfg;
+        std::ofstream list(files::HostPath(files::JoinPath(options.OutputDir, "finstall.cfg")), std::ios::binary | std::ios::trunc);
+        for (const auto& e : entries) list << e.ListLine << "\r\n";
+        if (!cfg || !list) throw Exception("cannot write install.cfg or finstall.cfg in " + options.OutputDir);
+    }
+    if (!options.SetupExe.empty()) CopyInto(options.SetupExe, files::JoinPath(options.OutputDir, "setup.exe"), "setup.exe");
+    return result;
+}
+
+int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar) {
+    PackOptions options;
+    bool quiet = false;
+    std::vector<std::string> operands;
+    try {
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            auto value = [&]() -> const std::string& {
+                if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+                return args[++i];
+            };
+            if (a == "-h" || a == "--help") {
+                out << kHelp;
+                return 0;
+            } else if (a == "-m" || a == "--method") {
+                options.Method = ParseMethod(value());
+            } else if (a == "--key") {
+                options.Key = static_cast<int32_t>(ParseNumber(a, value(), 1, 2147483647));
+            } else if (a == "--segment-size") {
+                options.SegSize = static_cast<int32_t>(ParseNumber(a, value(), kMinSegSize, 2147483647));
+            } else if (a == "--one-segment") {
+                options.OneSegment = true;
+            } else if (a == "--setup-exe") {
+                options.SetupExe = value();
+            } else if (a == "--drive") {
+                const std::string& d = value();
+                if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError{"--drive needs one letter"};
+                options.Drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+            } else if (a == "-q" || a == "--quiet") {
+                quiet = true;
+            } else if (a.size() > 1 && a[0] == '-' && a != "--") {
+                throw UsageError{"unknown option " + a};
+            } else {
+                operands.push_back(a);
+            }
+        }
+        if (operands.size() != 4) throw UsageError{"expected PAYLOAD_DIR INSTALL_CFG FILE_MAP OUTPUT_DIR"};
+    } catch (const UsageError& e) {
+        err << kPrefix << e.message << "\n" << kUsage << "Try 'pellmark-pack --help'.\n";
+        return 2;
+    }
+    options.PayloadDir = operands[0];
+    options.InstallCfg = operands[1];
+    options.FileMap = operands[2];
+    options.OutputDir = operands[3];
+
+    int lastShown = -1;
+    std::string lastPhase;
+    PackProgress bar;
+    if (progressBar && !quiet) {
+        bar = [&](const std::string& phase, double done) {
+            const int percent = static_cast<int>(std::clamp(done, 0.0, 1.0) * 100);
+            if (percent == lastShown && phase == lastPhase) return;
+            if (phase != lastPhase && !lastPhase.empty()) err << "\n";
+            lastShown = percent;
+            lastPhase = phase;
+            const int filled = percent * 30 / 100;
+            err << "\r" << std::left << std::setw(12) << phase << std::right << " [" << std::string(static_cast<size_t>(filled), '#')
+                << std::string(static_cast<size_t>(30 - filled), '.') << "] " << std::setw(3) << percent << "%" << std::flush;
+        };
+    }
+    try {
+        const PackResult r = BuildMedium(options, bar);
+        if (bar) err << "\n";
+        if (!quiet) {
+            out << r.Files << " files, " << r.PayloadBytes << " bytes, in " << r.Segments.size()
+                << (r.Segments.size() == 1 ? " segment" : " segments") << " in " << options.OutputDir << "\n";
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        if (bar) err << "\n";
+        std::string message = e.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        err << kPrefix << message << "\n";
+        return 1;
+    }
+}
+
+}  // namespace pellmark

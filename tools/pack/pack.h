@@ -1,0 +1,70 @@
+// pellmark-pack: builds a complete setup medium (install.cfg, finstall.cfg,
+// the segment set, optionally setup.exe) from a payload folder, an
+// install.cfg and a file map.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/codec/codec.h"
+
+namespace pellmark {
+
+// One line of the file map: the finstall.cfg fields (destination keywords and
+// sub-folder names) and a path relative to the payload folder. A path that
+// ends in "\" or "/", or names a folder, stands for every file below it.
+struct FileMapLine {
+    std::vector<std::string> Fields;
+    std::string Path;  // relative, "\" separated, without a trailing "\"
+    bool Folder = false;
+    int LineNumber = 0;
+};
+
+// Reads a file map: the finstall.cfg line format (TAB-ended fields first,
+// then comma-ended fields, then the path). Empty lines and lines starting
+// with "#" are skipped. Raises Exception naming the line for a bad one.
+std::vector<FileMapLine> ParseFileMap(const std::string& text);
+
+// One payload file of the medium: the member's stored name and its
+// finstall.cfg line.
+struct PackEntry {
+    std::string SourcePath;  // the file on this machine ("" for a folder line)
+    std::string StoredName;  // member name, relative to the template's folder
+    std::string ListLine;    // the finstall.cfg line
+};
+
+struct PackOptions {
+    std::string PayloadDir;
+    std::string InstallCfg;
+    std::string FileMap;
+    std::string OutputDir;
+    std::string SetupExe;  // copied in when given
+    TCompressionMethod Method = coLZH5;
+    int32_t Key = 0;
+    int32_t SegSize = 1440000;
+    bool OneSegment = false;
+    char Drive = 'C';  // drive of the recorded source paths
+};
+
+// The entries the map gives, in map order, folders expanded in name order.
+std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const PackOptions& options);
+
+struct PackResult {
+    std::vector<std::string> Segments;
+    size_t Files = 0;
+    int64_t PayloadBytes = 0;
+};
+
+// Phase name and fraction done (0..1), for a progress bar.
+using PackProgress = std::function<void(const std::string& phase, double done)>;
+
+// Builds the medium; raises Exception (with a one-line message) on failure.
+PackResult BuildMedium(const PackOptions& options, const PackProgress& progress = {});
+
+// The command line; returns the exit code (0 done, 1 failed, 2 usage).
+int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar);
+
+}  // namespace pellmark
