@@ -4,7 +4,9 @@
 // Streams carry no header, length or end marker.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pellmark {
 
@@ -17,5 +19,18 @@ void LZHExpand(TCompThreadSafety& state, int32_t targetSize);
 
 // Encodes all input of the record. Empty input gives an empty stream.
 void LZHCompress(TCompThreadSafety& state);
+
+// One decoded item of a method-2 stream: a literal byte (symbol < 256) or a
+// match of symbol - 253 bytes whose position field (distance - 1) follows.
+// codeBits is the length of the symbol's code.
+struct LzhufToken {
+    uint16_t symbol;
+    uint16_t position;
+    uint8_t codeBits;
+};
+
+// Decodes a method-2 stream held in memory into its items, until they cover
+// targetSize bytes. For inspecting coded streams in tests and tools.
+std::vector<LzhufToken> LZHDecodeTokens(const uint8_t* data, size_t size, int32_t targetSize);
 
 }  // namespace pellmark

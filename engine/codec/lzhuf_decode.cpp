@@ -1,5 +1,6 @@
 // LZHUF decoder (method 2).
 #include <cstring>
+#include <memory>
 
 #include "engine/codec/codec_state.h"
 #include "engine/codec/lzhuf.h"
@@ -102,6 +103,42 @@ void LZHExpand(TCompThreadSafety& s, int32_t targetSize) {
             produced += length;
         }
     }
+}
+
+std::vector<LzhufToken> LZHDecodeTokens(const uint8_t* data, size_t size, int32_t targetSize) {
+    std::vector<LzhufToken> tokens;
+    if (targetSize <= 0) return tokens;
+    // A record whose input buffer is the caller's data; no source behind it.
+    auto s = std::make_unique<TCompThreadSafety>();
+    s->inCursor = data;
+    s->inEnd = data + size;
+    s->remaining = 0;
+    LzhufState& z = s->lzh;
+    TablesGuard guard{z};
+    AllocateModel(z);
+    StartModel(z);
+    BitReader in(*s);
+    int64_t produced = 0;
+    while (produced < targetSize) {
+        const uint16_t* son = z.children.get();
+        int x = son[kRoot];
+        uint8_t bits = 0;
+        while (x < kNodes) {
+            x = son[x + in.Bit()];
+            ++bits;
+        }
+        x -= kNodes;
+        UpdateModel(z, x);
+        LzhufToken t{static_cast<uint16_t>(x), 0, bits};
+        if (x < 256) {
+            ++produced;
+        } else {
+            t.position = static_cast<uint16_t>(DecodePosition(in));
+            produced += x - 255 + kThreshold;
+        }
+        tokens.push_back(t);
+    }
+    return tokens;
 }
 
 }  // namespace pellmark

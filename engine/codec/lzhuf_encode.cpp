@@ -170,53 +170,6 @@ private:
     uint8_t* same_;
 };
 
-// Output bits, collected left-aligned in a 16-bit buffer.
-inline void PutCode(TCompThreadSafety& s, LzhufState& z, int n, uint16_t v) {
-    const int before = z.outBitCount;
-    z.outBitBuf = static_cast<uint16_t>(z.outBitBuf | (v >> before));
-    int count = before + n;
-    if (count >= 8) {
-        s.WriteByte(static_cast<uint8_t>(z.outBitBuf >> 8));
-        if (count >= 16) {
-            s.WriteByte(static_cast<uint8_t>(z.outBitBuf));
-            count -= 16;
-            z.outBitBuf = static_cast<uint16_t>(v << (16 - before));
-        } else {
-            count -= 8;
-            z.outBitBuf = static_cast<uint16_t>(z.outBitBuf << 8);
-        }
-    }
-    z.outBitCount = static_cast<uint8_t>(count);
-}
-
-// The code of symbol c is the path from the root to its leaf; it may be
-// longer than 16 bits.
-void EncodeSymbol(TCompThreadSafety& s, LzhufState& z, int c) {
-    const uint16_t* prnt = z.parents.get();
-    uint32_t code = 0;
-    int len = 0;
-    int k = prnt[c + kNodes];
-    do {
-        code >>= 1;
-        if (k & 1) code |= 0x80000000u;
-        ++len;
-        k = prnt[k];
-    } while (k != kRoot);
-    if (len > 16) {
-        PutCode(s, z, 16, static_cast<uint16_t>(code >> 16));
-        PutCode(s, z, len - 16, static_cast<uint16_t>(code));
-    } else {
-        PutCode(s, z, len, static_cast<uint16_t>(code >> 16));
-    }
-    UpdateModel(z, c);
-}
-
-void EncodePosition(TCompThreadSafety& s, LzhufState& z, int p) {
-    const int u = p >> 6;
-    PutCode(s, z, kPositionCode.len[u], static_cast<uint16_t>(kPositionCode.code[u] << 8));
-    PutCode(s, z, 6, static_cast<uint16_t>((p & 0x3F) << 10));
-}
-
 }  // namespace
 
 void LZHCompress(TCompThreadSafety& s) {
@@ -279,7 +232,7 @@ void LZHCompress(TCompThreadSafety& s) {
         }
     } while (len > 0);
 
-    if (z.outBitCount != 0) s.WriteByte(static_cast<uint8_t>(z.outBitBuf >> 8));
+    FlushCode(s, z);
 }
 
 }  // namespace pellmark

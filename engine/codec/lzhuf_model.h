@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/codec/codec_state.h"
 #include "engine/codec/lzhuf_state.h"
 
 namespace pellmark::lzhuf {
@@ -15,8 +16,9 @@ namespace pellmark::lzhuf {
 constexpr int kWindow = 4096;
 constexpr int kMaxMatch = 60;
 constexpr int kThreshold = 2;                       // matches are 3..60 bytes
-constexpr int kSymbols = 256 - kThreshold + kMaxMatch + 1;  // 314
+constexpr int kSymbols = 256 - kThreshold + kMaxMatch;  // 314
 constexpr int kNodes = 2 * kSymbols - 1;           // 627; leaves in children[] are symbol + 627
+static_assert(kSymbols == 314 && kNodes == 627);
 constexpr int kRoot = kNodes - 1;                  // 626
 constexpr uint16_t kMaxFreq = 0x8000;              // rebuild when the root reaches it
 constexpr int kStartPos = kWindow - kMaxMatch;     // 4036: bytes below start as spaces
@@ -156,6 +158,58 @@ inline void UpdateModel(LzhufState& z, int c) {
         }
         x = prnt[x];
     } while (x != 0);
+}
+
+// Output bits, collected left-aligned in a 16-bit buffer.
+inline void PutCode(TCompThreadSafety& s, LzhufState& z, int n, uint16_t v) {
+    const int before = z.outBitCount;
+    z.outBitBuf = static_cast<uint16_t>(z.outBitBuf | (v >> before));
+    int count = before + n;
+    if (count >= 8) {
+        s.WriteByte(static_cast<uint8_t>(z.outBitBuf >> 8));
+        if (count >= 16) {
+            s.WriteByte(static_cast<uint8_t>(z.outBitBuf));
+            count -= 16;
+            z.outBitBuf = static_cast<uint16_t>(v << (16 - before));
+        } else {
+            count -= 8;
+            z.outBitBuf = static_cast<uint16_t>(z.outBitBuf << 8);
+        }
+    }
+    z.outBitCount = static_cast<uint8_t>(count);
+}
+
+// The code of symbol c is the path from the root to its leaf; it may be
+// longer than 16 bits.
+inline void EncodeSymbol(TCompThreadSafety& s, LzhufState& z, int c) {
+    const uint16_t* prnt = z.parents.get();
+    uint32_t code = 0;
+    int len = 0;
+    int k = prnt[c + kNodes];
+    do {
+        code >>= 1;
+        if (k & 1) code |= 0x80000000u;
+        ++len;
+        k = prnt[k];
+    } while (k != kRoot);
+    if (len > 16) {
+        PutCode(s, z, 16, static_cast<uint16_t>(code >> 16));
+        PutCode(s, z, len - 16, static_cast<uint16_t>(code));
+    } else {
+        PutCode(s, z, len, static_cast<uint16_t>(code >> 16));
+    }
+    UpdateModel(z, c);
+}
+
+// Writes the last, partly filled byte.
+inline void FlushCode(TCompThreadSafety& s, LzhufState& z) {
+    if (z.outBitCount != 0) s.WriteByte(static_cast<uint8_t>(z.outBitBuf >> 8));
+}
+
+inline void EncodePosition(TCompThreadSafety& s, LzhufState& z, int p) {
+    const int u = p >> 6;
+    PutCode(s, z, kPositionCode.len[u], static_cast<uint16_t>(kPositionCode.code[u] << 8));
+    PutCode(s, z, 6, static_cast<uint16_t>((p & 0x3F) << 10));
 }
 
 }  // namespace pellmark::lzhuf

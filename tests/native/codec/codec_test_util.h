@@ -1,0 +1,114 @@
+// Helpers for the codec tests: run one method over a byte vector.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/codec/codec.h"
+#include "engine/core/exception.h"
+#include "engine/core/stream.h"
+
+namespace pellmark::test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct CodecResult {
+    Bytes out;
+    int32_t checksum = 0;
+    int32_t result = 0;
+};
+
+inline CodecResult Compress(const Bytes& data, uint8_t method, int32_t key = 0) {
+    CodecRunner runner;
+    ReadOnlyMemoryStream src(data.data(), data.size());
+    MemoryStream dst;
+    CodecResult r;
+    r.result = runner.RunCodec(dst, src, static_cast<int32_t>(data.size()), 0, method, r.checksum,
+                               false, false, key, nullptr);
+    r.out = dst.Data();
+    return r;
+}
+
+inline CodecResult Expand(const Bytes& coded, uint8_t method, int32_t targetSize,
+                          int32_t key = 0, bool keyed = false) {
+    CodecRunner runner;
+    ReadOnlyMemoryStream src(coded.data(), coded.size());
+    MemoryStream dst;
+    CodecResult r;
+    r.result = runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), targetSize, method,
+                               r.checksum, true, keyed, key, nullptr);
+    r.out = dst.Data();
+    return r;
+}
+
+inline int32_t Sum(const Bytes& data) {
+    uint32_t s = 0;
+    for (uint8_t b : data) s += b;
+    return static_cast<int32_t>(s);
+}
+
+inline Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Deterministic pseudo-random bytes (xorshift).
+inline Bytes RandomBytes(size_t n, uint32_t seed) {
+    Bytes b(n);
+    uint32_t x = seed ? seed : 1;
+    for (auto& v : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        v = static_cast<uint8_t>(x >> 24);
+    }
+    return b;
+}
+
+}  // namespace pellmark::test
+
+namespace pellmark::test {
+
+// A stream over a byte vector that records every Read and Write, can hand
+// out short reads and can fail on demand.
+class ProbeStream : public Stream {
+public:
+    explicit ProbeStream(Bytes data = {}) : data_(std::move(data)) {}
+
+    int32_t Read(void* buffer, int32_t count) override {
+        reads.push_back(count);
+        if (failRead) throw EReadError("probe read failed");
+        if (maxRead > 0 && count > maxRead) count = maxRead;
+        const int64_t left = static_cast<int64_t>(data_.size()) - pos_;
+        const int32_t n = count <= 0 || left <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(count, left));
+        if (n > 0) std::copy(data_.begin() + pos_, data_.begin() + pos_ + n, static_cast<uint8_t*>(buffer));
+        pos_ += n;
+        return n;
+    }
+    int32_t Write(const void* buffer, int32_t count) override {
+        writes.push_back(count);
+        if (failWrite) return 0;
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        data_.insert(data_.end(), p, p + count);
+        return count;
+    }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override {
+        const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? pos_ : Size();
+        pos_ = base + offset;
+        return pos_;
+    }
+    int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+
+    const Bytes& Data() const { return data_; }
+
+    std::vector<int32_t> reads;
+    std::vector<int32_t> writes;
+    int32_t maxRead = 0;  // 0: no limit
+    bool failRead = false;
+    bool failWrite = false;
+
+private:
+    Bytes data_;
+    int64_t pos_ = 0;
+};
+
+}  // namespace pellmark::test

@@ -1,0 +1,482 @@
+// LZHUF (method 2): the adaptive model, the position code, hand-checked
+// streams, encoder choices and round trips.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "codec_test_util.h"
+#include "engine/codec/codec_state.h"
+#include "engine/codec/lzhuf.h"
+#include "engine/codec/lzhuf_model.h"
+
+namespace pellmark::test {
+namespace {
+
+using namespace lzhuf;
+
+std::vector<LzhufToken> Tokens(const Bytes& coded, size_t target) {
+    return LZHDecodeTokens(coded.data(), coded.size(), static_cast<int32_t>(target));
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// ---- model -----------------------------------------------------------------
+
+// Weights sorted, every inner node the sum of its children, links agreeing.
+void ExpectModelConsistent(const LzhufState& z) {
+    for (int i = 0; i + 1 < kNodes; ++i) ASSERT_LE(z.freq[i], z.freq[i + 1]) << "node " << i;
+    ASSERT_EQ(z.freq[kNodes], 0xFFFF);
+    ASSERT_EQ(z.parents[kRoot], 0);
+    int leaves = 0;
+    for (int i = 0; i < kNodes; ++i) {
+        const int c = z.children[i];
+        if (c >= kNodes) {
+            ++leaves;
+            ASSERT_EQ(z.parents[c], i);
+        } else {
+            ASSERT_EQ(z.freq[i], z.freq[c] + z.freq[c + 1]) << "node " << i;
+            ASSERT_EQ(z.parents[c], i);
+            ASSERT_EQ(z.parents[c + 1], i);
+        }
+    }
+    ASSERT_EQ(leaves, kSymbols);
+}
+
+int CodeLength(const LzhufState& z, int symbol) {
+    int len = 0;
+    for (int k = z.parents[symbol + kNodes]; k != kRoot; k = z.parents[k]) ++len;
+    return len;
+}
+
+TEST(LzhufModel, InitialTreeGivesEightAndNineBitCodes) {
+    LzhufState z;
+    AllocateModel(z);
+    StartModel(z);
+    ExpectModelConsistent(z);
+    EXPECT_EQ(z.freq[kRoot], kSymbols);
+    int eight = 0;
+    for (int s = 0; s < kSymbols; ++s) {
+        const int len = CodeLength(z, s);
+        ASSERT_TRUE(len == 8 || len == 9) << s;
+        eight += len == 8;
+    }
+    EXPECT_EQ(eight, 198);  // 2 * 256 - 314 symbols one level up
+    EXPECT_EQ(CodeLength(z, 0), 9);
+    EXPECT_EQ(CodeLength(z, 255), 8);
+}
+
+TEST(LzhufModel, RebuildsWhenTheRootReaches0x8000) {
+    LzhufState z;
+    AllocateModel(z);
+    StartModel(z);
+    const int updates = 0x8000 - kSymbols;  // 32454 updates bring the root to 0x8000
+    for (int i = 0; i < updates; ++i) UpdateModel(z, 'A');
+    ExpectModelConsistent(z);
+    EXPECT_EQ(z.freq[kRoot], 0x8000);
+    UpdateModel(z, 'A');
+    ExpectModelConsistent(z);
+    // 'A' had 32455, halved rounding up to 16228, plus this update; the other
+    // 313 leaves stay at 1.
+    EXPECT_EQ(z.freq[kRoot], 16228 + 1 + 313);
+    EXPECT_EQ(CodeLength(z, 'A'), 1);
+}
+
+TEST(LzhufModel, StaysConsistentUnderMixedUpdates) {
+    LzhufState z;
+    AllocateModel(z);
+    StartModel(z);
+    const Bytes r = RandomBytes(200000, 77);
+    for (size_t i = 0; i < r.size(); ++i) {
+        // Skewed: low symbols far more often, a match length now and then.
+        const int s = (i % 7 == 0) ? 256 + r[i] % 58 : r[i] % (1 + r[(i + 1) % r.size()]);
+        UpdateModel(z, s);
+        if (i % 40000 == 0) ExpectModelConsistent(z);
+    }
+    ExpectModelConsistent(z);
+}
+
+TEST(LzhufPositionCode, TablesFormACanonicalPrefixCode) {
+    const auto& t = kPositionCode;
+    EXPECT_EQ(t.code[0], 0x00);
+    EXPECT_EQ(t.len[0], 3);
+    const uint8_t four[] = {0x20, 0x30, 0x40};
+    for (int u = 1; u <= 3; ++u) EXPECT_EQ(t.code[u], four[u - 1]);
+    for (int u = 4; u <= 11; ++u) EXPECT_EQ(t.code[u], 0x50 + (u - 4) * 0x08);
+    for (int u = 12; u <= 23; ++u) EXPECT_EQ(t.code[u], 0x90 + (u - 12) * 0x04);
+    for (int u = 24; u <= 47; ++u) EXPECT_EQ(t.code[u], 0xC0 + (u - 24) * 0x02);
+    for (int u = 48; u <= 63; ++u) EXPECT_EQ(t.code[u], 0xF0 + (u - 48));
+    int kraft = 0;  // in units of 2^-8
+    for (int u = 0; u < 64; ++u) kraft += 1 << (8 - t.len[u]);
+    EXPECT_EQ(kraft, 256);
+    for (int v = 0; v < 256; ++v) {
+        const int u = t.decodeU[v];
+        EXPECT_EQ(t.decodeLen[v], t.len[u]);
+        EXPECT_EQ(v >> (8 - t.len[u]), t.code[u] >> (8 - t.len[u])) << v;
+    }
+}
+
+// ---- hand-checked streams ---------------------------------------------------
+
+// In the initial tree symbol 256 (a match of 3) has the code 10001100 and
+// 255 the code 10001011; position 0 is 000 + 000000.
+TEST(LzhufVectors, FirstMatchReachesIntoTheInitialSpaces) {
+    const Bytes coded = {0x8C, 0x00, 0x00};
+    EXPECT_EQ(Expand(coded, coLZH, 3).out, Bytes(3, ' '));
+    const auto c = Compress(Bytes(3, ' '), coLZH);
+    EXPECT_EQ(c.out, coded);
+    EXPECT_EQ(c.result, 3);  // exactly the input size: accepted
+    EXPECT_EQ(c.checksum, 3 * ' ');
+}
+
+TEST(LzhufVectors, SingleLiteral) {
+    EXPECT_EQ(Compress({0xFF}, coLZH).out, (Bytes{0x8B}));
+    EXPECT_EQ(Expand({0x8B}, coLZH, 1).out, (Bytes{0xFF}));
+    // Symbol 0 needs 9 bits: two bytes for one, so it does not shrink.
+    EXPECT_THROW(Compress({0x00}, coLZH), EUnableToCompress);
+}
+
+TEST(LzhufVectors, TruncatedInputReadsAsZeroBits) {
+    // The missing position bits are all zero anyway.
+    EXPECT_EQ(Expand({0x8C}, coLZH, 3).out, Bytes(3, ' '));
+    // No input at all still produces the target size.
+    const auto e = Expand({}, coLZH, 1000);
+    EXPECT_GE(e.out.size(), 1000u);
+    EXPECT_LT(e.out.size(), 1060u);
+}
+
+TEST(LzhufVectors, LastMatchIsNotCut) {
+    const auto e = Expand({0x8C, 0x00, 0x00}, coLZH, 1);
+    EXPECT_EQ(e.out, Bytes(3, ' '));
+    EXPECT_EQ(e.checksum, 3 * ' ');
+}
+
+TEST(LzhufVectors, TargetSizeZeroReadsNothing) {
+    Bytes coded = {0x8C, 0x00, 0x00};
+    ProbeStream src(coded);
+    ProbeStream dst;
+    CodecRunner runner;
+    int32_t sum = -1;
+    runner.RunCodec(dst, src, 3, 0, coLZH, sum, true, false, 0, nullptr);
+    EXPECT_TRUE(src.reads.empty());
+    EXPECT_TRUE(dst.Data().empty());
+    EXPECT_EQ(sum, 0);
+}
+
+// ---- encoder choices --------------------------------------------------------
+
+TEST(LzhufEncoder, EmptyInputGivesAnEmptyStream) {
+    const auto c = Compress({}, coLZH);
+    EXPECT_TRUE(c.out.empty());
+    EXPECT_EQ(c.result, 0);
+    EXPECT_EQ(c.checksum, 0);
+}
+
+TEST(LzhufEncoder, LeadingSpacesAreMatchedFromTheStart) {
+    const Bytes data = Concat({Bytes(10, ' '), FromString("hello, world")});
+    const auto c = Compress(data, coLZH);
+    const auto t = Tokens(c.out, data.size());
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t[0].symbol, 253 + 10);
+    EXPECT_EQ(t[0].position, 0);
+    EXPECT_EQ(Expand(c.out, coLZH, static_cast<int32_t>(data.size())).out, data);
+}
+
+TEST(LzhufEncoder, LongRunIsALiteralThenDistanceOneMatches) {
+    const Bytes data(100, 'A');
+    const auto c = Compress(data, coLZH);
+    const auto t = Tokens(c.out, data.size());
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].symbol, 'A');
+    EXPECT_EQ(t[1].symbol, 253 + 60);
+    EXPECT_EQ(t[1].position, 0);
+    EXPECT_EQ(t[2].symbol, 253 + 39);
+    EXPECT_EQ(t[2].position, 0);
+    EXPECT_EQ(Expand(c.out, coLZH, 100).out, data);
+}
+
+TEST(LzhufEncoder, PrefersTheNearestOfEquallyLongMatches) {
+    // "abcd" occurs at distances 12 and 6; both give 4 bytes, and both lie
+    // on the search path of the third copy because '~' sorts after X and Z.
+    const Bytes data = FromString("abcdXYabcdZWabcd");
+    const auto c = Compress(Concat({data, Bytes(200, '~')}), coLZH);
+    const auto t = Tokens(c.out, data.size());
+    size_t produced = 0;
+    bool seen = false;
+    for (const auto& k : t) {
+        if (produced == 12) {
+            EXPECT_EQ(k.symbol, 253 + 4);
+            EXPECT_EQ(k.position, 5);  // distance 6 - 1
+            seen = true;
+        }
+        produced += k.symbol < 256 ? 1 : k.symbol - 253;
+        if (produced >= data.size()) break;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(LzhufEncoder, MatchesReachBackAcrossTheWindow) {
+    // A 3000-byte block repeated after 1000 bytes of other data is coded
+    // with matches of up to 4035 back; nothing reaches further.
+    const Bytes block = RandomBytes(3000, 21);
+    const Bytes data = Concat({block, RandomBytes(1000, 22), block, RandomBytes(5000, 23), block});
+    const auto c = Compress(data, coLZH);
+    const auto t = Tokens(c.out, data.size());
+    size_t matched = 0, farthest = 0;
+    for (const auto& k : t) {
+        if (k.symbol >= 256) {
+            matched += k.symbol - 253;
+            if (k.position == 3999) farthest += k.symbol - 253;  // the second block, 4000 back
+        }
+    }
+    EXPECT_GE(farthest, 2990u);
+    EXPECT_LT(matched, 3100u);  // the third copy is out of reach
+    EXPECT_EQ(Expand(c.out, coLZH, static_cast<int32_t>(data.size())).out, data);
+}
+
+TEST(LzhufEncoder, IsDeterministicAcrossRunsAndRunners) {
+    const Bytes a = Concat({RandomBytes(5000, 1), Bytes(300, 'z'), RandomBytes(20, 2)});
+    const Bytes b = Concat({Bytes(50, ' '), FromString("short tail")});
+    CodecRunner runner;
+    auto run = [&](const Bytes& d) {
+        ReadOnlyMemoryStream src(d.data(), d.size());
+        MemoryStream dst;
+        int32_t sum = 0;
+        try {
+            runner.RunCodec(dst, src, static_cast<int32_t>(d.size()), 0, coLZH, sum, false, false,
+                            0, nullptr);
+        } catch (const EUnableToCompress&) {
+        }
+        return dst.Data();
+    };
+    const Bytes first = run(b);
+    run(a);  // leaves tables of another input behind if anything carried over
+    EXPECT_EQ(run(b), first);
+    EXPECT_EQ(Compress(b, coLZH).out, first);
+}
+
+// ---- codes longer than 16 bits ----------------------------------------------
+
+// Drives a model into a skewed shape: eight match lengths with Fibonacci
+// weights, spread evenly. Symbol 0 then sits 17 levels deep.
+std::vector<int> SkewedSymbols() {
+    const int weights[8] = {1, 1, 2, 3, 5, 8, 13, 21};
+    int64_t acc[8] = {};
+    std::vector<int> out;
+    for (int t = 0; t < 20000; ++t) {
+        int k = 0;
+        for (int i = 0; i < 8; ++i) {
+            acc[i] += weights[i];
+            if (acc[i] > acc[k]) k = i;
+        }
+        acc[k] -= 54;
+        out.push_back(313 - k);
+    }
+    return out;
+}
+
+// A record writing into a memory stream, for driving the coder pieces.
+struct Writer {
+    TCompThreadSafety s;
+    MemoryStream dst;
+    uint8_t buf[kCodecBufferSize];
+    Writer() {
+        s.outBuf = s.outCursor = buf;
+        s.outEnd = buf + kCodecBufferSize;
+        s.outLimit = 0x7fffffff;
+        s.dest = &dst;
+        AllocateModel(s.lzh);
+        StartModel(s.lzh);
+    }
+    Bytes Finish() {
+        FlushCode(s, s.lzh);
+        dst.Write(buf, static_cast<int32_t>(s.outCursor - buf));
+        return dst.Data();
+    }
+};
+
+TEST(LzhufLongCodes, SymbolCodeLongerThan16BitsIsWrittenInTwoParts) {
+    Writer w;
+    for (int sym : SkewedSymbols()) UpdateModel(w.s.lzh, sym);
+    ASSERT_EQ(CodeLength(w.s.lzh, 0), 17);
+    const LzhufState& z = w.s.lzh;
+    const std::vector<uint16_t> son(z.children.get(), z.children.get() + kNodes);
+    // A 3-bit prefix puts the code across byte boundaries.
+    PutCode(w.s, w.s.lzh, 3, 0xA000);
+    EncodeSymbol(w.s, w.s.lzh, 0);
+    const Bytes out = w.Finish();
+    ASSERT_EQ(out.size(), 3u);  // 20 bits
+    auto bit = [&](int i) { return (out[i / 8] >> (7 - i % 8)) & 1; };
+    EXPECT_EQ(bit(0), 1);
+    EXPECT_EQ(bit(1), 0);
+    EXPECT_EQ(bit(2), 1);
+    // Walking the tree as it was before the symbol with the written bits
+    // arrives at leaf 0 after 17 of them.
+    int x = son[kRoot];
+    int n = 0;
+    while (x < kNodes) x = son[x + bit(3 + n++)];
+    EXPECT_EQ(x - kNodes, 0);
+    EXPECT_EQ(n, 17);
+    for (int i = 20; i < 24; ++i) EXPECT_EQ(bit(i), 0);
+}
+
+TEST(LzhufLongCodes, StreamWithA17BitCodeDecodes) {
+    // Matches of distance 1 into the initial spaces, then literal 0 with its
+    // 17-bit code, then literal 'x'.
+    Writer w;
+    size_t spaces = 0;
+    for (int sym : SkewedSymbols()) {
+        EncodeSymbol(w.s, w.s.lzh, sym);
+        EncodePosition(w.s, w.s.lzh, 0);
+        spaces += sym - 253;
+    }
+    ASSERT_EQ(CodeLength(w.s.lzh, 0), 17);
+    EncodeSymbol(w.s, w.s.lzh, 0);
+    EncodeSymbol(w.s, w.s.lzh, 'x');
+    const Bytes coded = w.Finish();
+    const Bytes expect = Concat({Bytes(spaces, ' '), Bytes{0, 'x'}});
+    const auto e = Expand(coded, coLZH, static_cast<int32_t>(expect.size()));
+    EXPECT_EQ(e.out, expect);
+    const auto t = Tokens(coded, expect.size());
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[t.size() - 2].symbol, 0);
+    EXPECT_EQ(t[t.size() - 2].codeBits, 17);
+}
+
+// ---- round trips ------------------------------------------------------------
+
+Bytes Text(size_t n) {
+    static const char* words[] = {"the ", "setup ", "program ", "copies ", "files ", "into ",
+                                  "folder ", "and ", "writes ", "registry ", "values.\r\n", "a "};
+    Bytes out;
+    uint32_t x = 7;
+    while (out.size() < n) {
+        x = x * 1103515245 + 12345;
+        const char* w = words[(x >> 16) % 12];
+        out.insert(out.end(), w, w + std::strlen(w));
+    }
+    out.resize(n);
+    return out;
+}
+
+// Executable-like: structured records with small integers and repeats.
+Bytes Binary(size_t n) {
+    Bytes out;
+    uint32_t x = 99;
+    while (out.size() < n) {
+        x = x * 69069 + 1;
+        const uint32_t v = (x >> 8) & 0x3FF;
+        const uint8_t rec[] = {0x8B, 0x45, static_cast<uint8_t>(v), 0x00, 0xE8,
+                               static_cast<uint8_t>(v >> 4), 0xFF, 0xFF, 0x00, 0x00};
+        out.insert(out.end(), rec, rec + (x >> 28) % 10 + 1);
+    }
+    out.resize(n);
+    return out;
+}
+
+struct Sample {
+    const char* name;
+    Bytes data;
+    bool shrinks;
+};
+
+std::vector<Sample> Corpus() {
+    Bytes mixed = Concat({Text(300000), Binary(300000), RandomBytes(50000, 3), Bytes(100000, 0),
+                          Text(200000), Bytes(70000, ' '), Binary(500000)});
+    std::vector<Sample> s = {
+        {"1 byte 0xFF", {0xFF}, true},
+        {"2 bytes", {'a', 'b'}, false},
+        {"text", Text(20000), true},
+        {"binary", Binary(30000), true},
+        {"random", RandomBytes(20000, 11), false},
+        {"zeros", Bytes(200000, 0), true},
+        {"spaces", Bytes(5000, ' '), true},
+        {"4 KiB window edge", Concat({Text(4096), Text(4096)}), true},
+        {"8 KiB buffer - 1", Text(8191), true},
+        {"8 KiB buffer", Text(8192), true},
+        {"8 KiB buffer + 1", Text(8193), true},
+        {"two buffers + 1", Binary(16385), true},
+        {"text with a random island", Concat({Text(6000), RandomBytes(3000, 4), Text(6000)}), true},
+        {"mixed, several MB", std::move(mixed), true},
+    };
+    return s;
+}
+
+TEST(LzhufRoundTrip, Corpus) {
+    for (const auto& sample : Corpus()) {
+        SCOPED_TRACE(sample.name);
+        const Bytes& data = sample.data;
+        CodecResult c;
+        try {
+            c = Compress(data, coLZH);
+        } catch (const EUnableToCompress&) {
+            EXPECT_FALSE(sample.shrinks);
+            continue;
+        }
+        EXPECT_TRUE(sample.shrinks);
+        EXPECT_LE(c.out.size(), data.size());
+        EXPECT_EQ(c.result, static_cast<int32_t>(c.out.size()));
+        EXPECT_EQ(c.checksum, Sum(data));
+        const auto e = Expand(c.out, coLZH, static_cast<int32_t>(data.size()));
+        EXPECT_EQ(e.out.size(), data.size());
+        EXPECT_TRUE(e.out == data);
+        EXPECT_EQ(e.checksum, Sum(data));
+    }
+}
+
+TEST(LzhufRoundTrip, CompressesTypicalDataWell) {
+    const Bytes text = Text(100000);
+    EXPECT_LT(Compress(text, coLZH).out.size(), text.size() / 3);
+    // 60-byte matches of distance 1: about 10 bits per 60 bytes.
+    EXPECT_LT(Compress(Bytes(100000, 0), coLZH).out.size(), 2200u);
+}
+
+TEST(LzhufRoundTrip, KeyedMember) {
+    const Bytes data = Text(20000);
+    const int32_t key = static_cast<int32_t>(0xDEADBEEF);
+    const auto plain = Compress(data, coLZH);
+    const auto c = Compress(data, coLZH, key);
+    ASSERT_EQ(c.out.size(), plain.out.size());
+    EXPECT_NE(c.out, plain.out);
+    const auto e = Expand(c.out, coLZH, static_cast<int32_t>(data.size()), key, true);
+    EXPECT_EQ(e.out, data);
+    EXPECT_EQ(e.checksum, Sum(data));
+}
+
+TEST(LzhufRoundTrip, MembersBackToBackInOneStream) {
+    const Bytes a = Text(9000), b = Binary(12000);
+    const auto ca = Compress(a, coLZH), cb = Compress(b, coLZH);
+    const Bytes both = Concat({ca.out, cb.out, Bytes{0xEE}});
+    ReadOnlyMemoryStream src(both.data(), both.size());
+    CodecRunner runner;
+    int32_t sum = 0;
+    MemoryStream da, db;
+    runner.RunCodec(da, src, static_cast<int32_t>(ca.out.size()), static_cast<int32_t>(a.size()),
+                    coLZH, sum, true, false, 0, nullptr);
+    EXPECT_EQ(src.Position(), static_cast<int64_t>(ca.out.size()));
+    runner.RunCodec(db, src, static_cast<int32_t>(cb.out.size()), static_cast<int32_t>(b.size()),
+                    coLZH, sum, true, false, 0, nullptr);
+    EXPECT_EQ(da.Data(), a);
+    EXPECT_EQ(db.Data(), b);
+    EXPECT_EQ(sum, Sum(b));
+}
+
+// ---- bad input --------------------------------------------------------------
+
+TEST(LzhufDecoder, AnyInputDecodesToTheTargetWithoutFailing) {
+    // Every bit pattern is a valid stream; garbage only gives wrong data.
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        const Bytes junk = RandomBytes(seed * 37, seed);
+        const int32_t target = static_cast<int32_t>(seed * 500);
+        const auto e = Expand(junk, coLZH, target);
+        EXPECT_GE(e.out.size(), static_cast<size_t>(target));
+        EXPECT_LT(e.out.size(), static_cast<size_t>(target) + 60);
+        EXPECT_EQ(e.checksum, Sum(e.out));
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::test
