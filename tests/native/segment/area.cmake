@@ -1,0 +1,8 @@
+# The segment tests also drive the pack tool and the set side of pellmark-arc,
+# in process and as programs.
+target_link_libraries(${exe} PRIVATE pellmark_pack_lib pellmark_arc_cli)
+target_compile_definitions(${exe} PRIVATE
+  PELLMARK_PACK_EXE="$<TARGET_FILE:pellmark-pack>"
+  PELLMARK_ARC_EXE="$<TARGET_FILE:pellmark-arc>"
+  PELLMARK_DEMO_DIR="${CMAKE_SOURCE_DIR}/examples/demo")
+add_dependencies(${exe} pellmark-pack pellmark-arc)

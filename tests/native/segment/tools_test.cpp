@@ -1,0 +1,337 @@
+// pellmark-pack end to end and the set commands of pellmark-arc.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/wait.h>
+
+#include "engine/fs/files.h"
+#include "engine/segment/segment.h"
+#include "engine/segment/set_writer.h"
+#include "seg_test_util.h"
+#include "tools/arc/set_commands.h"
+#include "tools/pack/pack.h"
+
+namespace pellmark {
+namespace {
+
+using namespace segtest;
+
+// ---- The file map -------------------------------------------------------------------
+
+TEST(PackFileMap, ParsesTheFinstallLineFormat) {
+    const auto map = ParseFileMap(
+        "# comment\r\n"
+        "\r\n"
+        "Installation Directory\tbin\tbin/app.exe\r\n"
+        "Installation Directory,app.hlp\n"
+        "Windows\tx,y\tz,w,ini/f.ini\n"
+        "Program Files\tdocs/\n"
+        "Root\t./\n"
+        "plain.txt\n");
+    ASSERT_EQ(map.size(), 6u);
+    EXPECT_EQ(map[0].Fields, (std::vector<std::string>{"Installation Directory", "bin"}));
+    EXPECT_EQ(map[0].Path, "bin\\app.exe");
+    EXPECT_FALSE(map[0].Folder);
+    EXPECT_EQ(map[0].LineNumber, 3);
+    EXPECT_EQ(map[1].Fields, std::vector<std::string>{"Installation Directory"});
+    EXPECT_EQ(map[1].Path, "app.hlp");
+    // A comma inside a TAB-ended field stays; commas after the last TAB split.
+    EXPECT_EQ(map[2].Fields, (std::vector<std::string>{"Windows", "x,y", "z", "w"}));
+    EXPECT_EQ(map[2].Path, "ini\\f.ini");
+    EXPECT_TRUE(map[3].Folder);
+    EXPECT_EQ(map[3].Path, "docs");
+    EXPECT_TRUE(map[4].Folder);
+    EXPECT_EQ(map[4].Path, "");
+    EXPECT_TRUE(map[5].Fields.empty());
+}
+
+TEST(PackFileMap, RefusesBadLines) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"Installation Directory\t\n", "file map line 1: no payload path"},
+        {"a\n\nInstallation Directory\t../secret.txt\n", "file map line 3: unsafe payload path ../secret.txt"},
+        {"Root\t/etc/passwd\n", "file map line 1: unsafe payload path /etc/passwd"},
+        {"Root\tC:\\x.txt\n", "file map line 1: unsafe payload path C:\\x.txt"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseFileMap(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+// ---- Building media --------------------------------------------------------------------
+
+class PackTool : public ::testing::Test {
+public:
+    ScratchDir scratch;
+    std::string payload = scratch.Sub("payload");
+    std::string out = scratch.Path() + "/medium";
+    std::string cfg = scratch.Path() + "/install.cfg";
+    std::string map = scratch.Path() + "/files.map";
+
+    void SetUp() override { MakePayload(); }
+    void MakePayload() {
+        WriteText(payload + "/license.txt", "Licence\r\n");
+        WriteText(payload + "/readme.txt", "Read me\r\n");
+        WriteFile(payload + "/bin/app.exe", NoiseBytes(50000, 5));
+        WriteText(payload + "/docs/a.txt", std::string(20000, 'a'));
+        WriteText(payload + "/docs/deep/b.txt", "b");
+        std::filesystem::create_directories(payload + "/docs/empty");
+        WriteText(cfg, "[Setup Screen]\r\nText Line 1=Test\r\n");
+        WriteText(map,
+                  "Installation Directory\tlicense.txt\n"
+                  "Installation Directory\treadme.txt\n"
+                  "Installation Directory\tbin\tbin/app.exe\n"
+                  "Program Files\tShared\tdocs/\n");
+    }
+
+protected:
+    int Pack(std::vector<std::string> extra, std::string* errText = nullptr) {
+        extra.insert(extra.end(), {payload, cfg, map, out});
+        std::ostringstream o, e;
+        const int rc = RunPack(extra, o, e, false);
+        if (errText) *errText = e.str();
+        return rc;
+    }
+
+    // Expands the medium as setup does (members below a work folder at their
+    // recorded paths without the drive) and checks every finstall.cfg file.
+    void ExpectMediumMatchesPayload() {
+        ScratchDir work;
+        TSegExpander reader;
+        Prepare(reader, out, work.Sub("tmp"), work.Sub("work"));
+        reader.SegExpand();
+        const std::string list = ReadText(out + "/finstall.cfg");
+        std::istringstream lines(list);
+        std::string line;
+        int files = 0;
+        while (std::getline(lines, line)) {
+            ASSERT_FALSE(line.empty());
+            ASSERT_EQ(line.back(), '\r');
+            line.pop_back();
+            const std::string recorded = line.substr(line.rfind('\t') + 1);
+            ASSERT_EQ(recorded.substr(0, 3), "C:\\");
+            if (recorded.back() == '\\') continue;
+            const std::string rel = recorded.substr(3);
+            EXPECT_EQ(ReadFile(work.Path() + "/work/" + files::HostPath(rel)), ReadFile(payload + "/" + files::HostPath(rel)))
+                << rel;
+            ++files;
+        }
+        EXPECT_EQ(files, 5);
+    }
+};
+
+TEST_F(PackTool, BuildsACompleteMedium) {
+    std::string err;
+    ASSERT_EQ(Pack({"--segment-size", "16384", "--setup-exe", cfg}, &err), 0) << err;
+    EXPECT_EQ(ReadText(out + "/install.cfg"), ReadText(cfg));
+    EXPECT_EQ(ReadText(out + "/setup.exe"), ReadText(cfg));
+    EXPECT_EQ(ReadText(out + "/finstall.cfg"),
+              "Installation Directory\tC:\\license.txt\r\n"
+              "Installation Directory\tC:\\readme.txt\r\n"
+              "Installation Directory\tbin\tC:\\bin\\app.exe\r\n"
+              "Program Files\tShared\tC:\\docs\\a.txt\r\n"
+              "Program Files\tShared\tdeep\tC:\\docs\\deep\\b.txt\r\n"
+              "Program Files\tShared\tempty\tC:\\docs\\empty\\\r\n");
+    EXPECT_TRUE(std::filesystem::exists(out + "/disk.004"));
+    EXPECT_EQ(std::filesystem::file_size(out + "/disk.001"), 16384u);
+    ExpectMediumMatchesPayload();
+}
+
+TEST_F(PackTool, EveryMethodAndOneSegment) {
+    for (const char* method : {"none", "rle", "lzh", "lh5"}) {
+        SCOPED_TRACE(method);
+        std::filesystem::remove_all(out);
+        ASSERT_EQ(Pack({"-m", method, "--one-segment"}), 0);
+        EXPECT_EQ(ListTree(out), (std::vector<std::string>{"disk.001", "finstall.cfg", "install.cfg"}));
+        ExpectMediumMatchesPayload();
+    }
+}
+
+TEST_F(PackTool, ReproducibleMedia) {
+    ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
+    std::vector<Bytes> first;
+    for (const auto& f : ListTree(out)) first.push_back(ReadFile(out + "/" + f));
+    std::filesystem::remove_all(out);
+    ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
+    std::vector<Bytes> second;
+    for (const auto& f : ListTree(out)) second.push_back(ReadFile(out + "/" + f));
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(PackTool, FailuresAreOneLineWithExitOne) {
+    struct Case {
+        const char* name;
+        std::function<void(PackTool&)> arrange;
+        const char* message;  // the start of the line
+    } cases[] = {
+        {"reserved name", [](PackTool& t) { WriteText(t.payload + "/install.cfg", "x");
+             WriteText(t.map, "Root\tinstall.cfg\n"); },
+         "pellmark-pack: file map line 1: payload file install.cfg would replace the setup's own install.cfg"},
+        {"comma in a name", [](PackTool& t) { WriteText(t.payload + "/a,b.txt", "x");
+             WriteText(t.map, "Root\t/\n"); },
+         "pellmark-pack: file map line 1: payload path a,b.txt holds a comma or TAB"},
+        {"missing file", [](PackTool& t) { WriteText(t.map, "Root\tnothing.txt\n"); }, "pellmark-pack: file map line 1: no payload file"},
+        {"missing install.cfg", [](PackTool& t) { std::filesystem::remove(t.cfg); }, "pellmark-pack: cannot read the install.cfg"},
+        {"output inside payload", [](PackTool& t) { t.out = t.payload + "/medium"; },
+         "pellmark-pack: the output folder"},
+        {"unsafe map path", [](PackTool& t) { WriteText(t.map, "Root\tbin/../../x\n"); },
+         "pellmark-pack: file map line 1: unsafe payload path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePayload();
+        out = scratch.Path() + "/medium";
+        c.arrange(*this);
+        std::string err;
+        EXPECT_EQ(Pack({}, &err), 1);
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        std::filesystem::remove(payload + "/install.cfg");
+        std::filesystem::remove(payload + "/a,b.txt");
+    }
+    EXPECT_FALSE(std::filesystem::exists(payload + "/medium"));
+}
+
+TEST_F(PackTool, UsageErrorsExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"a", "b", "c"},
+        {"-m", "zip", "a", "b", "c", "d"},
+        {"--segment-size", "100", "a", "b", "c", "d"},
+        {"--key", "0", "a", "b", "c", "d"},
+        {"--key", "x1", "a", "b", "c", "d"},
+        {"--bogus", "a", "b", "c", "d"},
+        {"a", "b", "c", "d", "--setup-exe"},
+    };
+    for (const auto& args : cases) {
+        std::ostringstream o, e;
+        EXPECT_EQ(RunPack(args, o, e, false), 2) << ::testing::PrintToString(args);
+        EXPECT_NE(e.str().find("Usage: pellmark-pack"), std::string::npos);
+    }
+    std::ostringstream o, e;
+    EXPECT_EQ(RunPack({"--help"}, o, e, false), 0);
+    EXPECT_NE(o.str().find("--segment-size"), std::string::npos);
+}
+
+// ---- The set commands of pellmark-arc ------------------------------------------------------
+
+class ArcSetCommands : public PackTool {
+protected:
+    int Run(char command, const std::string& path, std::string& outText, std::string& errText,
+            SetCommandOptions options = {}) {
+        std::ostringstream o, e;
+        const int rc = RunSetCommand(command, path, options, o, e);
+        outText = o.str();
+        errText = e.str();
+        return rc;
+    }
+};
+
+TEST_F(ArcSetCommands, ListTestExtract) {
+    ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
+    std::string o, e;
+    ASSERT_EQ(Run('l', out, o, e), 0) << e;
+    EXPECT_NE(o.find("Archive 0  C:\\*.*  (5 members, 5 named"), std::string::npos) << o;
+    EXPECT_NE(o.find("docs\\deep\\b.txt"), std::string::npos);
+    EXPECT_NE(o.find("4 segments"), std::string::npos) << o;
+
+    ASSERT_EQ(Run('t', out + "/disk.001", o, e), 0) << e;
+    EXPECT_NE(o.find("OK: 1 archives, 5 members"), std::string::npos) << o;
+
+    SetCommandOptions x;
+    x.OutputDir = scratch.Path() + "/x";
+    ASSERT_EQ(Run('x', out, o, e, x), 0) << e;
+    EXPECT_EQ(ListTree(x.OutputDir),
+              (std::vector<std::string>{"bin/app.exe", "docs/a.txt", "docs/deep/b.txt", "license.txt", "readme.txt"}));
+    EXPECT_EQ(ReadFile(x.OutputDir + "/bin/app.exe"), ReadFile(payload + "/bin/app.exe"));
+}
+
+TEST_F(ArcSetCommands, TestFindsDamageAndWritesNothing) {
+    ASSERT_EQ(Pack({"-m", "none", "--one-segment"}), 0);
+    Bytes disk = ReadFile(out + "/disk.001");
+    disk[disk.size() - 100] ^= 0x55;  // inside the stored app.exe or docs
+    WriteFile(out + "/disk.001", disk);
+    const auto before = ListTree(scratch.Path());
+    std::string o, e;
+    EXPECT_EQ(Run('t', out, o, e), 1);
+    EXPECT_NE(e.find("Bad checksum during expansion"), std::string::npos) << e;
+    EXPECT_EQ(ListTree(scratch.Path()), before);
+}
+
+TEST_F(ArcSetCommands, MissingSegment) {
+    ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
+    std::filesystem::rename(out + "/disk.002", scratch.Path() + "/disk.002");
+    std::string o, e;
+    EXPECT_EQ(Run('t', out, o, e), 1);
+    EXPECT_EQ(e, "pellmark-arc: missing segment file " + out + "/disk.002\n");
+
+    // Asked through a questions object: the user moves the disk back, OK.
+    ScriptedQuestions q;
+    q.onConfirm = [&](const std::string&) {
+        std::filesystem::rename(scratch.Path() + "/disk.002", out + "/disk.002");
+        return true;
+    };
+    SetCommandOptions withQuestions;
+    withQuestions.Questions = &q;
+    EXPECT_EQ(Run('t', out, o, e, withQuestions), 0) << e;
+    EXPECT_EQ(q.confirmMessages, std::vector<std::string>{MissingMessage("disk.002")});
+}
+
+TEST_F(ArcSetCommands, RefusesUnsafeSetsAndNonSets) {
+    RawStream s;
+    s.SetHeader(1);
+    s.ScanNames("C:\\..\\..\\outside\\", {"a.txt"});
+    s.Archive(0, MakeArchive({{"a.txt", TextBytes("a")}}));
+    const std::string setDir = scratch.Sub("evil");
+    WriteSegments(setDir, s.Data, {});
+    SetCommandOptions x;
+    x.OutputDir = scratch.Path() + "/x";
+    std::string o, e;
+    EXPECT_EQ(Run('x', setDir, o, e, x), 1);
+    EXPECT_EQ(e, "pellmark-arc: (TSegArchiver) Unsafe template path: C:\\..\\..\\outside\\\n");
+    EXPECT_TRUE(ListTree(scratch.Path() + "/x").empty());
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/outside"));
+
+    EXPECT_FALSE(IsSegmentSetPath(payload));
+    EXPECT_FALSE(IsSegmentSetPath(payload + "/readme.txt"));
+    EXPECT_TRUE(IsSegmentSetPath(setDir));
+    EXPECT_TRUE(IsSegmentSetPath(setDir + "/disk.001"));
+    EXPECT_EQ(Run('t', payload, o, e), 1);
+    EXPECT_EQ(Run('q', setDir, o, e), 2);
+}
+
+// ---- The programs --------------------------------------------------------------------------
+
+int Shell(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1 </dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TEST(PackProgram, DemoMediumEndToEnd) {
+    ScratchDir scratch;
+    const std::string demo = PELLMARK_DEMO_DIR;
+    const std::string out = scratch.Path() + "/medium";
+    ASSERT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " --help"), 0);
+    ASSERT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " --segment-size 16384 " + Quote(demo + "/payload") + " " +
+                    Quote(demo + "/install.cfg") + " " + Quote(demo + "/files.map") + " " + Quote(out)),
+              0);
+    EXPECT_EQ(Shell(Quote(PELLMARK_ARC_EXE) + " t " + Quote(out)), 0);
+    EXPECT_EQ(Shell(Quote(PELLMARK_ARC_EXE) + " x -o " + Quote(scratch.Path() + "/x") + " " + Quote(out)), 0);
+    EXPECT_EQ(ReadFile(scratch.Path() + "/x/license.txt"), ReadFile(demo + "/payload/license.txt"));
+    EXPECT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " " + Quote(demo + "/payload")), 2);
+    EXPECT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " " + Quote(demo + "/payload") + " nothing.cfg " +
+                    Quote(demo + "/files.map") + " " + Quote(out)),
+              1);
+}
+
+}  // namespace
+}  // namespace pellmark
