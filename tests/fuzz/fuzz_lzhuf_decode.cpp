@@ -1,0 +1,54 @@
+// The LZHUF decoder on any input: bytes 0-1 give the target size, the rest
+// is the coded stream. The output must cover the target by less than one
+// match, agree with the item decoder, and survive a round trip through the
+// encoder.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/codec/codec.h"
+#include "engine/codec/lzhuf.h"
+#include "engine/core/stream.h"
+
+using namespace pellmark;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const int32_t target = data[0] | (data[1] << 8);
+    const uint8_t* coded = data + 2;
+    const size_t codedSize = size - 2;
+
+    CodecRunner runner;
+    ReadOnlyMemoryStream src(coded, codedSize);
+    MemoryStream out;
+    int32_t checksum = 0;
+    runner.RunCodec(out, src, static_cast<int32_t>(codedSize), target, coLZH, checksum, true, false,
+                    0, nullptr);
+    const std::vector<uint8_t>& plain = out.Data();
+    if (plain.size() < static_cast<size_t>(target) || plain.size() >= static_cast<size_t>(target) + 60)
+        std::abort();
+
+    size_t covered = 0;
+    for (const LzhufToken& t : LZHDecodeTokens(coded, codedSize, target)) {
+        if (t.symbol > 313 || t.position > 4095 || t.codeBits == 0) std::abort();
+        covered += t.symbol < 256 ? 1 : t.symbol - 253;
+    }
+    if (covered != plain.size()) std::abort();
+
+    ReadOnlyMemoryStream again(plain.data(), plain.size());
+    MemoryStream recoded;
+    int32_t sum1 = 0;
+    try {
+        runner.RunCodec(recoded, again, static_cast<int32_t>(plain.size()), 0, coLZH, sum1, false,
+                        false, 0, nullptr);
+    } catch (const EUnableToCompress&) {
+        return 0;
+    }
+    ReadOnlyMemoryStream back(recoded.Data().data(), recoded.Data().size());
+    MemoryStream plain2;
+    int32_t sum2 = 0;
+    runner.RunCodec(plain2, back, static_cast<int32_t>(recoded.Data().size()),
+                    static_cast<int32_t>(plain.size()), coLZH, sum2, true, false, 0, nullptr);
+    if (plain2.Data() != plain || sum1 != sum2 || sum1 != checksum) std::abort();
+    return 0;
+}
