@@ -1,0 +1,105 @@
+// Segmented sets from arbitrary bytes: the input is cut into up to three
+// segment files in a scratch folder and expanded with every question
+// answered Cancel. Must not crash or hang, must write nothing outside the
+// output folder and must leave no temporary file behind.
+//
+// Input: byte 0 picks how many leading segments get a fixed slice (0 to 2);
+// that many following bytes are their slice lengths; the rest is the data
+// stream, whose remainder goes to the last segment.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/fs/files.h"
+#include "engine/segment/segment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& Root() {
+    static const fs::path root = [] {
+        const fs::path p = fs::temp_directory_path() / ("pellmark-fuzz-segment-" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return root;
+}
+
+void WriteSegment(const fs::path& path, uint16_t number, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const uint8_t header[8] = {'S', 'S', 'e', 'g', 0, 0, static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8)};
+    out.write(reinterpret_cast<const char*>(header), 8);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+bool IsBelow(const std::string& path, const fs::path& folder) {
+    const std::string f = folder.string() + "/";
+    return path.compare(0, f.size(), f) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fs::path segs = Root() / "segs", tmp = Root() / "tmp", out = Root() / "out";
+    std::error_code ec;
+    for (const auto& d : {segs, tmp, out}) {
+        fs::remove_all(d, ec);
+        fs::create_directories(d);
+    }
+    if (size == 0) return 0;
+
+    size_t pos = 1;
+    const size_t fixed = data[0] % 3;
+    std::vector<size_t> slices;
+    for (size_t i = 0; i < fixed && pos < size; ++i) slices.push_back(data[pos++]);
+    uint16_t number = 1;
+    for (size_t slice : slices) {
+        const size_t n = std::min(slice, size - pos);
+        WriteSegment(segs / pellmark::SegmentFileName("disk", "", number), number, data + pos, n);
+        pos += n;
+        ++number;
+    }
+    WriteSegment(segs / pellmark::SegmentFileName("disk", "", number), number, data + pos, size - pos);
+
+    pellmark::TSegExpander reader;
+    pellmark::CancelAllQuestions cancel;
+    reader.SetQuestions(&cancel);
+    reader.SetSegBaseName("disk");
+    reader.SetSegDir(segs.string());
+    reader.SetSegTmpDir(tmp.string());
+    reader.SetSegPopUp(false);
+    // Members above 1 MB are refused through the space check, so a few
+    // bytes cannot ask for gigabytes of output.
+    reader.SetCheckSpaceBeforeExpand(true);
+    reader.SetFreeSpaceQuery([](int, const std::string&) { return 1048576.0; });
+    reader.SetOnCheckFile([&out](std::string& path, pellmark::TCProcessMode) {
+        std::string rest = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+        path = pellmark::files::JoinPath(out.string(), rest);
+        if (!IsBelow(pellmark::files::HostPath(path), out) || !pellmark::IsContainedName(rest.empty() ? rest : rest.substr(rest[0] == '\\')))
+            path.clear();  // skipped: it would not stay below the output folder
+    });
+    try {
+        reader.SegExpand();
+    } catch (const std::exception&) {
+    }
+
+    // Nothing but the three folders, and no temporary file left.
+    for (const auto& e : fs::directory_iterator(Root())) {
+        if (e.path() != segs && e.path() != tmp && e.path() != out) {
+            std::fprintf(stderr, "stray file %s\n", e.path().c_str());
+            std::abort();
+        }
+    }
+    if (!fs::is_empty(tmp)) {
+        std::fprintf(stderr, "temporary file left behind\n");
+        std::abort();
+    }
+    return 0;
+}
