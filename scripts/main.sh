@@ -34,7 +34,7 @@ ls -l "$medium"
 echo "== verifying natively"
 "$arc" t "$medium"
 echo "== verifying with the Windows x86_64 tool under Wine"
-scripts/wine-env.sh scripts/wine-exec.sh "$build/main-win64/tools/arc/pellmark-arc.exe" t "Z:$medium"
+PELLMARK_WINE_ACCESS="$build:$out" scripts/wine-env.sh scripts/wine-exec.sh "$build/main-win64/tools/arc/pellmark-arc.exe" t "Z:$medium"
 echo "== the shipped 32-bit programs"
 find "$build/main-win32" -maxdepth 3 -name '*.exe' -printf '  %p (%s bytes)\n'
 echo "main: demo medium built and verified: $medium"

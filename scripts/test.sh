@@ -71,7 +71,7 @@ step "Windows x86_64 build"
 if configure_and_build "$build/win64" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-x86_64-wine.cmake"; then
   step "Windows tests under Wine"
-  scripts/wine-env.sh ctest --test-dir "$build/win64" --output-on-failure --timeout 600 \
+  PELLMARK_WINE_ACCESS="$build" scripts/wine-env.sh ctest --test-dir "$build/win64" --output-on-failure --timeout 600 \
     >"$build/wine.ctest.log" 2>&1
   record wine $?
 else failed_steps+=("Windows x86_64 build"); fi

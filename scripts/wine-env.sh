@@ -7,8 +7,8 @@
 #
 # Started as root, Wine runs as an unprivileged user (pellmark-wine): Windows
 # rights such as read-only files then hold as they do on Windows, and a test
-# can never write to the machine outside its prefix (Wine's Z: drive is the
-# whole Linux file system). A 256 KiB file system is mapped as drive S: when
+# cannot write to the machine outside its prefix (Wine's Z: drive is the whole
+# Linux file system). A 256 KiB file system is mapped as drive S: when
 # it can be mounted, so full-disk behaviour can be tested for real.
 set -uo pipefail
 
@@ -23,13 +23,28 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree,mshtml="
 mkdir -p "$HOME" "$WINEPREFIX"
 
+# How Wine runs: as pellmark-wine when that user can reach the programs (the
+# repository and PELLMARK_WINE_ACCESS, colon-separated); otherwise, say in a
+# clone below /root, as root without the rights to override file permissions,
+# so read-only files still hold.
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   user=pellmark-wine
   id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
-  chown -R "$user:" "$root"
-  as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
-  export PELLMARK_WINE_USER=$user
+  drop=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
+  reachable=1
+  IFS=: read -r -a paths <<<"$(cd "$(dirname "$0")/.." && pwd):${PELLMARK_WINE_ACCESS:-}"
+  for p in "${paths[@]}"; do
+    [ -n "$p" ] && { "${drop[@]}" test -x "$p" -a -r "$p" || reachable=; }
+  done
+  if [ -n "$reachable" ]; then
+    chown -R "$user:" "$root"
+    as_user=("${drop[@]}")
+    export PELLMARK_WINE_AS="user:$user"
+  else
+    as_user=(setpriv --bounding-set=-dac_override,-dac_read_search,-fowner --)
+    export PELLMARK_WINE_AS=nodac
+  fi
 fi
 wine() { "${as_user[@]}" "$WINE" "$@"; }
 wineserver() { "${as_user[@]}" "$WINESERVER" "$@"; }
@@ -59,7 +74,7 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=":$display"
 
-echo "wine-env: prefix $WINEPREFIX on display $DISPLAY${PELLMARK_WINE_USER:+ as $PELLMARK_WINE_USER}" >&2
+echo "wine-env: prefix $WINEPREFIX on display $DISPLAY${PELLMARK_WINE_AS:+ ($PELLMARK_WINE_AS)}" >&2
 if ! timeout 180 "${as_user[@]}" "$WINE" wineboot -i >"$root/wineboot.log" 2>&1; then
   echo "wine-env: wineboot failed" >&2; tail -20 "$root/wineboot.log" >&2; exit 1
 fi

@@ -8,8 +8,11 @@ if [ -z "${WINEPREFIX:-}" ] || [ -z "${PELLMARK_WINE_READY:-}" ]; then
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree,mshtml="
-if [ -n "${PELLMARK_WINE_USER:-}" ] && [ "$(id -u)" = 0 ]; then
-  exec setpriv --reuid="$(id -u "$PELLMARK_WINE_USER")" --regid="$(id -g "$PELLMARK_WINE_USER")" \
-    --clear-groups -- /usr/lib/wine/wine64 "$@"
+if [ "$(id -u)" = 0 ]; then
+  case "${PELLMARK_WINE_AS:-}" in
+    user:*) u=${PELLMARK_WINE_AS#user:}
+            exec setpriv --reuid="$(id -u "$u")" --regid="$(id -g "$u")" --clear-groups -- /usr/lib/wine/wine64 "$@" ;;
+    nodac)  exec setpriv --bounding-set=-dac_override,-dac_read_search,-fowner -- /usr/lib/wine/wine64 "$@" ;;
+  esac
 fi
 exec /usr/lib/wine/wine64 "$@"
