@@ -79,8 +79,11 @@ else failed_steps+=("Windows x86_64 build"); fi
 step "Windows i686 build (built, not run)"
 if configure_and_build "$build/win32" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake"; then
-  echo "i686: built $(find "$build/win32" -name '*.exe' | wc -l) programs"
+  echo "i686: built $(find "$build/win32" -path '*/CMakeFiles' -prune -o -name '*.exe' -print | wc -l) programs"
 else failed_steps+=("Windows i686 build"); fi
+
+step "Windows programs import only system DLLs"
+scripts/check-imports.sh "$build/win64" "$build/win32" || failed_steps+=("Windows imports")
 
 step "summary"
 printf '%s' "$summary"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# check-imports.sh DIR...
+# Every Windows program we build must run from its own folder with nothing
+# beside it: it may import only DLLs that Windows itself ships.
+set -uo pipefail
+allowed='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|uuid|comctl32|comdlg32|gdiplus|shlwapi|msvcrt|ucrtbase|api-ms-win-.*|version|winmm|ws2_32|bcrypt|ntdll|secur32|msimg32)\.dll$'
+bad=0 count=0
+while IFS= read -r exe; do
+  count=$((count + 1))
+  while IFS= read -r dll; do
+    if ! [[ ${dll,,} =~ $allowed ]]; then
+      echo "$exe imports $dll, which Windows does not ship"
+      bad=1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done < <(find "$@" -path '*/CMakeFiles' -prune -o -name '*.exe' -type f -print)
+echo "checked the imports of $count programs"
+exit $bad
