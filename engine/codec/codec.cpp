@@ -126,11 +126,10 @@ int32_t CodecRunner::RunCodec(Stream& dest, Stream& source, int32_t sourceSize, 
                 default: break;
             }
         }
-        const uint32_t sum = expand ? s.outSum : s.inSum;
+        checksum = static_cast<int32_t>(expand ? s.outSum : s.inSum);
 
         if (s.outCursor != s.outBuf)
             dest.WriteBuffer(s.outBuf, static_cast<int32_t>(s.outCursor - s.outBuf));
-        checksum = static_cast<int32_t>(sum);
     }
 
     if (s.onProgress) {

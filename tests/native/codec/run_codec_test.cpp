@@ -212,8 +212,17 @@ TEST(RunCodecErrors, StreamErrorsPropagateWithoutTheFinalProgressCall) {
         CodecRun r(Filler(100));
         r.dst.failWrite = true;
         EXPECT_THROW(r.Go(100, 0, coNone, true), EWriteError);
-        EXPECT_EQ(r.checksum, 0x5A5A5A5A);
+        // The coder had finished: the checksum is set before the last flush.
+        EXPECT_EQ(r.checksum, Sum(Filler(100)));
         EXPECT_EQ(r.progress, (std::vector<int32_t>{0, 100}));  // start and the refill only
+    }
+    {
+        // A full buffer fails while the coder still runs: no checksum.
+        CodecRun r(Filler(9000));
+        r.dst.failWrite = true;
+        EXPECT_THROW(r.Go(9000, 0, coNone, true), EWriteError);
+        EXPECT_EQ(r.checksum, 0x5A5A5A5A);
+        EXPECT_EQ(r.dst.writes, (std::vector<int32_t>{8192}));
     }
     {
         CodecRun r(Filler(100));
