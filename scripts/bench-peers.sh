@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# bench-peers.sh [REPEATS]
+# Times our codecs against independent LHA tools on one ~20 MB corpus:
+#   -lh5- decode : ours (codec_bench raw decode 4) vs `lhasa t` and `7zz t`
+#                  on the same -lh5- stream (made by jlha);
+#   method 2     : our LZHUF decode vs lhasa's -lh1- decode of the same stream
+#                  (our method-2 stream placed in an -lh1- member: the jlha
+#                  front end cannot write -lh1-);
+#   -lh5- encode : ours vs jlha, with jlha's JVM start-up (compressing a
+#                  1-byte file) subtracted.
+# Each timing is a whole process run, repeated REPEATS times (default 5);
+# medians are printed with the three ratios. Builds bench/codec_bench in
+# build/lh5-bench when it is missing.
+set -euo pipefail
+repeats=${1:-5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=$root/build/lh5-bench/bench/codec_bench
+for tool in jlha lhasa 7zz python3; do
+  command -v "$tool" >/dev/null || { echo "bench-peers: $tool is not installed" >&2; exit 2; }
+done
+if [ ! -x "$bench" ]; then
+  cmake -S "$root" -B "$root/build/lh5-bench" -G Ninja -DPELLMARK_BENCH=ON -DPELLMARK_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$root/build/lh5-bench" -j2 --target codec_bench >/dev/null
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+python3 - "$work" "$bench" "$repeats" <<'PY'
+import hashlib, os, random, statistics, struct, subprocess, sys, time
+
+work, bench, repeats = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+# ---- corpus: ~10 MB generated text, ~10 MB of system binaries (sorted, so the
+# same machine always gives the same bytes)
+rng = random.Random(20261215)
+vocab = []
+for _ in range(3000):
+    n = rng.choice([2, 3, 3, 4, 5, 5, 6, 7, 8, 9, 11])
+    vocab.append(''.join(rng.choice('etaoinshrdlucmfwypvbgkqjxz') for _ in range(n)))
+weights = [1.0 / (i + 1) for i in range(len(vocab))]
+text = []
+size = 0
+while size < 10_000_000:
+    words = rng.choices(vocab, weights, k=12)
+    line = ' '.join(words) + rng.choice(['.', ',', '', ';']) + '\r\n'
+    text.append(line)
+    size += len(line)
+text = ''.join(text).encode()[:10_000_000]
+binary = bytearray()
+for d in ('/usr/bin', '/usr/lib/x86_64-linux-gnu', '/usr/lib'):
+    if not os.path.isdir(d):
+        continue
+    for name in sorted(os.listdir(d)):
+        p = os.path.join(d, name)
+        if os.path.islink(p) or not os.path.isfile(p):
+            continue
+        sz = os.path.getsize(p)
+        if 4096 <= sz <= 2_000_000:
+            with open(p, 'rb') as f:
+                binary += f.read()
+        if len(binary) >= 10_000_000:
+            break
+    if len(binary) >= 10_000_000:
+        break
+binary = bytes(binary[:10_000_000])
+corpus = bytearray()
+for i in range(0, 10_000_000, 1_000_000):  # interleave 1 MB pieces
+    corpus += text[i:i + 1_000_000] + binary[i:i + 1_000_000]
+corpus = bytes(corpus)
+open('corpus.bin', 'wb').write(corpus)
+open('one.bin', 'wb').write(b'x')
+print(f'corpus: {len(corpus)} bytes (text {len(text)}, binaries {len(binary)})')
+
+def run(cmd, **kw):
+    r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+    if r.returncode != 0:
+        sys.exit(f'failed: {cmd}\n{r.stdout.decode(errors="replace")}{r.stderr.decode(errors="replace")}')
+    return r.stdout
+
+def timed(cmd):
+    t = time.perf_counter()
+    run(cmd)
+    return time.perf_counter() - t
+
+def median_time(cmd, before=None):
+    times = []
+    for _ in range(repeats):
+        if before:
+            before()
+        times.append(timed(cmd))
+    return statistics.median(times)
+
+def crc16(data):
+    crc = 0
+    table = []
+    for i in range(256):
+        c = i
+        for _ in range(8):
+            c = (c >> 1) ^ 0xA001 if c & 1 else c >> 1
+        table.append(c)
+    for b in data:
+        crc = (crc >> 8) ^ table[(crc ^ b) & 0xFF]
+    return crc
+
+def level0_member(name, method, packed, original):
+    h = method + struct.pack('<IIIBBB', len(packed), len(original), 0x5A8F6000, 0x20, 0, len(name)) + name
+    h += struct.pack('<H', crc16(original))
+    return bytes([len(h), sum(h) & 0xFF]) + h + packed
+
+def first_member(archive):
+    a = open(archive, 'rb').read()
+    h = a[0]
+    assert a[20] == 0, 'expected a level-0 header'
+    method = a[2:7]
+    packed = struct.unpack('<I', a[7:11])[0]
+    return method, a[2 + h:2 + h + packed]
+
+# ---- -lh5- decode: the same stream (made by jlha) through the three decoders
+run(['jlha', 'a0o5', 'peer.lzh', 'corpus.bin'])
+method, stream = first_member('peer.lzh')
+assert method == b'-lh5-', method
+open('peer.lh5', 'wb').write(stream)
+out = run([bench, 'raw', 'decode', '4', str(len(corpus)), 'peer.lh5', 'check.bin'])
+assert open('check.bin', 'rb').read() == corpus, 'our decoder disagrees with jlha'
+os.remove('check.bin')
+print(f'-lh5- stream by jlha: {len(stream)} bytes ({100.0 * len(stream) / len(corpus):.1f}%)')
+
+ours_dec = median_time([bench, 'raw', 'decode', '4', str(len(corpus)), 'peer.lh5'])
+lhasa_dec = median_time(['lhasa', 't', 'peer.lzh'])
+sz_dec = median_time(['7zz', 't', 'peer.lzh'])
+
+# ---- method 2 decode vs lhasa's -lh1- decode of the same stream
+run([bench, 'raw', 'encode', '2', 'corpus.bin', 'ours.m2'])
+m2 = open('ours.m2', 'rb').read()
+open('lh1.lzh', 'wb').write(level0_member(b'corpus.bin', b'-lh1-', m2, corpus) + b'\0')
+run(['lhasa', 't', 'lh1.lzh'])  # lhasa checks the CRC: the stream is a valid -lh1- member
+ours_m2 = median_time([bench, 'raw', 'decode', '2', str(len(corpus)), 'ours.m2'])
+lhasa_lh1 = median_time(['lhasa', 't', 'lh1.lzh'])
+
+# ---- -lh5- encode: ours vs jlha minus its start-up
+def rm(*names):
+    def f():
+        for n in names:
+            if os.path.exists(n):
+                os.remove(n)
+    return f
+ours_enc = median_time([bench, 'raw', 'encode', '4', 'corpus.bin', 'ours.lh5'])
+ours_stream = open('ours.lh5', 'rb').read()
+digest = hashlib.sha256(ours_stream).hexdigest()[:16]
+open('ours.lzh', 'wb').write(level0_member(b'corpus.bin', b'-lh5-', ours_stream, corpus) + b'\0')
+run(['lhasa', 't', 'ours.lzh'])
+jlha_enc = median_time(['jlha', 'a0o5', 'j.lzh', 'corpus.bin'], before=rm('j.lzh'))
+jlha_start = median_time(['jlha', 'a0o5', 'e.lzh', 'one.bin'], before=rm('e.lzh'))
+jlha_net = max(jlha_enc - jlha_start, 1e-6)
+jlha_size = len(first_member('j.lzh')[1])
+print(f'-lh5- stream by us: {len(ours_stream)} bytes ({100.0 * len(ours_stream) / len(corpus):.1f}%), '
+      f'sha256 {digest}; by jlha: {jlha_size} bytes')
+
+mb = len(corpus) / 1e6
+def line(name, t):
+    print(f'  {name:<34} {t * 1000:9.1f} ms  {mb / t:8.1f} MB/s')
+print(f'\nmedians of {repeats} runs (whole processes, {mb:.1f} MB of plain data):')
+line('-lh5- decode, ours', ours_dec)
+line('-lh5- decode, lhasa t', lhasa_dec)
+line('-lh5- decode, 7zz t', sz_dec)
+line('method 2 decode, ours', ours_m2)
+line('-lh1- decode, lhasa t', lhasa_lh1)
+line('-lh5- encode, ours', ours_enc)
+line('-lh5- encode, jlha (less start-up)', jlha_net)
+print(f'  (jlha total {jlha_enc * 1000:.1f} ms, start-up {jlha_start * 1000:.1f} ms)')
+print('\nratios (throughput, ours / peer):')
+print(f'  -lh5- decode vs 7zz   : {sz_dec / ours_dec:6.2f}x  (target >= 1.5)')
+print(f'  -lh5- decode vs lhasa : {lhasa_dec / ours_dec:6.2f}x')
+print(f'  LZHUF decode vs lhasa -lh1-: {lhasa_lh1 / ours_m2:6.2f}x')
+print(f'  -lh5- encode vs jlha  : {jlha_net / ours_enc:6.2f}x  (target >= 2)')
+PY
