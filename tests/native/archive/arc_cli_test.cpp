@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "tests/native/archive/archive_fixture.h"
+#include "engine/archive/archive_writer.h"
 #include "tools/arc/arc_cli.h"
 
 namespace pellmark {
@@ -19,6 +20,12 @@ struct Result {
 Result RunTool(std::vector<std::string> args) {
     std::ostringstream out, err;
     const int code = RunArc(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+Result RunWithBar(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunArc(args, out, err, true);
     return {code, out.str(), err.str()};
 }
 
@@ -199,6 +206,18 @@ TEST(ArcCli, CorruptedDataFailsTheTest) {
         EXPECT_EQ(r.code, 1) << m;
         EXPECT_EQ(Lines(r.err), 1u) << r.err;
     }
+}
+
+TEST(ArcCliProgress, BarIsDrawnAndCleared) {
+    ScratchDir dir;
+    TArchiveWriter w;
+    w.AddMember("big.bin", RandomBytes(40000, 5), kDate, 0x20);
+    w.WriteFile((dir / "b.arc").string());
+    const Result r = RunWithBar({"t", (dir / "b.arc").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\r[##############################] 100% big.bin"), std::string::npos);
+    EXPECT_NE(r.out.find("1 member OK\n"), std::string::npos);
+    EXPECT_EQ(RunTool({"t", (dir / "b.arc").string()}).out, "1 member OK\n") << "no bar off a terminal";
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// pellmark-arc hands sets to the set commands: a folder with <base>.001 or
+// the .001 file itself; plain archives stay with the archive commands.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/archive/archive_writer.h"
+#include "tests/native/archive/archive_fixture.h"
+#include "tools/arc/arc_cli.h"
+
+#ifdef PELLMARK_ARC_SETS
+#include "engine/segment/set_writer.h"
+
+namespace pellmark {
+namespace {
+
+using namespace pellmark::testing;
+
+struct ToolResult {
+    int code;
+    std::string out, err;
+};
+
+ToolResult RunTool(const std::vector<std::string>& args, bool progress = false) {
+    std::ostringstream out, err;
+    const int code = RunArc(args, out, err, progress);
+    return {code, out.str(), err.str()};
+}
+
+// A set of one archive with one member, Payload\a.txt, under base name base.
+void MakeSet(const ScratchDir& dir, const std::string& folder, const std::string& base) {
+    std::filesystem::create_directories(dir / folder);
+    TArchiveWriter w;
+    w.AddMember("a.txt", B("set member"), kDate, 0x20);
+    const std::string arc = (dir / (base + ".arc")).string();
+    w.WriteFile(arc);
+    SegmentSetWriter sets((dir / folder).string());
+    sets.SetSegBaseName(base);
+    sets.Write({{.Template = "C:\\Payload\\*.*", .Names = {"a.txt"}, .ArchivePath = arc}});
+}
+
+TEST(ArcCliSets, FolderOrFirstSegmentGoesToTheSetCommands) {
+    ScratchDir dir;
+    MakeSet(dir, "set", "disk");
+    ToolResult r = RunTool({"l", (dir / "set").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("a.txt"), std::string::npos) << r.out;
+    r = RunTool({"t", (dir / "set/disk.001").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = RunTool({"x", (dir / "set").string(), "-o", (dir / "out").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(dir / "out/Payload/a.txt"), B("set member"));
+    r = RunTool({"x", (dir / "set").string(), "a.txt"});
+    EXPECT_EQ(r.code, 2) << "names cannot be chosen from a set";
+}
+
+TEST(ArcCliSets, BaseNamesTheSegmentFiles) {
+    ScratchDir dir;
+    MakeSet(dir, "media", "media");
+    ToolResult r = RunTool({"l", (dir / "media").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no disk.001 in this folder"), std::string::npos) << r.err;
+    r = RunTool({"l", (dir / "media").string(), "--base", "media"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("a.txt"), std::string::npos) << r.out;
+}
+
+TEST(ArcCliSets, PlainArchiveNamedLikeASegmentStaysPlain) {
+    ScratchDir dir;
+    TArchiveWriter w;
+    w.AddMember("p.txt", B("plain"), kDate, 0x20);
+    w.WriteFile((dir / "x.001").string());
+    const ToolResult r = RunTool({"l", (dir / "x.001").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("p.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pellmark
+#endif
