@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,12 +107,17 @@ BENCHMARK(BM_Encode)->ArgName("method")->Arg(coNone)->Arg(coRLE)->Arg(coLZH)->Ar
 BENCHMARK(BM_Decode)->ArgName("method")->Arg(coNone)->Arg(coRLE)->Arg(coLZH)->Arg(coLZH5)->Unit(benchmark::kMillisecond);
 
 Bytes ReadAll(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
         std::fprintf(stderr, "cannot open %s\n", path);
         std::exit(2);
     }
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes data;
+    uint8_t chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
+    std::fclose(f);
+    return data;
 }
 
 int RawTool(int argc, char** argv) {

@@ -9,7 +9,11 @@
 #   -lh5- encode : ours vs jlha, with jlha's JVM start-up (compressing a
 #                  1-byte file) subtracted.
 # Each timing is a whole process run, repeated REPEATS times (default 5);
-# medians are printed with the three ratios. Builds bench/codec_bench in
+# medians of wall time and of CPU time (user + system of the process and its
+# children) are printed with the three ratios on both. Our codec yields the
+# processor at every 8 KiB buffer refill and flush, as the codec contract asks;
+# on a busy machine that costs wall time the peers do not pay, so the CPU
+# ratios are the ones that compare the coders themselves. Builds bench/codec_bench in
 # build/lh5-bench when it is missing.
 set -euo pipefail
 repeats=${1:-5}
@@ -81,17 +85,25 @@ def run(cmd, **kw):
     return r.stdout
 
 def timed(cmd):
+    """Runs cmd once; returns (wall seconds, CPU seconds)."""
     t = time.perf_counter()
-    run(cmd)
-    return time.perf_counter() - t
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - t
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit(f'failed: {cmd}\n{p.stderr.read().decode(errors="replace")}')
+    return wall, usage.ru_utime + usage.ru_stime
 
 def median_time(cmd, before=None):
-    times = []
+    walls, cpus = [], []
     for _ in range(repeats):
         if before:
             before()
-        times.append(timed(cmd))
-    return statistics.median(times)
+        w, c = timed(cmd)
+        walls.append(w)
+        cpus.append(c)
+    return statistics.median(walls), statistics.median(cpus)
 
 def crc16(data):
     crc = 0
@@ -154,15 +166,16 @@ open('ours.lzh', 'wb').write(level0_member(b'corpus.bin', b'-lh5-', ours_stream,
 run(['lhasa', 't', 'ours.lzh'])
 jlha_enc = median_time(['jlha', 'a0o5', 'j.lzh', 'corpus.bin'], before=rm('j.lzh'))
 jlha_start = median_time(['jlha', 'a0o5', 'e.lzh', 'one.bin'], before=rm('e.lzh'))
-jlha_net = max(jlha_enc - jlha_start, 1e-6)
+jlha_net = tuple(max(a - b, 1e-6) for a, b in zip(jlha_enc, jlha_start))
 jlha_size = len(first_member('j.lzh')[1])
 print(f'-lh5- stream by us: {len(ours_stream)} bytes ({100.0 * len(ours_stream) / len(corpus):.1f}%), '
       f'sha256 {digest}; by jlha: {jlha_size} bytes')
 
 mb = len(corpus) / 1e6
 def line(name, t):
-    print(f'  {name:<34} {t * 1000:9.1f} ms  {mb / t:8.1f} MB/s')
+    print(f'  {name:<34} {t[0] * 1000:9.1f} ms {mb / t[0]:7.1f} MB/s   {t[1] * 1000:9.1f} ms {mb / t[1]:7.1f} MB/s')
 print(f'\nmedians of {repeats} runs (whole processes, {mb:.1f} MB of plain data):')
+print(f'  {"":<34} {"wall":>9}    {"":>12}   {"CPU":>9}')
 line('-lh5- decode, ours', ours_dec)
 line('-lh5- decode, lhasa t', lhasa_dec)
 line('-lh5- decode, 7zz t', sz_dec)
@@ -170,10 +183,17 @@ line('method 2 decode, ours', ours_m2)
 line('-lh1- decode, lhasa t', lhasa_lh1)
 line('-lh5- encode, ours', ours_enc)
 line('-lh5- encode, jlha (less start-up)', jlha_net)
-print(f'  (jlha total {jlha_enc * 1000:.1f} ms, start-up {jlha_start * 1000:.1f} ms)')
-print('\nratios (throughput, ours / peer):')
-print(f'  -lh5- decode vs 7zz   : {sz_dec / ours_dec:6.2f}x  (target >= 1.5)')
-print(f'  -lh5- decode vs lhasa : {lhasa_dec / ours_dec:6.2f}x')
-print(f'  LZHUF decode vs lhasa -lh1-: {lhasa_lh1 / ours_m2:6.2f}x')
-print(f'  -lh5- encode vs jlha  : {jlha_net / ours_enc:6.2f}x  (target >= 2)')
+print(f'  (jlha total {jlha_enc[0] * 1000:.1f} ms wall / {jlha_enc[1] * 1000:.1f} ms CPU, '
+      f'start-up {jlha_start[0] * 1000:.1f} ms wall / {jlha_start[1] * 1000:.1f} ms CPU)')
+try:
+    print(f'  load average: {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores')
+except OSError:
+    pass
+def ratio(peer, ours, i):
+    return peer[i] / ours[i]
+print('\nratios (throughput, ours / peer):     wall      CPU')
+print(f'  -lh5- decode vs 7zz          : {ratio(sz_dec, ours_dec, 0):6.2f}x  {ratio(sz_dec, ours_dec, 1):6.2f}x  (target >= 1.5)')
+print(f'  -lh5- decode vs lhasa        : {ratio(lhasa_dec, ours_dec, 0):6.2f}x  {ratio(lhasa_dec, ours_dec, 1):6.2f}x')
+print(f'  LZHUF decode vs lhasa -lh1-  : {ratio(lhasa_lh1, ours_m2, 0):6.2f}x  {ratio(lhasa_lh1, ours_m2, 1):6.2f}x')
+print(f'  -lh5- encode vs jlha         : {ratio(jlha_net, ours_enc, 0):6.2f}x  {ratio(jlha_net, ours_enc, 1):6.2f}x  (target >= 2)')
 PY

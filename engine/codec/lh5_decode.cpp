@@ -48,6 +48,11 @@ public:
         return v;
     }
 
+    // The hot loop of the decoder keeps these two in registers and hands them
+    // back before the reader is used again.
+    uint64_t acc_ = 0;  // right-aligned; the low valid_ bits are unread
+    int valid_ = 16;
+
     // Leaves the reader's position in the record's bit fields.
     void Save(Lh5State& st) const {
         st.bitBuffer = static_cast<uint16_t>(Peek16());
@@ -62,8 +67,6 @@ private:
     }
 
     TCompThreadSafety& io_;
-    uint64_t acc_ = 0;  // right-aligned; the low valid_ bits are unread
-    int valid_ = 16;
 };
 
 [[noreturn]] void BadTable() { throw ELZHBadDecodeTable(); }
@@ -149,70 +152,192 @@ public:
         blockSize_ = 0;
         in_.Start();
         std::memset(window_, 0x20, kWindowSize);
-
-        uint32_t r = 0;
-        int64_t produced = 0;
-        while (produced < targetSize) {
-            const uint32_t c = DecodeSymbol();
-            if (c <= 255) {
-                window_[r] = static_cast<uint8_t>(c);
-                io_.WriteByte(static_cast<uint8_t>(c));
-                r = (r + 1) & (kWindowSize - 1);
-                ++produced;
-            } else {
-                const uint32_t len = c - (256 - kThreshold);
-                const uint32_t p = DecodePosition();
-                uint32_t i = (r - p - 1) & (kWindowSize - 1);
-                produced += len;
-                for (uint32_t k = 0; k < len; ++k) {
-                    const uint8_t b = window_[i];
-                    window_[r] = b;
-                    io_.WriteByte(b);
-                    i = (i + 1) & (kWindowSize - 1);
-                    r = (r + 1) & (kWindowSize - 1);
-                }
-            }
-        }
+        Decode(targetSize);
         st_.blockSize = blockSize_;
         in_.Save(st_);
     }
 
 private:
-    uint32_t DecodeSymbol() {
-        if (blockSize_ == 0) ReadBlockHeader();
-        --blockSize_;
-        uint32_t j = symTable_[in_.Peek16() >> 4];
-        if (j < kSymbols) {
-            in_.Fill(symLen_[j]);
-        } else {
-            in_.Fill(12);
-            uint32_t bits = in_.Peek16();
-            uint32_t mask = 0x8000;
-            do {
-                j = (bits & mask) ? right_[j] : left_[j];
-                mask >>= 1;
-            } while (j >= kSymbols);
-            in_.Fill(symLen_[j] - 12);
-        }
-        return j;
-    }
+    // The decoding loop. Bit reader, input cursor and output cursor live in
+    // locals here; they are handed back to the record (and to in_) around the
+    // rare calls that need them: a block header, an input refill, a full
+    // output buffer. The bytes read, written and summed, and the moments of
+    // every ReadByte/WriteByte that reaches a buffer edge, are those of the
+    // plain byte-by-byte loop.
+    void Decode(int32_t targetSize) {
+        TCompThreadSafety& io = io_;
+        uint8_t* const window = window_;
+        const uint16_t* const symTable = symTable_;
+        const uint8_t* const symLen = symLen_;
+        const uint16_t* const ptTable = ptTable_;
+        const uint8_t* const ptLen = ptLen_;
+        const uint16_t* const left = left_;
+        const uint16_t* const right = right_;
 
-    uint32_t DecodePosition() {
-        uint32_t j = ptTable_[in_.Peek16() >> 8];
-        if (j < kPositionClasses) {
-            in_.Fill(ptLen_[j]);
-        } else {
-            in_.Fill(8);
-            uint32_t bits = in_.Peek16();
-            uint32_t mask = 0x8000;
-            do {
-                j = (bits & mask) ? right_[j] : left_[j];
-                mask >>= 1;
-            } while (j >= kPositionClasses);
-            in_.Fill(ptLen_[j] - 8);
+        uint64_t acc = in_.acc_;
+        int valid = in_.valid_;
+
+        // Input straight from the buffer while it lasts and needs no key.
+        const bool plainIn = !io.unscrambleInput;
+        const uint8_t* ic = io.inCursor;
+        const uint8_t* ie = io.inEnd;
+        uint32_t isum = io.inSum;
+        bool eof = io.endOfInput;
+        auto syncIn = [&] {
+            io.inCursor = ic;
+            io.inSum = isum;
+        };
+        auto loadIn = [&] {
+            ic = io.inCursor;
+            ie = io.inEnd;
+            isum = io.inSum;
+            eof = io.endOfInput;
+        };
+        auto fetch = [&]() -> uint32_t {
+            if (eof) return 0;
+            if (ic != ie && plainIn) {
+                const uint8_t b = *ic++;
+                isum += b;
+                return b;
+            }
+            syncIn();
+            const uint8_t b = io.ReadByte();
+            loadIn();
+            return b;
+        };
+        auto fill = [&](int n) {
+            while (valid < 16 + n) {
+                acc = (acc << 8) | fetch();
+                valid += 8;
+            }
+            valid -= n;
+        };
+        auto peek16 = [&]() -> uint32_t { return static_cast<uint32_t>(acc >> (valid - 16)) & 0xFFFFu; };
+
+        // Output straight into the buffer up to fastEnd: the buffer's end or
+        // the output limit, whichever comes first (no fast path with a key).
+        uint8_t* op = nullptr;
+        uint8_t* opBase = nullptr;
+        uint8_t* fastEnd = nullptr;
+        uint32_t osum = 0;
+        auto loadOut = [&] {
+            op = opBase = io.outCursor;
+            osum = io.outSum;
+            ptrdiff_t room = io.outEnd - op;
+            if (io.scrambleOutput) room = 0;
+            if (io.outLimit < room) room = io.outLimit > 0 ? io.outLimit : 0;
+            fastEnd = op + room;
+        };
+        auto syncOut = [&] {
+            const auto n = static_cast<int32_t>(op - opBase);
+            io.outCursor = op;
+            io.outSum = osum;
+            io.outLimit -= n;
+            io.outCount += n;
+            opBase = op;
+        };
+        auto put = [&](uint8_t b) {
+            if (op < fastEnd) {
+                *op++ = b;
+                osum += b;
+            } else {
+                syncOut();
+                io.WriteByte(b);
+                loadOut();
+            }
+        };
+        loadOut();
+
+        uint32_t r = 0;
+        int64_t produced = 0;
+        while (produced < targetSize) {
+            // Symbol.
+            if (blockSize_ == 0) {
+                syncIn();
+                syncOut();
+                in_.acc_ = acc;
+                in_.valid_ = valid;
+                ReadBlockHeader();
+                acc = in_.acc_;
+                valid = in_.valid_;
+                loadIn();
+                loadOut();
+            }
+            --blockSize_;
+            uint32_t c = symTable[peek16() >> 4];
+            if (c < kSymbols) {
+                fill(symLen[c]);
+            } else {
+                fill(12);
+                const uint32_t bits = peek16();
+                uint32_t mask = 0x8000;
+                do {
+                    c = (bits & mask) ? right[c] : left[c];
+                    mask >>= 1;
+                } while (c >= kSymbols);
+                fill(symLen[c] - 12);
+            }
+
+            if (c <= 255) {
+                window[r] = static_cast<uint8_t>(c);
+                put(static_cast<uint8_t>(c));
+                r = (r + 1) & (kWindowSize - 1);
+                ++produced;
+                continue;
+            }
+
+            // Match: length, then position class and its extra bits.
+            const uint32_t len = c - (256 - kThreshold);
+            uint32_t j = ptTable[peek16() >> 8];
+            if (j < kPositionClasses) {
+                fill(ptLen[j]);
+            } else {
+                fill(8);
+                const uint32_t bits = peek16();
+                uint32_t mask = 0x8000;
+                do {
+                    j = (bits & mask) ? right[j] : left[j];
+                    mask >>= 1;
+                } while (j >= kPositionClasses);
+                fill(ptLen[j] - 8);
+            }
+            uint32_t p = 0;
+            if (j != 0) {
+                const int extra = static_cast<int>(j - 1);
+                p = 1u << extra;
+                if (extra > 0) {
+                    p += static_cast<uint32_t>(acc >> (valid - extra)) & ((1u << extra) - 1);
+                    fill(extra);
+                }
+            }
+            uint32_t i = (r - p - 1) & (kWindowSize - 1);
+            produced += len;
+            if (static_cast<ptrdiff_t>(len) <= fastEnd - op && i + len <= kWindowSize && r + len <= kWindowSize) {
+                // No wrap in the window and room in the buffer: one tight loop.
+                const uint8_t* src = window + i;
+                uint8_t* dst = window + r;
+                for (uint32_t k = 0; k < len; ++k) {
+                    const uint8_t b = src[k];
+                    dst[k] = b;
+                    op[k] = b;
+                    osum += b;
+                }
+                op += len;
+                r = (r + len) & (kWindowSize - 1);
+            } else {
+                for (uint32_t k = 0; k < len; ++k) {
+                    const uint8_t b = window[i];
+                    window[r] = b;
+                    put(b);
+                    i = (i + 1) & (kWindowSize - 1);
+                    r = (r + 1) & (kWindowSize - 1);
+                }
+            }
         }
-        if (j == 0) return 0;
-        return (1u << (j - 1)) + in_.Get(static_cast<int>(j - 1));
+        syncIn();
+        syncOut();
+        in_.acc_ = acc;
+        in_.valid_ = valid;
     }
 
     void ReadBlockHeader() {
