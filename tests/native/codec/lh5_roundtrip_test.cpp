@@ -93,6 +93,41 @@ TEST(Lh5Stream, KeyedRunScramblesOnlyTheCodedBytes) {
     EXPECT_EQ(back.checksum, static_cast<int32_t>(lh5support::ByteSum(data)));
 }
 
+uint64_t Fnv1a(const Bytes& b) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t v : b) h = (h ^ v) * 0x100000001b3ull;
+    return h;
+}
+
+// The encoder's exact output for a few corpus cases, pinned so that a change
+// in the match finder or the code builder that alters the stream is caught
+// even when the stream still decodes.
+TEST(Lh5Stream, EncoderOutputIsPinned) {
+    struct Pin {
+        const char* name;
+        size_t size;
+        uint64_t fnv;
+    };
+    const Pin pins[] = {
+        {"text", 22813, 0xc2ce16e56c0d1b8cull},
+        {"binary", 52301, 0x63d3ed449b7f7e3full},
+        {"runs", 1018, 0x77cc495a8cfad0ecull},
+        {"far_repeats", 58480, 0xca86d966d0d576c6ull},
+        {"text_16641", 4087, 0xb6059a1ba348275full},
+        {"large_mixed", 1955678, 0x12a2370124f982c1ull},
+    };
+    for (const Pin& pin : pins) {
+        SCOPED_TRACE(pin.name);
+        const Bytes* data = nullptr;
+        for (const auto& c : SharedCorpus())
+            if (c.name == pin.name) data = &c.data;
+        ASSERT_NE(data, nullptr);
+        const Bytes coded = RawCompress(*data);
+        EXPECT_EQ(coded.size(), pin.size);
+        EXPECT_EQ(Fnv1a(coded), pin.fnv) << std::hex << "0x" << Fnv1a(coded);
+    }
+}
+
 // One byte: 16 bits of item count, a single-symbol block (5+5+9+9 bits), a
 // single position class (4+4 bits), a zero-length code, then padding.
 TEST(Lh5Stream, OneByteIsSevenBytesAndAsksToStore) {
