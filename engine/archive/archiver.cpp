@@ -50,8 +50,24 @@ void TArchiver::SetTargetPath(const std::string& value) {
     if (!targetPath_.empty() && targetPath_.back() != '\\') targetPath_ += '\\';
 }
 
+// CON, NUL, COM1 ... name devices in every folder on Windows, whatever the
+// extension; writing "to" them never makes a file.
+bool IsDeviceName(const std::string& component) {
+    std::string base = Upper(component.substr(0, component.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    for (const char* d : kDevices)
+        if (base == d) return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
 bool TArchiver::IsSafeMemberName(const std::string& name) {
     if (name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
+    // \\.\ and \\?\ reach devices and raw volumes.
+    if (name.size() >= 4 && IsSeparator(name[0]) && IsSeparator(name[1]) && (name[2] == '.' || name[2] == '?') &&
+        IsSeparator(name[3]))
+        return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
@@ -68,6 +84,7 @@ bool TArchiver::IsSafeMemberName(const std::string& name) {
                 onlyDots = false;
         }
         if (onlyDots && dots >= 2) return false;
+        if (end > start && IsDeviceName(name.substr(start, end - start))) return false;
         start = end + 1;
     }
     return true;

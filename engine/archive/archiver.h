@@ -52,8 +52,9 @@ public:
     EInvalidKey() : Exception("File locked -- valid key required") {}
 };
 
-// A stored name that would land outside its folder (a ".." component, a drive
-// or a ":"); nothing is written for it and the expansion stops.
+// A stored name that would land outside its folder (a ".." component, a
+// drive, a ":", a device path or name); nothing is written for it and the
+// expansion stops.
 class EUnsafeMemberName : public Exception {
 public:
     explicit EUnsafeMemberName(const std::string& name) : Exception("Unsafe member name: " + name) {}
@@ -189,8 +190,9 @@ public:
 
     CodecRunner& Codec() { return codec_; }
 
-    // True when a stored name stays inside its folder: no "..", no drive, no
-    // ":" anywhere.
+    // True when a stored name stays inside its folder and names a plain file:
+    // no ".." component, no drive or other ":", no \\.\ or \\?\ device
+    // prefix, no device name such as CON or COM1.
     static bool IsSafeMemberName(const std::string& name);
 
 private:

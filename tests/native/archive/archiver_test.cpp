@@ -68,11 +68,13 @@ TEST(ArchiverMethodFromID, RecognizeHandlerDecides) {
 
 TEST(ArchiverMemberNames, SafetyCheck) {
     const char* safe[] = {"a.txt", "sub\\a.txt", "sub/a.txt", "..a", "a..", "sub\\a..b\\c",
-                          "\\abs\\x.txt", ".hidden", ".\\x", "a b\\c"};
+                          "\\abs\\x.txt", ".hidden", ".\\x", "a b\\c", "\\\\server\\share\\x",
+                          "console.txt", "COM0", "COM10", "lpt", "nul-x", "sub\\CONFIG.SYS"};
     for (const char* n : safe) EXPECT_TRUE(TArchiver::IsSafeMemberName(n)) << n;
     const char* unsafe[] = {"..", "..\\evil", "sub\\..\\..\\evil", "a/../../b", "\\..\\evil",
                             "C:\\evil", "c:evil", "file:stream", "...\\x", ".. \\x", "sub\\. .\\x",
-                            "x\\.."};
+                            "x\\..", "CON", "sub\\nul.txt", "Com1", "lpt9.log", "aux .c", "conout$",
+                            "\\\\.\\PhysicalDrive0", "\\\\?\\UNC\\h\\s", "//./pipe/x"};
     for (const char* n : unsafe) EXPECT_FALSE(TArchiver::IsSafeMemberName(n)) << n;
     EXPECT_FALSE(TArchiver::IsSafeMemberName(std::string("a\0..", 4)));
 }
