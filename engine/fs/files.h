@@ -26,9 +26,10 @@ enum : uint32_t {
     faArchive = 0x20,
 };
 
+// Sharing is the Windows kind; outside Windows it is not enforced.
 enum class FileMode {
     OpenReadExclusive,  // read; nobody else may open it meanwhile
-    OpenReadDenyWrite,  // read; others may read too
+    OpenReadDenyWrite,  // read; others may read too, nobody may write
     Create,             // create or truncate; read and write
 };
 
