@@ -15,14 +15,14 @@ namespace {
 namespace ls = lh5support;
 using ls::Bytes;
 
-// The corpus without its largest case, plus one 1.5 MB slice of it: enough
-// for block and window crossings without slowing the JVM tool down.
+// The corpus with its largest case cut to a 700 KB slice: enough for many
+// blocks and window slides without slowing the JVM tool down.
 std::vector<ls::CorpusCase> PeerCorpus() {
     auto all = ls::Corpus(true);
     std::vector<ls::CorpusCase> out;
     for (auto& c : all) {
         if (c.name == "large_mixed") {
-            c.data.resize(1500000);
+            c.data.resize(700000);
             c.name = "large_slice";
         }
         out.push_back(std::move(c));

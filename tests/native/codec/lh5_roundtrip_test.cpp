@@ -41,12 +41,19 @@ const std::vector<lh5support::CorpusCase>& SharedCorpus() {
     return corpus;
 }
 
+// Our stream of corpus case i, made once.
+const Bytes& CodedCase(size_t i) {
+    static std::vector<std::unique_ptr<Bytes>> cache(SharedCorpus().size());
+    if (!cache[i]) cache[i] = std::make_unique<Bytes>(RawCompress(SharedCorpus()[i].data));
+    return *cache[i];
+}
+
 class Lh5Corpus : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(Lh5Corpus, RoundTripsAndIsDeterministic) {
     const auto& c = SharedCorpus()[GetParam()];
-    const Bytes coded = RawCompress(c.data);
-    EXPECT_EQ(RawCompress(c.data), coded) << "equal input must give equal bytes";
+    const Bytes& coded = CodedCase(GetParam());
+    EXPECT_TRUE(RawCompress(c.data) == coded) << "equal input must give equal bytes";
     if (c.data.empty()) {
         EXPECT_TRUE(coded.empty());
         return;
@@ -58,7 +65,7 @@ TEST_P(Lh5Corpus, RoundTripsAndIsDeterministic) {
 
 TEST_P(Lh5Corpus, RunCodecCompressesOrAsksToStore) {
     const auto& c = SharedCorpus()[GetParam()];
-    const Bytes coded = RawCompress(c.data);
+    const Bytes& coded = CodedCase(GetParam());
     const auto sum = static_cast<int32_t>(lh5support::ByteSum(c.data));
     if (coded.size() > c.data.size()) {
         EXPECT_THROW(RunLh5(c.data, false, 0), EUnableToCompress);
@@ -114,17 +121,16 @@ TEST(Lh5Stream, EncoderOutputIsPinned) {
         {"runs", 1018, 0x77cc495a8cfad0ecull},
         {"far_repeats", 58480, 0xca86d966d0d576c6ull},
         {"text_16641", 4087, 0xb6059a1ba348275full},
-        {"large_mixed", 1955678, 0x12a2370124f982c1ull},
+        {"large_mixed", 928964, 0x23dfa544739c6503ull},
     };
     for (const Pin& pin : pins) {
         SCOPED_TRACE(pin.name);
-        const Bytes* data = nullptr;
-        for (const auto& c : SharedCorpus())
-            if (c.name == pin.name) data = &c.data;
-        ASSERT_NE(data, nullptr);
-        const Bytes coded = RawCompress(*data);
-        EXPECT_EQ(coded.size(), pin.size);
-        EXPECT_EQ(Fnv1a(coded), pin.fnv) << std::hex << "0x" << Fnv1a(coded);
+        const Bytes* coded = nullptr;
+        for (size_t i = 0; i < SharedCorpus().size(); ++i)
+            if (SharedCorpus()[i].name == pin.name) coded = &CodedCase(i);
+        ASSERT_NE(coded, nullptr);
+        EXPECT_EQ(coded->size(), pin.size);
+        EXPECT_EQ(Fnv1a(*coded), pin.fnv) << std::hex << "0x" << Fnv1a(*coded);
     }
 }
 

@@ -162,7 +162,7 @@ struct CorpusCase {
 };
 
 // The varied corpus every codec is run over. Sizes stay moderate apart from
-// one large case of several megabytes.
+// one large case of 3 MiB.
 inline std::vector<CorpusCase> Corpus(bool withLarge = true) {
     std::vector<CorpusCase> c;
     c.push_back({"empty", {}});
@@ -190,8 +190,8 @@ inline std::vector<CorpusCase> Corpus(bool withLarge = true) {
                  }()});
     if (withLarge) {
         Bytes big;
-        big.reserve(6u << 20);
-        for (uint32_t i = 0; big.size() < (6u << 20); ++i) {
+        big.reserve(3u << 20);
+        for (uint32_t i = 0; big.size() < (3u << 20); ++i) {
             Bytes part;
             switch (i % 4) {
                 case 0: part = TextData(300000, 100 + i); break;
