@@ -101,8 +101,10 @@ void TSegArchiver::BeforeSegment() {
 
 std::unique_ptr<FileStream> TSegArchiver::MountSegment(uint16_t n) {
     segNumber_ = n;
-    BuildSegName();
     for (;;) {
+        // Built anew on every attempt: a question answered OK may have
+        // pointed SegDir at another folder.
+        BuildSegName();
         BeforeSegment();
         std::string message;
         if (files::FileExists(segPath_)) {

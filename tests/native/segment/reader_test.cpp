@@ -427,6 +427,22 @@ TEST_F(SegmentReader, MissingSegmentAskedThenFound) {
     EXPECT_EQ(ListTree(outDir), kThreeArchiveTree);
 }
 
+TEST_F(SegmentReader, MissingSegmentFoundInAnotherFolder) {
+    ThreeArchiveSet set;
+    const auto paths = WriteSegments(segDir, set.stream.Data, {60});
+    const std::string other = scratch.Sub("other");
+    std::filesystem::rename(paths[1], other + "/disk.002");
+    // The answer names the folder that holds the segment.
+    questions.onConfirm = [&](const std::string&) {
+        reader.SetSegDir(other);
+        return true;
+    };
+    reader.SegExpand();
+    EXPECT_EQ(questions.confirmMessages.size(), 1u);
+    EXPECT_EQ(reader.SegPath(), SegmentFilePath(other, "disk.002"));
+    EXPECT_EQ(ListTree(outDir), kThreeArchiveTree);
+}
+
 TEST_F(SegmentReader, MissingSegmentCancelled) {
     ThreeArchiveSet set;
     const auto paths = WriteSegments(segDir, set.stream.Data, {60, 60});
