@@ -265,6 +265,18 @@ TEST_F(ArcSetCommands, TestFindsDamageAndWritesNothing) {
     EXPECT_EQ(ListTree(scratch.Path()), before);
 }
 
+TEST_F(ArcSetCommands, LockedMediumNeedsItsKey) {
+    ASSERT_EQ(Pack({"--key", "77"}), 0);
+    std::string o, e;
+    EXPECT_EQ(Run('t', out, o, e), 1);
+    EXPECT_NE(e.find("File locked -- valid key required"), std::string::npos) << e;
+    SetCommandOptions keyed;
+    keyed.Key = 77;
+    EXPECT_EQ(Run('t', out, o, e, keyed), 0) << e;
+    keyed.Key = 78;
+    EXPECT_EQ(Run('t', out, o, e, keyed), 1);
+}
+
 TEST_F(ArcSetCommands, MissingSegment) {
     ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
     std::filesystem::rename(out + "/disk.002", scratch.Path() + "/disk.002");
