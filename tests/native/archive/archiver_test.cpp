@@ -548,6 +548,22 @@ TEST_F(Expansion, InvalidKeyDeletesOnlyTheFailingMember) {
     EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"plain"});
 }
 
+TEST_F(Expansion, BadDecodeTableMeansWrongKeyOnlyForLockedMembers) {
+    // All-ones coded bytes give the -lh5- decoder an impossible table.
+    const Bytes coded(64, 0xFF);
+    RawArchive r;
+    r.members = {{.name = "m", .data = coded, .method = coLZH5, .checksum = 1u, .expanded = 1000}};
+    EXPECT_EQ(MessageOf<ELZHBadDecodeTable>([&] { Expand(r); }), "Bad decode table in archive!");
+    EXPECT_TRUE(fs::exists(dir / "m")) << "an unlocked member's file stays";
+
+    ScratchDir other;
+    a.SetTargetPath(other.Target());
+    a.SetKey(3);
+    r.members[0].lock = 1;
+    EXPECT_THROW(Expand(r), EInvalidKey);
+    EXPECT_FALSE(fs::exists(other / "m"));
+}
+
 // ---- Custom method and progress ---------------------------------------------------
 
 TEST_F(Expansion, CustomMethodGoesToOnExpand) {
