@@ -164,6 +164,18 @@ TEST_F(SegmentReader, NameRecords) {
     ExpectNoTempFiles();
 }
 
+TEST_F(SegmentReader, NameListArchiveWithoutMembersNamesNothing) {
+    RawStream s;
+    s.SetHeader(1);
+    s.Scan("C:\\App\\", 8, MakeArchive({}));
+    s.Archive(0, MakeArchive({{"a.txt", TextBytes("a")}}));
+    WriteSegments(segDir, s.Data, {});
+    reader.SegExpand();
+    EXPECT_TRUE(reader.SegArcList()[0].Files.empty());
+    EXPECT_TRUE(ListTree(outDir).empty());
+    ExpectNoTempFiles();
+}
+
 TEST_F(SegmentReader, CheckFileSeesOnlyPayloadMembers) {
     ThreeArchiveSet set;
     WriteSegments(segDir, set.stream.Data, {50});
