@@ -272,8 +272,9 @@ int Test(const Options& o, std::ostream& out, std::ostream& err, bool progress) 
 int Extract(const Options& o, std::ostream& out, bool progress) {
     const std::string dir = o.outputDir.empty() ? std::string(".") : o.outputDir;
     if (!files::FolderExists(dir)) {
-        TArchiver maker;
-        maker.MakeDirectoryPath(dir);
+        std::error_code ec;
+        stdfs::create_directories(files::HostPath(dir), ec);
+        if (ec) throw Exception("cannot create folder " + dir + ": " + ec.message());
     }
     TArchiver a;
     a.SetTargetPath(dir);

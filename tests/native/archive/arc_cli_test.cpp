@@ -169,12 +169,27 @@ TEST(ArcCli, ExtractChosenNamesAndKeepRootedNamesInside) {
                  {.name = "\\rooted\\b.txt", .data = B("b")},
                  {.name = "c.txt", .data = B("c")}};
     WriteFileBytes(dir / "r.arc", r.Build());
-    const std::string out = (dir / "out").string();
+    const std::string out = (dir / "o").string();
     Result res = RunTool({"x", (dir / "r.arc").string(), "-o", out, "C.TXT", "\\rooted\\b.txt"});
     EXPECT_EQ(res.code, 0) << res.err;
-    EXPECT_EQ(FilesBelow(dir / "out"), (std::vector<std::string>{"c.txt", "rooted/b.txt"}));
+    EXPECT_EQ(FilesBelow(dir / "o"), (std::vector<std::string>{"c.txt", "rooted/b.txt"}));
     res = RunTool({"x", (dir / "r.arc").string(), "-o", out, "nothere"});
     EXPECT_EQ(res.code, 1);
+}
+
+TEST(ArcCli, ExtractMakesTheOutputFolderWhateverItsName) {
+    ScratchDir dir;
+    RawArchive r;
+    r.members = {{.name = "sub\\a", .data = B("a")}};
+    WriteFileBytes(dir / "r.arc", r.Build());
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Path());
+    const Result res = RunTool({"x", "r.arc", "-o", "o"});
+    const Result dotted = RunTool({"x", "r.arc", "-o", "p/q/"});
+    fs::current_path(before);
+    EXPECT_EQ(res.code, 0) << res.err;
+    EXPECT_EQ(dotted.code, 0) << dotted.err;
+    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"o/sub/a", "p/q/sub/a", "r.arc"}));
 }
 
 TEST(ArcCli, ExtractRefusesUnsafeNames) {
