@@ -7,12 +7,17 @@
 # regression test; the target is then restarted for the executions left, up
 # to five times. Exits non-zero when any target failed or was missing.
 # PELLMARK_FUZZ_TARGETS limits the run to some names (space-separated).
+# For coverage guidance inside the engine, configure the fuzz build with
+# -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/codec-fuzz}
 runs=${2:-${PELLMARK_FUZZ_RUNS:-10000000}}
 only=${PELLMARK_FUZZ_TARGETS:-}
 status=0
+scratch=
+trap '[ -n "$scratch" ] && rm -rf "$scratch"' EXIT
+trap 'exit 130' INT TERM
 
 for src in "$root"/tests/fuzz/fuzz_*.cpp; do
   name=$(basename "$src" .cpp)
@@ -42,9 +47,9 @@ for src in "$root"/tests/fuzz/fuzz_*.cpp; do
     if [ "$rc" -eq 0 ]; then break; fi
     status=1
     restarts=$((restarts + 1))
-    mkdir -p "$corpus/crashes"
     for f in "$scratch"/artifacts/*; do
       [ -e "$f" ] || continue
+      mkdir -p "$corpus/crashes"
       cp "$f" "$corpus/crashes/" && echo "kept $corpus/crashes/$(basename "$f")"
       rm -f "$f"
     done
@@ -54,5 +59,6 @@ for src in "$root"/tests/fuzz/fuzz_*.cpp; do
   done
   echo "== $short: $done_runs executions"
   rm -rf "$scratch"
+  scratch=
 done
 exit "$status"

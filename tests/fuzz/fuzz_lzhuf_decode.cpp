@@ -1,4 +1,6 @@
-// The LZHUF decoder on any input: bytes 0-1 give the target size, the rest
+// The LZHUF decoder on any input: bytes 0-1 give the target size (low 11
+// bits: the window wraps after 60 bytes already; kept small so the
+// encoder round trip stays quick), the rest
 // is the coded stream. The output must cover the target by less than one
 // match, agree with the item decoder, and survive a round trip through the
 // encoder.
@@ -14,7 +16,7 @@ using namespace pellmark;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const int32_t target = data[0] | (data[1] << 8);
+    const int32_t target = (data[0] | (data[1] << 8)) & 0x7FF;
     const uint8_t* coded = data + 2;
     const size_t codedSize = size - 2;
 

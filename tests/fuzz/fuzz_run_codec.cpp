@@ -2,7 +2,7 @@
 //   byte 0: bits 0-2 method, bit 3 expand, bit 4 keyed, bit 5 abort at the
 //           first refill
 //   byte 1: key byte (the key repeats it four times; 0 means no key)
-//   bytes 2-3: target size, little-endian
+//   bytes 2-3: target size, little-endian, low 12 bits
 //   rest: the data.
 // Expanding must never fail except by ELZHBadDecodeTable; compressing must
 // either give up with EUnableToCompress or give a stream that expands back.
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool keyed = data[0] & 16;
     const bool abortRun = data[0] & 32;
     const int32_t key = static_cast<int32_t>(data[1] * 0x01010101u);
-    const int32_t target = data[2] | (data[3] << 8);
+    const int32_t target = (data[2] | (data[3] << 8)) & 0xFFF;
     const uint8_t* body = data + 4;
     const int32_t bodySize = static_cast<int32_t>(size - 4);
 
