@@ -1,5 +1,6 @@
 // Replays fuzz inputs without libFuzzer: every file named, or every file in
 // every folder named, goes through LLVMFuzzerTestOneInput once.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
