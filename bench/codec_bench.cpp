@@ -112,10 +112,14 @@ Bytes ReadAll(const char* path) {
         std::fprintf(stderr, "cannot open %s\n", path);
         std::exit(2);
     }
-    Bytes data;
-    uint8_t chunk[1 << 16];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    Bytes data(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!data.empty() && std::fread(data.data(), 1, data.size(), f) != data.size()) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(2);
+    }
     std::fclose(f);
     return data;
 }

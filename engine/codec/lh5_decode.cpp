@@ -313,14 +313,24 @@ private:
             uint32_t i = (r - p - 1) & (kWindowSize - 1);
             produced += len;
             if (static_cast<ptrdiff_t>(len) <= fastEnd - op && i + len <= kWindowSize && r + len <= kWindowSize) {
-                // No wrap in the window and room in the buffer: one tight loop.
+                // No wrap in the window and room in the buffer.
                 const uint8_t* src = window + i;
                 uint8_t* dst = window + r;
-                for (uint32_t k = 0; k < len; ++k) {
-                    const uint8_t b = src[k];
-                    dst[k] = b;
-                    op[k] = b;
-                    osum += b;
+                if (i + len <= r || r + len <= i) {
+                    // Source and destination apart: plain copies, then the sum.
+                    std::memcpy(dst, src, len);
+                    std::memcpy(op, src, len);
+                    uint32_t s = 0;
+                    for (uint32_t k = 0; k < len; ++k) s += op[k];
+                    osum += s;
+                } else {
+                    // Overlapping: each byte may be one just written.
+                    for (uint32_t k = 0; k < len; ++k) {
+                        const uint8_t b = src[k];
+                        dst[k] = b;
+                        op[k] = b;
+                        osum += b;
+                    }
                 }
                 op += len;
                 r = (r + len) & (kWindowSize - 1);
