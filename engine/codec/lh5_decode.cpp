@@ -250,20 +250,22 @@ private:
 
         uint32_t r = 0;
         int64_t produced = 0;
+        uint32_t blockSize = blockSize_;
         while (produced < targetSize) {
             // Symbol.
-            if (blockSize_ == 0) {
+            if (blockSize == 0) {
                 syncIn();
                 syncOut();
                 in_.acc_ = acc;
                 in_.valid_ = valid;
                 ReadBlockHeader();
+                blockSize = blockSize_;
                 acc = in_.acc_;
                 valid = in_.valid_;
                 loadIn();
                 loadOut();
             }
-            --blockSize_;
+            blockSize = (blockSize - 1) & 0xFFFF;
             uint32_t c = symTable[peek16() >> 4];
             if (c < kSymbols) {
                 fill(symLen[c]);
@@ -348,6 +350,7 @@ private:
         syncOut();
         in_.acc_ = acc;
         in_.valid_ = valid;
+        blockSize_ = static_cast<uint16_t>(blockSize);
     }
 
     void ReadBlockHeader() {
