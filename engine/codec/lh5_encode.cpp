@@ -142,14 +142,9 @@ private:
         for (int i = kChainBase; i < kHashChainSize; ++i) next_[i] = kNil;
     }
 
-    // Chain head of the edge (q, c). Any spread of the pairs over the heads
-    // gives the same trie (a pair's child is unique); a multiplicative hash
-    // over all 12528 heads keeps the chains short, where q + 16 * c would pile
-    // the edges of the 256 roots into a few thousand heads.
-    static int Hash(int q, int c) {
-        const uint32_t key = (static_cast<uint32_t>(q) << 8 | static_cast<uint32_t>(c)) * 0x9E3779B1u;
-        return kChainBase + static_cast<int>((static_cast<uint64_t>(key) * (kHashChainSize - kChainBase)) >> 32);
-    }
+    // Chain head of the edge (q, c); the chain is walked for the node whose
+    // parent is q, so pairs that share a head stay apart.
+    static int Hash(int q, int c) { return q + (c << 4) + kChainBase; }
 
     // The child of q whose edge starts with byte c, or 0.
     int Child(int q, int c) {
