@@ -167,9 +167,9 @@ private:
     void Decode(int32_t targetSize) {
         TCompThreadSafety& io = io_;
         uint8_t* const window = window_;
-        const uint16_t* const symTable = symTable_;
+        const uint32_t* const symFast = symFast_.get();
+        const uint32_t* const posFast = posFast_;
         const uint8_t* const symLen = symLen_;
-        const uint16_t* const ptTable = ptTable_;
         const uint8_t* const ptLen = ptLen_;
         const uint16_t* const left = left_;
         const uint16_t* const right = right_;
@@ -259,6 +259,7 @@ private:
                 in_.acc_ = acc;
                 in_.valid_ = valid;
                 ReadBlockHeader();
+                BuildFastTables();
                 blockSize = blockSize_;
                 acc = in_.acc_;
                 valid = in_.valid_;
@@ -266,9 +267,10 @@ private:
                 loadOut();
             }
             blockSize = (blockSize - 1) & 0xFFFF;
-            uint32_t c = symTable[peek16() >> 4];
-            if (c < kSymbols) {
-                fill(symLen[c]);
+            const uint32_t se = symFast[peek16() >> 4];
+            uint32_t c = se & 0xFFFF;
+            if ((se >> 16) != kInTree) {
+                fill(static_cast<int>(se >> 16));
             } else {
                 fill(12);
                 const uint32_t bits = peek16();
@@ -290,9 +292,10 @@ private:
 
             // Match: length, then position class and its extra bits.
             const uint32_t len = c - (256 - kThreshold);
-            uint32_t j = ptTable[peek16() >> 8];
-            if (j < kPositionClasses) {
-                fill(ptLen[j]);
+            const uint32_t pe = posFast[peek16() >> 8];
+            uint32_t j = pe & 0xFFFF;
+            if ((pe >> 16) != kInTree) {
+                fill(static_cast<int>(pe >> 16));
             } else {
                 fill(8);
                 const uint32_t bits = peek16();
@@ -432,9 +435,26 @@ private:
         MakeTable(kSymbols, symLen_, kSymbolTableBits, symTable_, left_, right_);
     }
 
+    // Symbol (and position class) with its code length in one entry, built
+    // from the lookup tables after every block header so that the hot loop
+    // needs one load per lookup; kInTree marks an entry that starts a tree walk.
+    static constexpr uint32_t kInTree = 0xFF;
+    void BuildFastTables() {
+        for (int k = 0; k < (1 << kSymbolTableBits); ++k) {
+            const uint32_t j = symTable_[k];
+            symFast_[k] = j | (j < kSymbols ? static_cast<uint32_t>(symLen_[j]) : kInTree) << 16;
+        }
+        for (int k = 0; k < (1 << kPtTableBits); ++k) {
+            const uint32_t j = ptTable_[k];
+            posFast_[k] = j | (j < kPositionClasses ? static_cast<uint32_t>(ptLen_[j]) : kInTree) << 16;
+        }
+    }
+
     TCompThreadSafety& io_;
     Lh5State& st_;
     BitReader in_;
+    std::unique_ptr<uint32_t[]> symFast_{new uint32_t[1 << kSymbolTableBits]};
+    uint32_t posFast_[1 << kPtTableBits] = {};
     uint8_t* window_ = nullptr;
     uint16_t* left_ = nullptr;
     uint16_t* right_ = nullptr;
