@@ -8,18 +8,9 @@
 #include <memory>
 #include <random>
 
-#ifdef _WIN32
-#include <io.h>
-#define PELLMARK_ISATTY _isatty
-#define PELLMARK_FILENO _fileno
-#else
-#include <unistd.h>
-#define PELLMARK_ISATTY isatty
-#define PELLMARK_FILENO fileno
-#endif
-
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
+#include "tools/common/terminal.h"
 
 namespace pellmark {
 
@@ -29,7 +20,6 @@ namespace stdfs = std::filesystem;
 
 constexpr const char* kPrefix = "pellmark-arc: ";
 
-bool IsTerminal(FILE* f) { return PELLMARK_ISATTY(PELLMARK_FILENO(f)) != 0; }
 
 std::string Lower(std::string s) { return AnsiLowerCase(std::move(s)); }
 

@@ -4,20 +4,11 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define PELLMARK_ISATTY _isatty
-#define PELLMARK_FILENO _fileno
-#else
-#include <unistd.h>
-#define PELLMARK_ISATTY isatty
-#define PELLMARK_FILENO fileno
-#endif
-
+#include "tools/common/terminal.h"
 #include "tools/pack/pack.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool terminal = PELLMARK_ISATTY(PELLMARK_FILENO(stderr)) != 0;
+    const bool terminal = pellmark::IsTerminal(stderr);
     return pellmark::RunPack(args, std::cout, std::cerr, terminal);
 }
