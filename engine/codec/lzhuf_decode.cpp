@@ -97,6 +97,8 @@ void DecodeFast(TCompThreadSafety& s, LzhufState& z, BitReader& in, unsigned& r,
     const uint16_t* const son = z.children.get();
     int lastTake = 0;
     uint32_t outSum = 0;
+    uint16_t path[kSymbols + 1];  // nodes from the root to the decoded leaf
+    path[0] = kRoot;
 
     auto refill = [&] {
         uint64_t w;
@@ -111,14 +113,17 @@ void DecodeFast(TCompThreadSafety& s, LzhufState& z, BitReader& in, unsigned& r,
            limit - (out - outStart) >= kOutputMargin) {
         refill();
         int x = son[kRoot];
+        int depth = 0;
         do {
             if (nb == 0) [[unlikely]] refill();
-            x = son[x + static_cast<int>(bits >> 63)];
+            const int node = x + static_cast<int>(bits >> 63);
+            path[++depth] = static_cast<uint16_t>(node);
+            x = son[node];
             bits <<= 1;
             --nb;
         } while (x < kNodes);
         x -= kNodes;
-        UpdateModel(z, x);
+        UpdateModelOnPath(z, x, path, depth);
         if (x < 256) {
             const uint8_t b = static_cast<uint8_t>(x);
             *out++ = b;

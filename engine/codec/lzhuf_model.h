@@ -160,6 +160,49 @@ inline void UpdateModel(LzhufState& z, int c) {
     } while (x != 0);
 }
 
+// UpdateModel for symbol c whose path is known: path[0] is the root and
+// path[depth] the node holding the symbol's leaf, as found by walking the
+// tree. While no node has been swapped the next node up is taken from the
+// path instead of the parent links, which keeps the weight updates off the
+// chain of dependent loads; after a swap the walk goes on by the links.
+inline void UpdateModelOnPath(LzhufState& z, int c, const uint16_t* path, int depth) {
+    uint16_t* const freq = z.freq.get();
+    if (freq[kRoot] == kMaxFreq) {
+        UpdateModel(z, c);  // the rebuild moves the nodes: the path is stale
+        return;
+    }
+    for (int d = depth;; --d) {
+        const int x = path[d];
+        const uint16_t k = ++freq[x];
+        if (k > freq[x + 1]) [[unlikely]] {
+            uint16_t* const son = z.children.get();
+            uint16_t* const prnt = z.parents.get();
+            int y = x;
+            for (;;) {
+                const uint16_t ky = (y == x) ? k : ++freq[y];
+                if (ky > freq[y + 1]) {
+                    int l = y + 1;
+                    while (ky > freq[l + 1]) ++l;
+                    freq[y] = freq[l];
+                    freq[l] = ky;
+                    const int i = son[y];
+                    prnt[i] = static_cast<uint16_t>(l);
+                    if (i < kNodes) prnt[i + 1] = static_cast<uint16_t>(l);
+                    const int j = son[l];
+                    son[l] = static_cast<uint16_t>(i);
+                    prnt[j] = static_cast<uint16_t>(y);
+                    if (j < kNodes) prnt[j + 1] = static_cast<uint16_t>(y);
+                    son[y] = static_cast<uint16_t>(j);
+                    y = l;
+                }
+                y = prnt[y];
+                if (y == 0) return;
+            }
+        }
+        if (d == 0) return;
+    }
+}
+
 // Output bits, collected left-aligned in a 16-bit buffer.
 inline void PutCode(TCompThreadSafety& s, LzhufState& z, int n, uint16_t v) {
     const int before = z.outBitCount;
