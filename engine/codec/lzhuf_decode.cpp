@@ -112,18 +112,22 @@ void DecodeFast(TCompThreadSafety& s, LzhufState& z, BitReader& in, unsigned& r,
     while (produced < target && inEnd - p >= kInputMargin && outEnd - out >= kOutputMargin &&
            limit - (out - outStart) >= kOutputMargin) {
         refill();
-        int x = son[kRoot];
+        // son + bit is known before x is loaded, so each step of the walk
+        // is a single dependent load.
+        size_t x = son[kRoot];
         int depth = 0;
         do {
             if (nb == 0) [[unlikely]] refill();
-            const int node = x + static_cast<int>(bits >> 63);
-            path[++depth] = static_cast<uint16_t>(node);
-            x = son[node];
+            const size_t bit = static_cast<size_t>(bits >> 63);
+            path[++depth] = static_cast<uint16_t>(x + bit);
+            const uint16_t* row = son + bit;
+            asm("" : "+r"(row));  // keeps the compiler from adding bit to x instead
+            x = row[x];
             bits <<= 1;
             --nb;
         } while (x < kNodes);
         x -= kNodes;
-        UpdateModelOnPath(z, x, path, depth);
+        UpdateModelOnPath(z, static_cast<int>(x), path, depth);
         if (x < 256) {
             const uint8_t b = static_cast<uint8_t>(x);
             *out++ = b;
@@ -142,7 +146,7 @@ void DecodeFast(TCompThreadSafety& s, LzhufState& z, BitReader& in, unsigned& r,
             nb -= len + 6;
             lastTake = len - 2;
             unsigned i = r - pos - 1;
-            const int length = x - 255 + kThreshold;
+            const int length = static_cast<int>(x) - 255 + kThreshold;
             for (int k = 0; k < length; ++k) {
                 const uint8_t b = window[i & (kWindow - 1)];
                 ++i;
