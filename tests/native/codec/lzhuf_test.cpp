@@ -2,6 +2,7 @@
 // streams, encoder choices and round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "codec_test_util.h"
@@ -475,6 +476,43 @@ TEST(LzhufDecoder, AnyInputDecodesToTheTargetWithoutFailing) {
         EXPECT_GE(e.out.size(), static_cast<size_t>(target));
         EXPECT_LT(e.out.size(), static_cast<size_t>(target) + 60);
         EXPECT_EQ(e.checksum, Sum(e.out));
+    }
+}
+
+// The decoder takes exactly the input bytes that a reader taking one byte
+// per step of 8 or fewer bits takes, whatever the sizes of the source's
+// reads, and decodes the same data across every refill. A source that hands
+// out one byte per read stands at that count afterwards; one with larger
+// reads stands at the end of the read that held the last byte taken.
+TEST(LzhufDecoder, TakesTheSameInputBytesWhateverTheReadSizes) {
+    const Bytes data = Concat({Text(3000), Binary(2500), Text(1500)});
+    const Bytes coded = Concat({Compress(data, coLZH).out, RandomBytes(400, 9)});
+    const auto size = static_cast<int32_t>(coded.size());
+    auto run = [&](int32_t target, int32_t maxRead, Bytes& out) {
+        ProbeStream src(coded);
+        src.maxRead = maxRead;
+        MemoryStream dst;
+        CodecRunner runner;
+        int32_t sum = 0;
+        runner.RunCodec(dst, src, size, target, coLZH, sum, true, false, 0, nullptr);
+        out = dst.Data();
+        EXPECT_EQ(sum, Sum(out));
+        return src.Seek(0, SeekOrigin::Current);
+    };
+    for (int32_t target = 1; target < static_cast<int32_t>(data.size()) + 600; target += 37) {
+        SCOPED_TRACE(target);
+        Bytes one, some, all;
+        const int64_t taken = run(target, 1, one);
+        for (const int32_t chunk : {97, 150, 211}) {
+            const int64_t pos = run(target, chunk, some);
+            EXPECT_EQ(pos, std::min<int64_t>(size, (taken + chunk - 1) / chunk * chunk)) << chunk;
+            EXPECT_EQ(some, one) << chunk;
+        }
+        run(target, 0, all);
+        EXPECT_EQ(all, one);
+        if (target <= static_cast<int32_t>(data.size())) {
+            EXPECT_TRUE(std::equal(data.begin(), data.begin() + target, one.begin()));
+        }
     }
 }
 
