@@ -2,6 +2,10 @@
 // direct lookup tables with trees for longer codes, and an 8 KiB window.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/codec/codec_state.h"
 #include "engine/codec/lh5.h"
 
@@ -70,6 +74,32 @@ private:
 };
 
 [[noreturn]] void BadTable() { throw ELZHBadDecodeTable(); }
+
+// Sum of the bytes from p to end.
+inline uint32_t ByteSum(const uint8_t* p, const uint8_t* end) {
+    uint32_t s = 0;
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        __m128i acc = _mm_setzero_si128();
+        const __m128i zero = _mm_setzero_si128();
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            acc = _mm_add_epi64(acc, _mm_sad_epu8(v, zero));
+        }
+        s = static_cast<uint32_t>(_mm_cvtsi128_si32(acc)) +
+            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc)));
+    }
+#endif
+    for (; p != end; ++p) s += *p;
+    return s;
+}
+
+// Eight bytes as one number, the first byte most significant.
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
 
 // Builds the direct lookup table (2^tableBits entries) and the trees for codes
 // longer than tableBits from nchar code lengths. Rejects lengths that do not
@@ -161,9 +191,18 @@ private:
     // The decoding loop. Bit reader, input cursor and output cursor live in
     // locals here; they are handed back to the record (and to in_) around the
     // rare calls that need them: a block header, an input refill, a full
-    // output buffer. The bytes read, written and summed, and the moments of
-    // every ReadByte/WriteByte that reaches a buffer edge, are those of the
-    // plain byte-by-byte loop.
+    // output buffer.
+    //
+    // While at least 8 bytes wait in the input buffer (no key, input not
+    // ended), the bit reader takes whole bytes from it ahead of need, up to 64
+    // bits; near the buffer's end it goes back to taking one byte exactly when
+    // a fill needs it, so every refill of the buffer happens at the moment the
+    // byte-by-byte reader would ask for it. The bytes taken early are handed
+    // back to the buffer when the run ends. The input and output sums are
+    // added up over whole stretches of the buffers when they are handed back.
+    // So the bytes read, written and summed, the end state of the bit fields,
+    // and the moments of every ReadByte/WriteByte that reaches a buffer edge
+    // are those of the plain byte-by-byte loop.
     void Decode(int32_t targetSize) {
         TCompThreadSafety& io = io_;
         uint8_t* const window = window_;
@@ -174,41 +213,56 @@ private:
         const uint16_t* const left = left_;
         const uint16_t* const right = right_;
 
-        uint64_t acc = in_.acc_;
-        int valid = in_.valid_;
+        uint64_t acc = in_.acc_;  // right-aligned; the low `valid` bits are unread
+        int valid = in_.valid_;   // always >= 16: the next 16 bits are in acc
 
         // Input straight from the buffer while it lasts and needs no key.
         const bool plainIn = !io.unscrambleInput;
         const uint8_t* ic = io.inCursor;
         const uint8_t* ie = io.inEnd;
-        uint32_t isum = io.inSum;
-        bool eof = io.endOfInput;
+        const uint8_t* sumFrom = ic;  // bytes from here to ic are not in io.inSum yet
+        uintptr_t bulkEnd = 0;        // bulk loads while uintptr(ic) + 8 <= bulkEnd
+        auto setBulk = [&] {
+            bulkEnd = (plainIn && !io.endOfInput) ? reinterpret_cast<uintptr_t>(ie) : 0;
+        };
         auto syncIn = [&] {
+            io.inSum += ByteSum(sumFrom, ic);
             io.inCursor = ic;
-            io.inSum = isum;
+            sumFrom = ic;
         };
         auto loadIn = [&] {
-            ic = io.inCursor;
+            ic = sumFrom = io.inCursor;
             ie = io.inEnd;
-            isum = io.inSum;
-            eof = io.endOfInput;
+            setBulk();
         };
+        setBulk();
+        // One byte, taken exactly when needed (near the buffer's end).
         auto fetch = [&]() -> uint32_t {
-            if (eof) return 0;
-            if (ic != ie && plainIn) {
-                const uint8_t b = *ic++;
-                isum += b;
-                return b;
-            }
+            if (io.endOfInput) return 0;
+            if (ic != ie && plainIn) return *ic++;
             syncIn();
             const uint8_t b = io.ReadByte();
             loadIn();
             return b;
         };
+        // Tops the bit reader up to 57..64 bits from the buffer when 8 bytes wait there.
+        auto topUp = [&] {
+            if (reinterpret_cast<uintptr_t>(ic) + 8 <= bulkEnd) {
+                const int k = (64 - valid) >> 3;  // 0..6 whole bytes fit
+                if (k > 0) {
+                    const uint64_t w = LoadBigEndian64(ic);
+                    acc = (acc << (8 * k)) | (w >> (64 - 8 * k));
+                    ic += k;
+                    valid += 8 * k;
+                }
+            }
+        };
         auto fill = [&](int n) {
-            while (valid < 16 + n) {
-                acc = (acc << 8) | fetch();
-                valid += 8;
+            if (valid < 16 + n) [[unlikely]] {
+                do {
+                    acc = (acc << 8) | fetch();
+                    valid += 8;
+                } while (valid < 16 + n);
             }
             valid -= n;
         };
@@ -219,10 +273,8 @@ private:
         uint8_t* op = nullptr;
         uint8_t* opBase = nullptr;
         uint8_t* fastEnd = nullptr;
-        uint32_t osum = 0;
         auto loadOut = [&] {
             op = opBase = io.outCursor;
-            osum = io.outSum;
             ptrdiff_t room = io.outEnd - op;
             if (io.scrambleOutput) room = 0;
             if (io.outLimit < room) room = io.outLimit > 0 ? io.outLimit : 0;
@@ -230,8 +282,8 @@ private:
         };
         auto syncOut = [&] {
             const auto n = static_cast<int32_t>(op - opBase);
+            io.outSum += ByteSum(opBase, op);
             io.outCursor = op;
-            io.outSum = osum;
             io.outLimit -= n;
             io.outCount += n;
             opBase = op;
@@ -239,7 +291,6 @@ private:
         auto put = [&](uint8_t b) {
             if (op < fastEnd) {
                 *op++ = b;
-                osum += b;
             } else {
                 syncOut();
                 io.WriteByte(b);
@@ -267,9 +318,10 @@ private:
                 loadOut();
             }
             blockSize = (blockSize - 1) & 0xFFFF;
+            topUp();
             const uint32_t se = symFast[peek16() >> 4];
             uint32_t c = se & 0xFFFF;
-            if ((se >> 16) != kInTree) {
+            if ((se >> 16) != kInTree) [[likely]] {
                 fill(static_cast<int>(se >> 16));
             } else {
                 fill(12);
@@ -292,9 +344,10 @@ private:
 
             // Match: length, then position class and its extra bits.
             const uint32_t len = c - (256 - kThreshold);
+            topUp();
             const uint32_t pe = posFast[peek16() >> 8];
             uint32_t j = pe & 0xFFFF;
-            if ((pe >> 16) != kInTree) {
+            if ((pe >> 16) != kInTree) [[likely]] {
                 fill(static_cast<int>(pe >> 16));
             } else {
                 fill(8);
@@ -322,21 +375,26 @@ private:
                 const uint8_t* src = window + i;
                 uint8_t* dst = window + r;
                 if (i + len <= r || r + len <= i) {
-                    // Source and destination apart: plain copies, then the sum.
                     std::memcpy(dst, src, len);
-                    std::memcpy(op, src, len);
-                    uint32_t s = 0;
-                    for (uint32_t k = 0; k < len; ++k) s += op[k];
-                    osum += s;
-                } else {
-                    // Overlapping: each byte may be one just written.
-                    for (uint32_t k = 0; k < len; ++k) {
-                        const uint8_t b = src[k];
-                        dst[k] = b;
-                        op[k] = b;
-                        osum += b;
+                } else if (i > r) {
+                    // Source ahead of the destination: a forward copy reads no byte it wrote.
+                    std::memmove(dst, src, len);
+                } else if (r - i >= 8) {
+                    // Overlapping, distance 8 or more: 8 bytes at a time, each
+                    // read from bytes already in place; no byte beyond the match
+                    // is touched (the window still holds data there).
+                    uint32_t k = 0;
+                    for (; k + 8 <= len; k += 8) {
+                        uint64_t v;
+                        std::memcpy(&v, src + k, 8);
+                        std::memcpy(dst + k, &v, 8);
                     }
+                    for (; k < len; ++k) dst[k] = src[k];
+                } else {
+                    // Short distance: each byte may be one just written.
+                    for (uint32_t k = 0; k < len; ++k) dst[k] = src[k];
                 }
+                std::memcpy(op, dst, len);
                 op += len;
                 r = (r + len) & (kWindowSize - 1);
             } else {
@@ -349,7 +407,19 @@ private:
                 }
             }
         }
+        // Hand back the whole bytes taken ahead of need: the byte-by-byte
+        // reader holds at most 7 bits beyond the 16-bit window. They were all
+        // taken from the current buffer after its last refill.
         syncIn();
+        const int ahead = (valid - 16) >> 3;
+        if (ahead > 0) {
+            ic -= ahead;
+            io.inSum -= ByteSum(ic, ic + ahead);
+            io.inCursor = ic;
+            sumFrom = ic;
+            acc >>= 8 * ahead;
+            valid -= 8 * ahead;
+        }
         syncOut();
         in_.acc_ = acc;
         in_.valid_ = valid;

@@ -18,14 +18,7 @@ constexpr int kChainBase = 2 * kWindowSize;  // chain heads start here
 constexpr uint16_t kPassUp = 0x8000;         // node position still to be passed up
 
 // Number of significant bits of p (0 for 0).
-inline int BitLength(uint32_t p) {
-    int k = 0;
-    while (p) {
-        ++k;
-        p >>= 1;
-    }
-    return k;
-}
+inline int BitLength(uint32_t p) { return p == 0 ? 0 : 32 - __builtin_clz(p); }
 
 class Lh5Encoder {
 public:
@@ -33,8 +26,8 @@ public:
 
     void Run() {
         Allocate();
-        subBits_ = 0;
-        bitCount_ = 8;
+        bits_ = 0;
+        pending_ = 0;
         InitDictionary();
 
         std::memset(symFreq_, 0, sizeof(uint16_t) * kTreeSize);
@@ -45,15 +38,10 @@ public:
         pos_ = kWindowSize + kMaxMatch;  // 8448
         remainder_ = 0;
         {
-            int i = kWindowSize + kMaxMatch;
-            const int end = kTextSize;
-            for (; i < end; ++i) {
-                const uint8_t b = io_.ReadByte();
-                if (io_.endOfInput) break;
-                text_[i] = b;
-                ++remainder_;
-            }
-            if (i < end) std::memset(text_ + i, 0x20, static_cast<size_t>(end - i));
+            const int n = ReadInput(text_ + kWindowSize + kMaxMatch, kTextSize - (kWindowSize + kMaxMatch));
+            remainder_ = n;
+            const int i = kWindowSize + kMaxMatch + n;
+            if (i < kTextSize) std::memset(text_ + i, 0x20, static_cast<size_t>(kTextSize - i));
         }
         if (remainder_ == 0) {
             SaveState();
@@ -115,9 +103,36 @@ private:
         ptCode_ = st_.ptCodes.get();
     }
 
+    // Up to `want` input bytes into dst, as a loop of ReadByte that stops at
+    // the end-of-input flag would take them (a byte handed out with the flag
+    // set is taken and dropped); returns the number stored. Whole stretches
+    // of the input buffer are copied and summed at once.
+    int ReadInput(uint8_t* dst, int want) {
+        TCompThreadSafety& io = io_;
+        int n = 0;
+        while (n < want) {
+            const ptrdiff_t avail = io.inEnd - io.inCursor;
+            if (avail > 0 && !io.endOfInput && !io.unscrambleInput) {
+                const int m = avail < want - n ? static_cast<int>(avail) : want - n;
+                const uint8_t* src = io.inCursor;
+                std::memcpy(dst + n, src, static_cast<size_t>(m));
+                uint32_t sum = 0;
+                for (int k = 0; k < m; ++k) sum += src[k];
+                io.inSum += sum;
+                io.inCursor = src + m;
+                n += m;
+                continue;
+            }
+            const uint8_t b = io.ReadByte();
+            if (io.endOfInput) break;
+            dst[n++] = b;
+        }
+        return n;
+    }
+
     void SaveState() {
-        st_.subBitBuffer = subBits_;
-        st_.bitCount = bitCount_;
+        st_.subBitBuffer = static_cast<uint8_t>(bits_ << (8 - pending_));
+        st_.bitCount = static_cast<uint8_t>(8 - pending_);
         st_.textPosition = static_cast<uint16_t>(pos_);
         st_.matchPosition = static_cast<uint16_t>(matchPos_);
         st_.matchLength = static_cast<int16_t>(matchLen_);
@@ -300,14 +315,7 @@ private:
         --remainder_;
         if (++pos_ == kLeafLimit) {
             std::memmove(text_, text_ + kWindowSize, kWindowSize + kMaxMatch);
-            int n = 0;
-            uint8_t* dst = text_ + kWindowSize + kMaxMatch;
-            while (n < kWindowSize) {
-                const uint8_t b = io_.ReadByte();
-                if (io_.endOfInput) break;
-                dst[n++] = b;
-            }
-            remainder_ += n;
+            remainder_ += ReadInput(text_ + kWindowSize + kMaxMatch, kWindowSize);
             pos_ = kWindowSize;
         }
         DeleteNode();
@@ -562,19 +570,16 @@ private:
 
     // ---- bit output ----
 
-    // Writes the top n bits of the 16-bit value v.
+    // Writes the top n bits of the 16-bit value v (whose other bits are 0);
+    // every byte goes out as soon as it is complete.
     void PutCode(int n, uint32_t v) {
-        v &= 0xFFFF;
-        while (n >= bitCount_) {
-            n -= bitCount_;
-            subBits_ = static_cast<uint8_t>(subBits_ + (v >> (16 - bitCount_)));
-            v = (v << bitCount_) & 0xFFFF;
-            io_.WriteByte(subBits_);
-            subBits_ = 0;
-            bitCount_ = 8;
+        if (n == 0) return;
+        bits_ = (bits_ << n) | ((v & 0xFFFF) >> (16 - n));
+        pending_ += n;
+        while (pending_ >= 8) {
+            pending_ -= 8;
+            io_.WriteByte(static_cast<uint8_t>(bits_ >> pending_));
         }
-        subBits_ = static_cast<uint8_t>(subBits_ + (v >> (16 - bitCount_)));
-        bitCount_ = static_cast<uint8_t>(bitCount_ - n);
     }
 
     // Writes the n low bits of w.
@@ -607,8 +612,8 @@ private:
     uint32_t outPos_ = 0;
     uint32_t outMask_ = 0;
     uint32_t flagPos_ = 0;
-    uint8_t subBits_ = 0;
-    uint8_t bitCount_ = 8;
+    uint32_t bits_ = 0;  // output bits not written yet, the low pending_ of them
+    int pending_ = 0;    // 0..7
 };
 
 struct TableGuard {
