@@ -249,12 +249,10 @@ private:
         auto topUp = [&] {
             if (reinterpret_cast<uintptr_t>(ic) + 8 <= bulkEnd) {
                 const int k = (64 - valid) >> 3;  // 0..6 whole bytes fit
-                if (k > 0) {
-                    const uint64_t w = LoadBigEndian64(ic);
-                    acc = (acc << (8 * k)) | (w >> (64 - 8 * k));
-                    ic += k;
-                    valid += 8 * k;
-                }
+                const uint64_t w = LoadBigEndian64(ic);
+                acc = (acc << (8 * k)) | ((w >> 1) >> (63 - 8 * k));  // two shifts: no branch for k = 0
+                ic += k;
+                valid += 8 * k;
             }
         };
         auto fill = [&](int n) {
