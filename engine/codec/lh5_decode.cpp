@@ -1,5 +1,6 @@
 // -lh5- decoder: block headers with canonical code lengths, 12-bit and 8-bit
-// direct lookup tables with trees for longer codes, and an 8 KiB window.
+// direct lookup tables with trees for longer codes, and an 8 KiB window kept
+// as the tail of a longer history buffer.
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -74,6 +75,37 @@ private:
 };
 
 [[noreturn]] void BadTable() { throw ELZHBadDecodeTable(); }
+
+// The window lives in a history buffer written straight on: the 8 KiB before
+// the write position are the window. When the position reaches kSlideAt the
+// last 8 KiB move to the front. Matches thus never wrap, and copies may write
+// up to 16 bytes past their end (bytes not written yet).
+constexpr uint32_t kSlideAt = 8 * kWindowSize;
+constexpr uint32_t kHistorySize = kSlideAt + kMaxMatch + 32;
+
+// Copies len bytes from dst - dist to dst, front to back, so that a distance
+// shorter than the length repeats the bytes just written; may write up to 15
+// bytes beyond dst + len.
+inline void CopyMatch(uint8_t* dst, uint32_t dist, uint32_t len) {
+    const uint8_t* src = dst - dist;
+    if (dist >= 16) {
+        for (uint32_t k = 0; k < len; k += 16) {
+            uint8_t v[16];
+            std::memcpy(v, src + k, 16);
+            std::memcpy(dst + k, v, 16);
+        }
+    } else if (dist >= 8) {
+        for (uint32_t k = 0; k < len; k += 8) {
+            uint64_t v;
+            std::memcpy(&v, src + k, 8);
+            std::memcpy(dst + k, &v, 8);
+        }
+    } else if (dist == 1) {
+        std::memset(dst, src[0], len);
+    } else {
+        for (uint32_t k = 0; k < len; ++k) dst[k] = src[k];
+    }
+}
 
 // Sum of the bytes from p to end.
 inline uint32_t ByteSum(const uint8_t* p, const uint8_t* end) {
@@ -164,7 +196,7 @@ public:
     Lh5Decoder(TCompThreadSafety& io, Lh5State& st) : io_(io), st_(st), in_(io) {}
 
     void Run(int32_t targetSize) {
-        st_.text.reset(new uint8_t[kTextSize]);
+        st_.text.reset(new uint8_t[kHistorySize]);
         st_.left.reset(new uint16_t[kTreeSize]());
         st_.right.reset(new uint16_t[kTreeSize]());
         st_.symbolLengths.reset(new uint8_t[kSymbols]());
@@ -205,7 +237,7 @@ private:
     // are those of the plain byte-by-byte loop.
     void Decode(int32_t targetSize) {
         TCompThreadSafety& io = io_;
-        uint8_t* const window = window_;
+        uint8_t* const hist = window_;
         const uint32_t* const symFast = symFast_.get();
         const uint32_t* const posFast = posFast_;
         const uint8_t* const symLen = symLen_;
@@ -297,7 +329,7 @@ private:
         };
         loadOut();
 
-        uint32_t r = 0;
+        uint32_t pos = kWindowSize;  // write position in hist; the window is the 8 KiB before it
         int64_t produced = 0;
         uint32_t blockSize = blockSize_;
         while (produced < targetSize) {
@@ -332,10 +364,13 @@ private:
                 fill(symLen[c] - 12);
             }
 
+            if (pos >= kSlideAt) [[unlikely]] {
+                std::memcpy(hist, hist + pos - kWindowSize, kWindowSize);
+                pos = kWindowSize;
+            }
             if (c <= 255) {
-                window[r] = static_cast<uint8_t>(c);
+                hist[pos++] = static_cast<uint8_t>(c);
                 put(static_cast<uint8_t>(c));
-                r = (r + 1) & (kWindowSize - 1);
                 ++produced;
                 continue;
             }
@@ -366,43 +401,16 @@ private:
                     fill(extra);
                 }
             }
-            uint32_t i = (r - p - 1) & (kWindowSize - 1);
             produced += len;
-            if (static_cast<ptrdiff_t>(len) <= fastEnd - op && i + len <= kWindowSize && r + len <= kWindowSize) {
-                // No wrap in the window and room in the buffer.
-                const uint8_t* src = window + i;
-                uint8_t* dst = window + r;
-                if (i + len <= r || r + len <= i) {
-                    std::memcpy(dst, src, len);
-                } else if (i > r) {
-                    // Source ahead of the destination: a forward copy reads no byte it wrote.
-                    std::memmove(dst, src, len);
-                } else if (r - i >= 8) {
-                    // Overlapping, distance 8 or more: 8 bytes at a time, each
-                    // read from bytes already in place; no byte beyond the match
-                    // is touched (the window still holds data there).
-                    uint32_t k = 0;
-                    for (; k + 8 <= len; k += 8) {
-                        uint64_t v;
-                        std::memcpy(&v, src + k, 8);
-                        std::memcpy(dst + k, &v, 8);
-                    }
-                    for (; k < len; ++k) dst[k] = src[k];
-                } else {
-                    // Short distance: each byte may be one just written.
-                    for (uint32_t k = 0; k < len; ++k) dst[k] = src[k];
-                }
-                std::memcpy(op, dst, len);
+            uint8_t* dst = hist + pos;
+            CopyMatch(dst, p + 1, len);
+            pos += len;
+            if (static_cast<ptrdiff_t>(len) + 16 <= io.outEnd - op && static_cast<ptrdiff_t>(len) <= fastEnd - op) {
+                // Room in the buffer for the match and 16 bytes of over-copy.
+                for (uint32_t k = 0; k < len; k += 16) std::memcpy(op + k, dst + k, 16);
                 op += len;
-                r = (r + len) & (kWindowSize - 1);
             } else {
-                for (uint32_t k = 0; k < len; ++k) {
-                    const uint8_t b = window[i];
-                    window[r] = b;
-                    put(b);
-                    i = (i + 1) & (kWindowSize - 1);
-                    r = (r + 1) & (kWindowSize - 1);
-                }
+                for (uint32_t k = 0; k < len; ++k) put(dst[k]);
             }
         }
         // Hand back the whole bytes taken ahead of need: the byte-by-byte
