@@ -14,19 +14,18 @@
 # processor at every 8 KiB buffer refill and flush, as the codec contract asks;
 # on a busy machine that costs wall time the peers do not pay, so the CPU
 # ratios are the ones that compare the coders themselves. Builds bench/codec_bench in
-# build/lh5-bench when it is missing.
+# build/bench, rebuilt when the sources changed.
 set -euo pipefail
 repeats=${1:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
-bench=$root/build/lh5-bench/bench/codec_bench
+bench=$root/build/bench/bench/codec_bench
 for tool in jlha lhasa 7zz python3; do
   command -v "$tool" >/dev/null || { echo "bench-peers: $tool is not installed" >&2; exit 2; }
 done
-if [ ! -x "$bench" ]; then
-  cmake -S "$root" -B "$root/build/lh5-bench" -G Ninja -DPELLMARK_BENCH=ON -DPELLMARK_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$root/build/lh5-bench" -j2 --target codec_bench >/dev/null
-fi
+# Always brought up to date: a stale build would time old code.
+cmake -S "$root" -B "$root/build/bench" -G Ninja -DPELLMARK_BENCH=ON -DPELLMARK_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/bench" -j2 --target codec_bench >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
