@@ -1,5 +1,6 @@
 #include "engine/archive/archive_writer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -83,9 +84,14 @@ void TArchiveWriter::Write(Stream& dest) {
     std::memcpy(header + 5, MethodIdentifier(method_).data(), 3);
     PutI32(header + 8, static_cast<int32_t>(total));
     header[12] = caMulti;
-    PutI32(header + 17, key_ > 0 ? 2 : 0);
+    // Locked means a non-zero key, for the archive as for its members.
+    PutI32(header + 17, key_ != 0 ? 2 : 0);
     dest.WriteBuffer(header, kArchiveHeaderSize);
 
+    // Empty members first: readers stop once the members read add up to the
+    // archive's total size, so an empty member behind the last non-empty one
+    // would never be expanded.
+    std::stable_partition(pending_.begin(), pending_.end(), [](const Pending& p) { return p.Data.empty(); });
     for (const auto& p : pending_) {
         const int32_t size = static_cast<int32_t>(p.Data.size());
         TCompressionMethod used = p.Method;

@@ -223,6 +223,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
             if (output == "*") break;
         }
 
+        CheckMemberMethod(h);
         if (SpaceForFile(output) < h.ExpandedSize) throw EInsufficientDiskSpace(output);
         if (makeDirectories_) MakeDirectoryPath(FolderPart(output));
 
@@ -239,6 +240,10 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
         try {
             ExpandMember(*file, source, h, methodID);
         } catch (const EInvalidKey&) {
+            file->Close();
+            files::RemoveFile(output);
+            throw;
+        } catch (const EExpansionAborted&) {
             file->Close();
             files::RemoveFile(output);
             throw;
@@ -261,13 +266,20 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
     if (fileList) *fileList = std::move(result);
 }
 
+void TArchiver::CheckMemberMethod(const TMemberHeader& header) {
+    if (header.Method > coLZH5 || (header.Method == coCustom && !onExpand_)) {
+        const std::string id = MethodIdentifier(header.Method);
+        throw EUnrecognizedCompressionMethod(id.empty() ? "#" + std::to_string(header.Method) : id);
+    }
+}
+
 void TArchiver::ExpandMember(Stream& dest, Stream& source, const TMemberHeader& header,
                              const std::string& methodID) {
+    CheckMemberMethod(header);
     if (header.Lock > 0 && key_ == 0) throw EInvalidKey();
     int32_t computed = 0;
     if (header.Method == coCustom) {
-        if (onExpand_)
-            onExpand_(dest, source, header.CompressedSize, header.ExpandedSize, methodID, computed);
+        onExpand_(dest, source, header.CompressedSize, header.ExpandedSize, methodID, computed);
     } else {
         try {
             codec_.RunCodec(dest, source, header.CompressedSize, header.ExpandedSize, header.Method,
@@ -276,6 +288,7 @@ void TArchiver::ExpandMember(Stream& dest, Stream& source, const TMemberHeader& 
             if (header.Lock > 0) throw EInvalidKey();
             throw;
         }
+        if (codec_.Aborted()) throw EExpansionAborted();
     }
     const uint32_t stored = static_cast<uint32_t>(header.Checksum);
     const uint32_t sum = static_cast<uint32_t>(computed);

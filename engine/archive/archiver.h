@@ -60,6 +60,13 @@ public:
     explicit EUnsafeMemberName(const std::string& name) : Exception("Unsafe member name: " + name) {}
 };
 
+// A progress handler answered -1 while a member was expanded; the member's
+// file is removed.
+class EExpansionAborted : public Exception {
+public:
+    EExpansionAborted() : Exception("Expansion aborted by user") {}
+};
+
 // A member header with a negative name length or size.
 class EInvalidMemberHeader : public Exception {
 public:
@@ -175,8 +182,13 @@ public:
     // False when the header or the name is cut short. Raises
     // EInvalidMemberHeader for a negative name length or size.
     bool ReadMemberHeader(Stream& source, TMemberHeader& header, std::string& name);
+    // Raises EUnrecognizedCompressionMethod for a member this reader cannot
+    // decode: a method number outside the five, or the application's own
+    // method without an OnExpand handler.
+    void CheckMemberMethod(const TMemberHeader& header);
     // Decodes one member (the archive stream stands at its first data byte)
-    // and verifies its checksum and key.
+    // and verifies its checksum and key. EExpansionAborted when the progress
+    // handler stopped it.
     void ExpandMember(Stream& dest, Stream& source, const TMemberHeader& header,
                       const std::string& methodID);
     int32_t SpaceForFile(const std::string& path);

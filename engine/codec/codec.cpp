@@ -41,12 +41,32 @@ struct BufferGuard {
 
 }  // namespace
 
+// Thrown out of the decoder by a progress answer of -1 and caught by RunCodec.
+struct DecodeAborted {};
+
+// A bit reader asks for at most a few bytes beyond the last bit it takes
+// (16 bits of look-ahead and a partial byte); a decoder that wants more than
+// this is decoding bits that do not exist.
+constexpr int32_t kMaxLookAheadBytes = 8;
+
+uint8_t TCompThreadSafety::PastEnd() {
+    if (expanding && ++pastEnd > kMaxLookAheadBytes) throw ECodedDataTruncated();
+    return 0;
+}
+
 bool TCompThreadSafety::Refill() {
     endOfInput = true;
-    if (remaining <= 0) return false;  // a negative source size reads nothing either
+    if (remaining <= 0) {  // a negative source size reads nothing either
+        PastEnd();
+        return false;
+    }
     if (remaining < chunkSize) chunkSize = remaining;
     int32_t got = source->Read(inBuf, chunkSize);
-    if (got <= 0) return false;
+    if (got <= 0) {
+        // The source holds fewer bytes than the member's coded size.
+        if (expanding) throw ECodedDataTruncated();
+        return false;
+    }
     if (got > chunkSize) got = chunkSize;  // never trust a stream to overrun the buffer
     remaining -= got;
     inEnd = inBuf + got;
@@ -55,7 +75,10 @@ bool TCompThreadSafety::Refill() {
         bytesRead += got;
         int32_t percent = PercentOf(bytesRead, bytesRead + remaining);
         onProgress(percent);
-        if (percent == -1) return false;
+        if (percent == -1) {
+            if (expanding) throw DecodeAborted();
+            return false;
+        }
     }
     std::this_thread::yield();
     endOfInput = false;
@@ -77,11 +100,15 @@ int32_t CodecRunner::RunCodec(Stream& dest, Stream& source, int32_t sourceSize, 
                               uint8_t method, int32_t& checksum, bool expand, bool keyed,
                               int32_t key, const TShowProgressEvent& onShowProgress) {
     TCompThreadSafety& s = *state_;
+    aborted_ = false;
     s.onProgress = onShowProgress;
     if (s.onProgress) {
         int32_t percent = 0;
         s.onProgress(percent);
-        if (percent == -1) return 0;
+        if (percent == -1) {
+            aborted_ = true;
+            return 0;
+        }
     }
 
     s.source = &source;
@@ -108,14 +135,21 @@ int32_t CodecRunner::RunCodec(Stream& dest, Stream& source, int32_t sourceSize, 
         for (int i = 0; i < 4; ++i) s.keyBytes[i] = static_cast<uint8_t>(k >> (8 * i));
         s.keyIndex = 0;
         s.outCount = 0;
+        s.expanding = expand;
+        s.pastEnd = 0;
 
         if (expand) {
-            switch (method) {
-                case coNone: StoredCopy(s); break;
-                case coRLE: RLEExpand(s); break;
-                case coLZH: LZHExpand(s, targetSize); break;
-                case coLZH5: LZH5Expand(s, targetSize); break;
-                default: break;
+            try {
+                switch (method) {
+                    case coNone: StoredCopy(s); break;
+                    case coRLE: RLEExpand(s); break;
+                    case coLZH: LZHExpand(s, targetSize); break;
+                    case coLZH5: LZH5Expand(s, targetSize); break;
+                    default: break;
+                }
+            } catch (const DecodeAborted&) {
+                aborted_ = true;
+                return s.outCount;
             }
         } else {
             switch (method) {

@@ -34,6 +34,15 @@ public:
     EUnableToCompress() : Exception("Could not compress data, will store instead") {}
 };
 
+// Expanding: the coded data ended (the source delivered fewer bytes than its
+// size, or a decoder went on reading well past the last coded byte) before
+// the expanded size was reached. Raised at once, so a damaged member never
+// turns into a long run of invented output.
+class ECodedDataTruncated : public Exception {
+public:
+    ECodedDataTruncated() : Exception("Coded data ends before the member is complete") {}
+};
+
 class TCompThreadSafety;  // all run state of one codec run; defined in codec_state.h
 
 // Owns a working record; one per archive component. Not copyable.
@@ -47,11 +56,18 @@ public:
     // Runs one method over one stream in one direction (expand = true decodes).
     // Compressing returns the coded size; expanding the result has no meaning.
     // checksum receives the data checksum when the run completes.
+    // Expanding, a progress answer of -1 stops the decoder at once: nothing
+    // more is written, checksum is left as it was and Aborted() is true.
+    // Compressing, the coder ends on the data it has seen.
     int32_t RunCodec(Stream& dest, Stream& source, int32_t sourceSize, int32_t targetSize,
                      uint8_t method, int32_t& checksum, bool expand, bool keyed, int32_t key,
                      const TShowProgressEvent& onShowProgress);
 
+    // True when the last run was stopped by a progress answer of -1.
+    bool Aborted() const { return aborted_; }
+
 private:
+    bool aborted_ = false;
     std::unique_ptr<TCompThreadSafety> state_;
 };
 

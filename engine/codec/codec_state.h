@@ -52,6 +52,9 @@ public:
     int32_t bytesRead = 0;  // for progress
     int32_t outCount = 0;   // bytes written in the run
 
+    bool expanding = false;  // decoding: input that ends early is an error
+    int32_t pastEnd = 0;     // bytes asked for after the coded data ended
+
     bool unscrambleInput = false;
     bool scrambleOutput = false;
     uint8_t keyBytes[4] = {0, 0, 0, 0};  // Key, least significant byte first
@@ -100,6 +103,10 @@ public:
     // fresh byte and the run goes on; false when ReadByte is to return 0
     // (input used up, nothing came, or the handler asked to abort).
     bool Refill();
+    // A decoder wants a byte after the coded data has ended: 0 is handed out
+    // for the few bytes a bit reader looks ahead, beyond that the member is
+    // cut short (ECodedDataTruncated).
+    uint8_t PastEnd();
     // Writes the full output buffer and starts it again.
     void FlushFull();
     [[noreturn]] static void RaiseUnableToCompress();

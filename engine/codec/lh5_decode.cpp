@@ -67,7 +67,7 @@ public:
 
 private:
     uint32_t Fetch() {
-        if (io_.endOfInput) return 0;
+        if (io_.endOfInput) return io_.PastEnd();
         return io_.ReadByte();
     }
 
@@ -270,7 +270,7 @@ private:
         setBulk();
         // One byte, taken exactly when needed (near the buffer's end).
         auto fetch = [&]() -> uint32_t {
-            if (io.endOfInput) return 0;
+            if (io.endOfInput) return io.PastEnd();
             if (ic != ie && plainIn) return *ic++;
             syncIn();
             const uint8_t b = io.ReadByte();

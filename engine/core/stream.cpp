@@ -65,4 +65,16 @@ int64_t ReadOnlyMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
     return pos_;
 }
 
+int32_t NullStream::Write(const void*, int32_t count) {
+    if (count <= 0) return 0;
+    written_ += count;
+    return count;
+}
+
+int32_t CountingStream::Write(const void* buffer, int32_t count) {
+    const int32_t n = target_.Write(buffer, count);
+    if (n > 0) written_ += n;
+    return n;
+}
+
 }  // namespace pellmark

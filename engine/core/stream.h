@@ -67,4 +67,33 @@ private:
     int64_t pos_ = 0;
 };
 
+// Takes whatever is written and keeps only its count: what decoding a member
+// to nowhere needs.
+class NullStream : public Stream {
+public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void*, int32_t count) override;
+    int64_t Seek(int64_t, SeekOrigin) override { return written_; }
+    int64_t Size() override { return written_; }
+    int64_t Written() const { return written_; }
+
+private:
+    int64_t written_ = 0;
+};
+
+// Passes writes on to another stream and counts the bytes it took.
+class CountingStream : public Stream {
+public:
+    explicit CountingStream(Stream& target) : target_(target) {}
+    int32_t Read(void* buffer, int32_t count) override { return target_.Read(buffer, count); }
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override { return target_.Seek(offset, origin); }
+    int64_t Size() override { return target_.Size(); }
+    int64_t Written() const { return written_; }
+
+private:
+    Stream& target_;
+    int64_t written_ = 0;
+};
+
 }  // namespace pellmark

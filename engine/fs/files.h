@@ -66,6 +66,9 @@ std::string HostPath(const std::string& path);
 
 bool FileExists(const std::string& path);    // exists and is no folder
 bool FolderExists(const std::string& path);  // exists and is a folder
+// A symbolic link, or on Windows any reparse point (junction, mount point):
+// the name leads somewhere else. The link itself is looked at, not its target.
+bool IsLink(const std::string& path);
 // Creates one folder (its parent must exist); false on failure.
 bool CreateFolder(const std::string& path);
 bool RemoveFile(const std::string& path);

@@ -119,6 +119,11 @@ bool FileExists(const std::string& path) {
     return ::stat(HostPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(HostPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool FolderExists(const std::string& path) {
     struct stat st {};
     return ::stat(HostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

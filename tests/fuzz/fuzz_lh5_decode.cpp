@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto out = RunLh5(stream, streamSize, target, true);
         if (out.size() < static_cast<size_t>(target) || out.size() > static_cast<size_t>(target) + 255) std::abort();
     } catch (const ELZHBadDecodeTable&) {
+    } catch (const ECodedDataTruncated&) {
     }
     if ((data[0] & 1) && streamSize > 0) {
         std::vector<uint8_t> coded;

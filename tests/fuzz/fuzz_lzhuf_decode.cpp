@@ -24,8 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadOnlyMemoryStream src(coded, codedSize);
     MemoryStream out;
     int32_t checksum = 0;
-    runner.RunCodec(out, src, static_cast<int32_t>(codedSize), target, coLZH, checksum, true, false,
-                    0, nullptr);
+    try {
+        runner.RunCodec(out, src, static_cast<int32_t>(codedSize), target, coLZH, checksum, true, false,
+                        0, nullptr);
+    } catch (const ECodedDataTruncated&) {
+        // Ran out of bits well before the target: at most one buffer written.
+        if (out.Data().size() > 8192) std::abort();
+        return 0;
+    }
     const std::vector<uint8_t>& plain = out.Data();
     if (plain.size() < static_cast<size_t>(target) || plain.size() >= static_cast<size_t>(target) + 60)
         std::abort();

@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             runner.RunCodec(out, src, bodySize, target, method, checksum, true, keyed, key, progress);
         } catch (const ELZHBadDecodeTable&) {
             return 0;
+        } catch (const ECodedDataTruncated&) {
+            return 0;
         }
+        if (runner.Aborted()) return 0;
         if (static_cast<uint32_t>(checksum) != Sum(out.Data())) std::abort();
         if (src.Position() > bodySize) std::abort();
         if ((method == coLZH || method == coLZH5) && !abortRun && out.Data().size() < static_cast<size_t>(target))

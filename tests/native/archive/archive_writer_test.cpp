@@ -104,7 +104,7 @@ TEST(ArchiveWriter, HeaderFieldsFollowTheFormat) {
     struct Case {
         int32_t key;
         uint32_t archiveLock, memberLock;
-    } cases[] = {{0, 0, 0}, {1234, 2, 2}, {-5, 0, 2}};
+    } cases[] = {{0, 0, 0}, {1234, 2, 2}, {-5, 2, 2}};  // any non-zero key locks both
     for (const auto& c : cases) {
         TArchiveWriter w;
         w.SetMethod(coRLE);

@@ -591,28 +591,29 @@ TEST_F(Expansion, CustomMethodGoesToOnExpand) {
     EXPECT_EQ(ReadFileBytes(dir / "d"), B("next"));
 }
 
-TEST_F(Expansion, CustomMethodWithoutHandlerStillFindsTheNextMember) {
-    // Nothing is read for the member; the next header is found after its data
-    // all the same, not inside it.
-    RawArchive r;
-    r.members = {{.name = "c", .data = B("0123456789012345678901234567890123"), .method = 3,
-                  .checksum = 0u},
-                 {.name = "d", .data = B("next")}};
-    Expand(r);
-    EXPECT_EQ(fs::file_size(dir / "c"), 0u);
-    EXPECT_EQ(ReadFileBytes(dir / "d"), B("next"));
+TEST_F(Expansion, MethodsThisReaderCannotDecodeAreRefusedBeforeTheFileIsMade) {
+    // The application's own method without a handler, and a number outside
+    // the five: an empty file with a zero checksum must not pass for the data.
+    for (uint8_t method : {uint8_t{3}, uint8_t{5}, uint8_t{255}}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        RawArchive r;
+        r.members = {{.name = "c", .data = B("0123456789"), .method = method, .checksum = 0u}};
+        EXPECT_THROW(Expand(r), EUnrecognizedCompressionMethod);
+        EXPECT_FALSE(fs::exists(dir / "c"));
+    }
 }
 
-TEST_F(Expansion, ProgressAbortAtStartLeavesChecksumZero) {
+TEST_F(Expansion, ProgressAbortStopsTheMemberAndRemovesItsFile) {
     RawArchive r;
-    r.members = {{.name = "m", .data = B("data")}};
+    r.members = {{.name = "m", .data = RandomBytes(40000, 3)}};
     std::vector<int32_t> seen;
     a.SetOnShowProgress([&](int32_t& p) {
         seen.push_back(p);
-        p = -1;
+        if (p > 0) p = -1;
     });
-    EXPECT_THROW(Expand(r), EBadChecksum);
-    EXPECT_EQ(seen, std::vector<int32_t>{0});
+    EXPECT_THROW(Expand(r), EExpansionAborted);
+    EXPECT_EQ(seen.size(), 2u);  // the start, then the first refill, answered -1
+    EXPECT_FALSE(fs::exists(dir / "m"));
 }
 
 TEST_F(Expansion, ProgressRunsFromZeroToHundred) {

@@ -57,6 +57,8 @@ Outcome Expand(const Bytes& coded, int32_t target) {
                         false, 0, nullptr);
     } catch (const ELZHBadDecodeTable& e) {
         o.error = e.what();
+    } catch (const ECodedDataTruncated& e) {
+        o.error = e.what();
     }
     o.out = dst.Data();
     o.sourcePos = src.Position();
@@ -234,26 +236,40 @@ TEST(Lh5Decode, TargetSizeZeroReadsNothing) {
     EXPECT_EQ(o.checksum, 0);
 }
 
-TEST(Lh5Decode, EmptyInputReadsAsZeroBits) {
-    // All-zero bits: count 0 tables with value 0, so every symbol is literal 0.
-    const Outcome o = Expand({}, 100);
-    EXPECT_EQ(o.error, "");
-    EXPECT_EQ(o.out, Bytes(100, 0));
+TEST(Lh5Decode, EmptyInputIsTruncated) {
+    // All-zero bits would decode (count 0 tables, every symbol literal 0);
+    // beyond the few bytes a reader looks ahead they are data that is missing.
+    const Outcome o = Expand({}, 100000);
+    EXPECT_EQ(o.error, ECodedDataTruncated().Message());
+    EXPECT_TRUE(o.out.empty());
 }
 
-TEST(Lh5Decode, TruncatedStreamGoesOnWithZeroBits) {
-    const Bytes data = ls::TextData(9000, 5);
+TEST(Lh5Decode, TruncatedStreamStopsWithinOneBufferOfTheDataItHad) {
+    const Bytes data = ls::TextData(300000, 5);
     const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
-    for (size_t keep : {coded.size() / 2, coded.size() - 1}) {
-        SCOPED_TRACE(keep);
-        const Bytes cut(coded.begin(), coded.begin() + static_cast<long>(keep));
-        const Outcome o = Expand(cut, static_cast<int32_t>(data.size()));
-        EXPECT_EQ(o.error, "");
-        ASSERT_GE(o.out.size(), data.size());
-        EXPECT_LE(o.out.size(), data.size() + 255);
-        EXPECT_TRUE(std::equal(data.begin(), data.begin() + 1000, o.out.begin()));
-        EXPECT_EQ(o.sourcePos, static_cast<int64_t>(keep));
-    }
+    const Bytes cut(coded.begin(), coded.begin() + static_cast<long>(coded.size() / 2));
+    const Outcome o = Expand(cut, static_cast<int32_t>(data.size()));
+    EXPECT_EQ(o.error, ECodedDataTruncated().Message());
+    // Output that matches the data is what the coded half held; past it at
+    // most one output buffer may have been written.
+    const size_t good = static_cast<size_t>(std::mismatch(o.out.begin(), o.out.end(), data.begin()).first - o.out.begin());
+    EXPECT_GT(good, data.size() / 4);
+    EXPECT_LE(o.out.size(), good + static_cast<size_t>(kCodecBufferSize));
+    EXPECT_EQ(o.sourcePos, static_cast<int64_t>(cut.size()));
+}
+
+TEST(Lh5Decode, SourceShorterThanItsSizeFailsAtOnce) {
+    const Bytes data = ls::TextData(60000, 6);
+    const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+    const Bytes cut(coded.begin(), coded.begin() + 1000);
+    CodecRunner runner;
+    ReadOnlyMemoryStream src(cut.data(), cut.size());
+    MemoryStream dst;
+    int32_t sum = 0;
+    EXPECT_THROW(runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), static_cast<int32_t>(data.size()),
+                                 coLZH5, sum, true, false, 0, nullptr),
+                 ECodedDataTruncated);
+    EXPECT_LE(dst.Data().size(), static_cast<size_t>(kCodecBufferSize));
 }
 
 TEST(Lh5Decode, ShortTargetStopsAfterTheMatchThatReachesIt) {

@@ -140,13 +140,11 @@ TEST(LzhufVectors, SingleLiteral) {
     EXPECT_THROW(Compress({0x00}, coLZH), EUnableToCompress);
 }
 
-TEST(LzhufVectors, TruncatedInputReadsAsZeroBits) {
-    // The missing position bits are all zero anyway.
+TEST(LzhufVectors, BitsJustPastTheEndReadAsZeroButNoMore) {
+    // The missing position bits of the last item are all zero anyway.
     EXPECT_EQ(Expand({0x8C}, coLZH, 3).out, Bytes(3, ' '));
-    // No input at all still produces the target size.
-    const auto e = Expand({}, coLZH, 1000);
-    EXPECT_GE(e.out.size(), 1000u);
-    EXPECT_LT(e.out.size(), 1060u);
+    // No input at all is a member whose data is missing.
+    EXPECT_THROW(Expand({}, coLZH, 100000), ECodedDataTruncated);
 }
 
 TEST(LzhufVectors, LastMatchIsNotCut) {
@@ -467,16 +465,25 @@ TEST(LzhufRoundTrip, MembersBackToBackInOneStream) {
 
 // ---- bad input --------------------------------------------------------------
 
-TEST(LzhufDecoder, AnyInputDecodesToTheTargetWithoutFailing) {
-    // Every bit pattern is a valid stream; garbage only gives wrong data.
+TEST(LzhufDecoder, AnyInputDecodesToTheTargetOrEndsAsTruncated) {
+    // Every bit pattern is a valid stream; garbage only gives wrong data, or
+    // runs out before the target.
+    int truncated = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         const Bytes junk = RandomBytes(seed * 37, seed);
-        const int32_t target = static_cast<int32_t>(seed * 500);
-        const auto e = Expand(junk, coLZH, target);
-        EXPECT_GE(e.out.size(), static_cast<size_t>(target));
-        EXPECT_LT(e.out.size(), static_cast<size_t>(target) + 60);
-        EXPECT_EQ(e.checksum, Sum(e.out));
+        // Odd seeds ask little of the junk, even ones far more than it holds.
+        const int32_t target = static_cast<int32_t>(seed % 2 ? seed * 10 : seed * 5000);
+        try {
+            const auto e = Expand(junk, coLZH, target);
+            EXPECT_GE(e.out.size(), static_cast<size_t>(target));
+            EXPECT_LT(e.out.size(), static_cast<size_t>(target) + 60);
+            EXPECT_EQ(e.checksum, Sum(e.out));
+        } catch (const ECodedDataTruncated&) {
+            ++truncated;
+        }
     }
+    EXPECT_GT(truncated, 0);
+    EXPECT_LT(truncated, 40);
 }
 
 // The decoder takes exactly the input bytes that a reader taking one byte

@@ -130,12 +130,15 @@ TEST(RunCodecBuffers, ShortReadsAreNoError) {
     EXPECT_EQ(r.src.reads, (std::vector<int32_t>{5000, 4000, 3000, 2000, 1000}));
 }
 
-TEST(RunCodecBuffers, SourceEndingEarlyEndsTheInput) {
+TEST(RunCodecBuffers, SourceEndingEarlyIsTruncatedData) {
+    // The stream holds less than the size says: expanding fails, compressing
+    // codes what there is.
     const Bytes data = Filler(100);
     CodecRun r(data);
-    r.Go(5000, 0, coNone, true);  // the stream holds less than the size says
-    EXPECT_EQ(r.dst.Data(), data);
-    EXPECT_EQ(r.checksum, Sum(data));
+    EXPECT_THROW(r.Go(5000, 0, coNone, true), ECodedDataTruncated);
+    CodecRun c(data);
+    c.Go(5000, 0, coNone, false);
+    EXPECT_EQ(c.dst.Data(), data);
 }
 
 TEST(RunCodecBuffers, NegativeSourceSizeReadsNothing) {
@@ -298,16 +301,24 @@ TEST(RunCodecProgress, AbortAfterRefillEndsEncodersOnTheDataSeen) {
     EXPECT_EQ(r.progress, (std::vector<int32_t>{0, 40, 81, 100}));
 }
 
-TEST(RunCodecProgress, AbortedLzhDecoderStillProducesTheTargetSize) {
+TEST(RunCodecProgress, AbortedDecoderStopsAtOnce) {
     const Bytes data = RandomBytes(30000, 5);
     Bytes text;
-    for (int i = 0; i < 3000; ++i) text.insert(text.end(), data.begin() + (i % 50), data.begin() + (i % 50) + 10);
-    const auto coded = Compress(text, coLZH);
-    CodecRun r(coded.out);
-    r.abortAtCall = 1;
-    r.Go(static_cast<int32_t>(coded.out.size()), static_cast<int32_t>(text.size()), coLZH, true);
-    EXPECT_GE(r.dst.Data().size(), text.size());
-    EXPECT_NE(r.checksum, Sum(text));
+    for (int i = 0; i < 30000; ++i) text.insert(text.end(), data.begin() + (i % 50), data.begin() + (i % 50) + 10);
+    for (uint8_t method : {coNone, coLZH, coLZH5}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        const auto coded = Compress(text, method);
+        CodecRun r(coded.out);
+        r.abortAtCall = 1;
+        CodecRunner runner;
+        r.Go(static_cast<int32_t>(coded.out.size()), static_cast<int32_t>(text.size()), method, true, false, 0,
+             &runner);
+        EXPECT_TRUE(runner.Aborted());
+        EXPECT_EQ(r.src.reads.size(), 1u);  // nothing read after the answer
+        EXPECT_TRUE(r.dst.Data().empty());  // nothing written after the answer either
+        EXPECT_EQ(r.checksum, 0x5A5A5A5A);  // not assigned
+        EXPECT_EQ(r.progress, (std::vector<int32_t>{0, r.progress[1]}));  // no 100 after an abort
+    }
 }
 
 }  // namespace

@@ -1,0 +1,392 @@
+#include "engine/expand/expansion.h"
+
+#include <memory>
+#include <optional>
+
+#include "engine/fs/files.h"
+#include "engine/segment/seg_names.h"
+#include "engine/segment/segment.h"
+
+namespace pellmark {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Names compare without regard to case, as on the system the media are for.
+bool SameName(const std::string& a, const std::string& b) { return AnsiLowerCase(a) == AnsiLowerCase(b); }
+
+bool SameRootText(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    return SameName(a, b);
+#else
+    return a == b;
+#endif
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+// A stored path's own root: "C:", "\\server\share" or leading separators.
+bool HasOwnRoot(const std::string& path) {
+    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && IsSeparator(path[0]));
+}
+
+std::string BelowOwnRoot(const std::string& path) {
+    size_t at = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        at = 2;
+    } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        // \\server\share\rest: the share is the root.
+        at = 2;
+        for (int part = 0; part < 2 && at < path.size(); ++part) {
+            while (at < path.size() && !IsSeparator(path[at])) ++at;
+            if (part == 0 && at < path.size()) ++at;
+        }
+    }
+    while (at < path.size() && IsSeparator(path[at])) ++at;
+    return path.substr(at);
+}
+
+// Thrown out of an event handler to end the run as cancelled; not an error.
+struct CancelSignal {};
+
+}  // namespace
+
+std::string PlaceBelowRoot(const std::string& root, const std::string& storedPath) {
+    const std::string rest = BelowOwnRoot(storedPath);
+    if (rest.empty() || !IsContainedName(rest)) return std::string();
+    return files::JoinPath(WithoutTrailingSeparators(root), rest);
+}
+
+bool LiesBelowRoot(const std::string& root, const std::string& path) {
+    const std::string r = WithoutTrailingSeparators(root);
+    if (r.empty() || path.size() <= r.size()) return false;
+    if (!SameRootText(path.substr(0, r.size()), r)) return false;
+    // A root that ends in a separator ("/" or "C:\") is followed directly by the rest.
+    size_t restAt = r.size();
+    if (!IsSeparator(r.back())) {
+        if (!IsSeparator(path[restAt])) return false;
+        ++restAt;
+    }
+    const std::string rest = path.substr(restAt);
+    return !rest.empty() && IsContainedName(rest);
+}
+
+namespace {
+
+class Session : public SegmentQuestions {
+public:
+    Session(const ExpansionRequest& request, ExpansionObserver& observer)
+        : request_(request), observer_(observer) {}
+
+    ExpansionResult Run() {
+        try {
+            if (request_.Source == ExpansionSource::SegmentSet)
+                RunSet();
+            else
+                RunArchive();
+            if (request_.Action == ExpansionAction::Test && !result_.Problems.empty()) {
+                const MemberProblem& first = result_.Problems.front();
+                std::string text = first.Member + ": " + first.Text;
+                if (result_.Problems.size() > 1)
+                    text += " (" + std::to_string(result_.Problems.size()) + " members failed)";
+                Fail(std::make_exception_ptr(Exception(text)), text);
+            }
+        } catch (const CancelSignal&) {
+            result_.Outcome = ExpansionOutcome::Cancelled;
+        } catch (const Exception& e) {
+            if (cancelled_)
+                result_.Outcome = ExpansionOutcome::Cancelled;
+            else
+                Fail(std::current_exception(), e.FullText());
+        } catch (const std::exception& e) {
+            Fail(std::current_exception(), e.what());
+        }
+        return std::move(result_);
+    }
+
+    // ---- SegmentQuestions -----------------------------------------------------
+
+    bool ConfirmMount(const std::string&) override {
+        const std::string path = setReader_->SegPath();
+        const MountProblem problem = files::FileExists(path) ? MountProblem::WrongSegment : MountProblem::Missing;
+        std::string folder = setReader_->SegDir();
+        switch (observer_.SegmentNeeded(setReader_->SegNumber(), path, problem, folder)) {
+            case MountAnswer::Retry:
+                return true;
+            case MountAnswer::OtherFolder:
+                setReader_->SetSegDir(folder);
+                return true;
+            case MountAnswer::Cancel:
+                break;
+        }
+        cancelled_ = true;
+        return false;
+    }
+
+    bool AskFolder(const std::string&, const std::string&, std::string&) override { return false; }
+    void ProcessMessages() override { observer_.ProcessMessages(); }
+
+private:
+    void Fail(std::exception_ptr failure, const std::string& text) {
+        result_.Outcome = ExpansionOutcome::Failed;
+        result_.Failure = std::move(failure);
+        result_.Error = text;
+    }
+
+    void SetUpDecoder(TArchiver& decoder) {
+        decoder_ = &decoder;
+        decoder.SetKey(request_.Key);
+        decoder.SetCheckSpaceBeforeExpand(request_.CheckSpace);
+        decoder.SetExceptionOnFileError(true);
+        decoder.SetOnShowProgress([this](int32_t& percent) {
+            if (!observer_.Progress(currentMember_, percent)) {
+                cancelled_ = true;
+                percent = -1;
+            }
+        });
+    }
+
+    void RunArchive() {
+        TArchiver archiver;
+        SetUpDecoder(archiver);
+        ArchiveContents contents;
+        std::optional<std::vector<std::string>> only;
+        if (!request_.Only.empty()) only = request_.Only;
+        ProcessArchive(request_.ArchivePath, "", only, contents);
+        if (only) {
+            for (const auto& name : *only)
+                if (!Holds(contents, name)) MissingMember(name);
+        }
+        result_.Archives.push_back(std::move(contents));
+    }
+
+    void RunSet() {
+        TSegExpander reader;
+        setReader_ = &reader;
+        SetUpDecoder(reader);
+        reader.SetSegBaseName(request_.SetBaseName);
+        reader.SetSegDir(request_.SetFolder);
+        reader.SetSegTmpDir(request_.TempFolder);
+        reader.SetSegPopUp(false);
+        reader.SetQuestions(this);
+        result_.Segments = 1;
+        reader.SetOnSegBefore([this, &reader](TSegMode, const std::string&, uint16_t number) {
+            if (!observer_.BeforeMount(number, reader.SegPath())) {
+                cancelled_ = true;
+                reader.Abort();
+            }
+        });
+        reader.SetOnSegAfter([this](TSegMode, const std::string&, uint16_t) { ++result_.Segments; });
+        // The name lists are kept here and emptied, so the reader itself
+        // expands nothing; each archive goes through this session's member
+        // loop while its temporary copy exists.
+        reader.SetOnSegBeforeExpand([this](TSegArcList& list) {
+            for (int i = 0; i < list.Count(); ++i) {
+                ArchiveContents c;
+                c.Sequence = list[i].Sequence;
+                c.Template = list[i].Template;
+                c.Names = std::move(list[i].Files);
+                list[i].Files.clear();
+                result_.Archives.push_back(std::move(c));
+            }
+        });
+        reader.SetOnSegShowProgress([this](int32_t percent) {
+            if (!observer_.Progress(std::string(), percent)) {
+                cancelled_ = true;
+                throw CancelSignal{};
+            }
+        });
+        reader.SetOnSegAfterArchive([this, &reader](const TSegArcHeader& header, const std::string& templ) {
+            ArchiveContents* contents = nullptr;
+            for (auto& c : result_.Archives)
+                if (c.Sequence == header.Sequence) contents = &c;
+            if (!contents) return;
+            contents->Size = header.ArcSize;
+            ProcessArchive(reader.TempArchiveName(), TemplateFolder(templ), contents->Names, *contents);
+            for (const auto& name : contents->Names)
+                if (!name.empty() && !Holds(*contents, name)) MissingMember(name);
+        });
+        reader.SegExpand();
+        setReader_ = nullptr;
+    }
+
+    static bool Holds(const ArchiveContents& contents, const std::string& name) {
+        for (const auto& m : contents.Members)
+            if (SameName(m.Name, name)) return true;
+        return false;
+    }
+
+    void MissingMember(const std::string& name) {
+        if (request_.Action == ExpansionAction::Test)
+            result_.Problems.push_back({name, "named by the name list but not in the archive"});
+        else if (request_.Action == ExpansionAction::Extract)
+            throw EMemberMissing(name);
+    }
+
+    // The one member loop. selection: the names to extract (case-blind);
+    // none means every member. Testing looks at every member whatever the
+    // selection.
+    void ProcessArchive(const std::string& path, const std::string& baseDir,
+                        const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents) {
+        FileStream source(path, FileMode::OpenReadExclusive);
+        decoder_->ListArchiveStream(source, contents.Members);
+        if (request_.Action == ExpansionAction::List) {
+            result_.Members += static_cast<int64_t>(contents.Members.size());
+            return;
+        }
+        auto selected = [&](const std::string& name) {
+            if (request_.Action == ExpansionAction::Test || !selection) return true;
+            for (const auto& n : *selection)
+                if (SameName(n, name)) return true;
+            return false;
+        };
+
+        source.SetPosition(0);
+        std::string methodID;
+        int32_t totalSize = 0;
+        decoder_->ReadArchiveHeader(source, methodID, totalSize);
+        int64_t running = 0;
+        size_t index = 0;
+        TMemberHeader header;
+        std::string name;
+        // Members are read while those before them add up to less than the
+        // archive's total size: what lies behind is never looked at.
+        while (running < totalSize && decoder_->ReadMemberHeader(source, header, name)) {
+            const int64_t dataEnd = source.Position() + header.CompressedSize;
+            ++index;
+            if (selected(name)) {
+                ExpansionMember member{contents.Sequence, baseDir + name, header};
+                if (request_.Action == ExpansionAction::Test)
+                    TestMember(source, member, name, methodID);
+                else
+                    ExtractMember(source, member, name, methodID);
+                observer_.ProcessMessages();
+            }
+            source.SetPosition(dataEnd);
+            running += header.ExpandedSize;
+        }
+        for (size_t i = index; i < contents.Members.size(); ++i) {
+            const std::string& left = contents.Members[i].Name;
+            if (!selected(left)) continue;
+            result_.NotExpanded.push_back(baseDir + left);
+            if (request_.Action == ExpansionAction::Test)
+                result_.Problems.push_back({baseDir + left, "listed but never expanded (it lies behind the archive's total size)"});
+            else
+                throw EMemberNotExpanded(baseDir + left);
+        }
+    }
+
+    void TestMember(Stream& source, const ExpansionMember& member, const std::string& name,
+                    const std::string& methodID) {
+        currentMember_ = member.StoredPath;
+        const TMemberHeader& h = member.Header;
+        try {
+            if (!TArchiver::IsSafeMemberName(name)) throw EUnsafeMemberName(name);
+            NullStream sink;
+            const int64_t dataEnd = source.Position() + h.CompressedSize;
+            decoder_->ExpandMember(sink, source, h, methodID);
+            if (h.Method != coCustom && sink.Written() != h.ExpandedSize)
+                throw EMemberSizeMismatch(sink.Written(), h.ExpandedSize);
+            if (source.Position() > dataEnd) throw ECodedDataTruncated();
+            ++result_.Members;
+            result_.Bytes += h.ExpandedSize;
+            observer_.MemberDone(member, std::string());
+        } catch (const Exception& e) {
+            if (cancelled_) throw;
+            result_.Problems.push_back({member.StoredPath, e.Message()});
+        }
+    }
+
+    std::string OutputPathFor(const ExpansionMember& member) const {
+        if (request_.RootedNames == RootedNamePlacement::Absolute && HasOwnRoot(member.StoredPath))
+            return member.StoredPath;
+        const std::string path = PlaceBelowRoot(request_.TargetRoot, member.StoredPath);
+        if (path.empty()) throw EUnsafeMemberName(member.StoredPath);
+        return path;
+    }
+
+    // No component from below the root to the file itself may be a link.
+    void CheckNoLinks(const std::string& output) const {
+        const std::string root = WithoutTrailingSeparators(request_.TargetRoot);
+        size_t at = root.size();
+        while (at < output.size()) {
+            while (at < output.size() && IsSeparator(output[at])) ++at;
+            size_t end = at;
+            while (end < output.size() && !IsSeparator(output[end])) ++end;
+            if (end == at) break;
+            const std::string prefix = output.substr(0, end);
+            if (files::IsLink(prefix)) throw ELinkInTarget(prefix);
+            at = end;
+        }
+    }
+
+    static std::string FolderOf(const std::string& path) {
+        for (size_t i = path.size(); i > 0; --i)
+            if (IsSeparator(path[i - 1])) return path.substr(0, i);
+        return std::string();
+    }
+
+    void ExtractMember(Stream& source, const ExpansionMember& member, const std::string& name,
+                       const std::string& methodID) {
+        const TMemberHeader& h = member.Header;
+        if (!TArchiver::IsSafeMemberName(name)) throw EUnsafeMemberName(name);
+        decoder_->CheckMemberMethod(h);
+        std::string output = OutputPathFor(member);
+        if (observer_.BeforeMember(member, output) == MemberChoice::Skip) return;
+        const bool absolute = request_.RootedNames == RootedNamePlacement::Absolute && HasOwnRoot(member.StoredPath);
+        if (!absolute) {
+            if (!LiesBelowRoot(request_.TargetRoot, output)) throw EUnsafeMemberName(output);
+            CheckNoLinks(output);
+        }
+        if (decoder_->SpaceForFile(output) < h.ExpandedSize) throw EInsufficientDiskSpace(output);
+        decoder_->MakeDirectoryPath(FolderOf(output));
+
+        currentMember_ = output;
+        auto file = std::make_unique<FileStream>(output, FileMode::Create);
+        try {
+            CountingStream counted(*file);
+            const int64_t dataEnd = source.Position() + h.CompressedSize;
+            decoder_->ExpandMember(counted, source, h, methodID);
+            if (h.Method != coCustom && counted.Written() != h.ExpandedSize)
+                throw EMemberSizeMismatch(counted.Written(), h.ExpandedSize);
+            if (source.Position() > dataEnd) throw ECodedDataTruncated();
+            file->SetDosDateTime(h.FileDate);
+            file->Close();
+        } catch (Exception& e) {
+            file.reset();
+            files::RemoveFile(output);
+            e.SetContext(e.Path().empty() ? output : std::string(), std::string());
+            throw;
+        } catch (...) {
+            file.reset();
+            files::RemoveFile(output);
+            throw;
+        }
+        file.reset();
+        files::SetAttributes(output, static_cast<uint16_t>(h.Attributes));
+        ++result_.Members;
+        result_.Bytes += h.ExpandedSize;
+        result_.Written.push_back(output);
+        observer_.MemberDone(member, output);
+    }
+
+    const ExpansionRequest& request_;
+    ExpansionObserver& observer_;
+    ExpansionResult result_;
+    TArchiver* decoder_ = nullptr;
+    TSegExpander* setReader_ = nullptr;
+    std::string currentMember_;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+ExpansionResult RunExpansion(const ExpansionRequest& request, ExpansionObserver& observer) {
+    return Session(request, observer).Run();
+}
+
+}  // namespace pellmark

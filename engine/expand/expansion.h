@@ -1,0 +1,180 @@
+// One expansion session: a request in, progress and questions out through one
+// observer, one typed result back. It lists, tests or extracts one archive
+// file or one segmented set, with the one member loop every client shares
+// (the tools, the setup program's expansion box, tests). It composes
+// TArchiver and TSegExpander as they are: their events are set once before
+// the run and stay.
+//
+// What extraction guarantees:
+//  - every member lands below TargetRoot: a stored path with a drive
+//    ("C:\App\a.txt"), a leading "\" or a share ("\\server\share\App\a.txt")
+//    is placed below the root by its path below that drive or share;
+//  - the final path (after the observer's BeforeMember) is checked again, and
+//    nothing is written through a symbolic link or junction below the root;
+//  - a member is refused before its file is created when its method is
+//    unknown; a member that fails, or that the observer cancels, leaves no
+//    file behind;
+//  - the written size is the member's expanded size, or the member fails;
+//  - a listed member that the archive's total size leaves out is reported.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/archive/archiver.h"
+
+namespace pellmark {
+
+// ---- Errors of the session ---------------------------------------------------
+
+// A folder or file on the way to a member's output is a symbolic link or
+// junction: writing there could land anywhere.
+class ELinkInTarget : public Exception {
+public:
+    explicit ELinkInTarget(const std::string& path) : Exception("Refusing to write through a link: " + path) {}
+};
+
+class EMemberSizeMismatch : public Exception {
+public:
+    EMemberSizeMismatch(int64_t written, int32_t expected)
+        : Exception("Member expanded to " + std::to_string(written) + " bytes, not " + std::to_string(expected)) {}
+};
+
+class EMemberNotExpanded : public Exception {
+public:
+    explicit EMemberNotExpanded(const std::string& name)
+        : Exception("Member listed but never expanded (it lies behind the archive's total size): " + name) {}
+};
+
+class EMemberMissing : public Exception {
+public:
+    explicit EMemberMissing(const std::string& name) : Exception("Member not in the archive: " + name) {}
+};
+
+enum class ExpansionAction : uint8_t {
+    List,     // read the members' headers only
+    Test,     // decode and verify every member; write nothing
+    Extract,  // write the members below TargetRoot
+};
+
+enum class ExpansionSource : uint8_t {
+    Archive,     // ArchivePath: one archive file
+    SegmentSet,  // SetFolder + SetBaseName: <base>.001, <base>.002 ...
+};
+
+// Where a stored path that names its own root lands.
+enum class RootedNamePlacement : uint8_t {
+    BelowTarget,  // below TargetRoot, by its path below the drive or share
+    Absolute,     // at that path itself: an explicit opt-in nothing ships with
+};
+
+struct ExpansionRequest {
+    ExpansionAction Action = ExpansionAction::Extract;
+    ExpansionSource Source = ExpansionSource::Archive;
+    std::string ArchivePath;
+    std::string SetFolder;
+    std::string SetBaseName = "disk";
+    // Sets: the folder for the reader's temporary archive copy and name list
+    // (created when missing). Give each run a private one.
+    std::string TempFolder;
+    std::string TargetRoot;
+    int32_t Key = 0;
+    bool CheckSpace = false;
+    RootedNamePlacement RootedNames = RootedNamePlacement::BelowTarget;
+    // Archives: the stored names to extract or test (case-blind); empty
+    // means every member.
+    std::vector<std::string> Only;
+};
+
+// A member as the loop meets it.
+struct ExpansionMember {
+    int Archive = 0;          // sequence number within a set; 0 for an archive file
+    std::string StoredPath;   // sets: the template's folder + name; archives: the name
+    TMemberHeader Header;
+};
+
+enum class MountProblem : uint8_t { Missing, WrongSegment };
+enum class MountAnswer : uint8_t { Retry, OtherFolder, Cancel };
+enum class MemberChoice : uint8_t { Write, Skip };
+
+class ExpansionObserver {
+public:
+    virtual ~ExpansionObserver() = default;
+
+    // How far the current step is: Member is the output path of the member
+    // being written ("" while an archive of a set is read from its segments),
+    // Percent that step's share done. False cancels the run.
+    virtual bool Progress(const std::string& member, int32_t percent) { return true; }
+
+    // Before every attempt to mount segment number (its expected path). False
+    // cancels; an exception thrown here fails the run with that error.
+    virtual bool BeforeMount(uint16_t number, const std::string& path) { return true; }
+
+    // Segment number is not at path (missing, or another segment is there).
+    // folder holds the folder looked in; OtherFolder looks in the folder it
+    // then holds.
+    virtual MountAnswer SegmentNeeded(uint16_t number, const std::string& path, MountProblem problem,
+                                      std::string& folder) {
+        return MountAnswer::Cancel;
+    }
+
+    // A member about to be extracted to outputPath; the observer may change
+    // the path (it is checked afterwards) or skip the member.
+    virtual MemberChoice BeforeMember(const ExpansionMember& member, std::string& outputPath) {
+        return MemberChoice::Write;
+    }
+
+    // A member was extracted to outputPath, or verified (outputPath "").
+    virtual void MemberDone(const ExpansionMember& member, const std::string& outputPath) {}
+
+    // Let a window process its pending messages (after every piece read).
+    virtual void ProcessMessages() {}
+};
+
+enum class ExpansionOutcome : uint8_t { Done, Cancelled, Failed };
+
+// What one archive holds.
+struct ArchiveContents {
+    int Sequence = 0;
+    std::string Template;            // sets: the archive's template path
+    int32_t Size = 0;                // sets: the archive's size in the set
+    std::vector<std::string> Names;  // sets: the name list
+    TArchiveList Members;
+};
+
+struct MemberProblem {
+    std::string Member;
+    std::string Text;
+};
+
+struct ExpansionResult {
+    ExpansionOutcome Outcome = ExpansionOutcome::Done;
+    int64_t Members = 0;  // listed, verified or extracted
+    int64_t Bytes = 0;    // expanded bytes verified or written
+    int Segments = 0;     // sets: segments read
+    std::vector<std::string> Written;  // output paths, in order
+    std::vector<ArchiveContents> Archives;
+    // Members that are listed (and named) but lie behind the point where the
+    // members read add up to the archive's total size: readers never expand
+    // them. Their presence fails a test or an extraction.
+    std::vector<std::string> NotExpanded;
+    // Test: every member that failed, in order; extraction stops at the first.
+    std::vector<MemberProblem> Problems;
+    // Failed: the error in full (message, path, cause) and the error itself.
+    std::string Error;
+    std::exception_ptr Failure;
+};
+
+ExpansionResult RunExpansion(const ExpansionRequest& request, ExpansionObserver& observer);
+
+// The path a stored path takes below root ("" when it would leave root).
+// Drive ("C:"), share ("\\server\share") and leading separators are dropped;
+// the rest must stay inside (no "..", ":" or device names).
+std::string PlaceBelowRoot(const std::string& root, const std::string& storedPath);
+
+// True when path lies below root: root, a separator, then a contained rest.
+bool LiesBelowRoot(const std::string& root, const std::string& path);
+
+}  // namespace pellmark
