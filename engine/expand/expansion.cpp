@@ -141,6 +141,7 @@ private:
         decoder_ = &decoder;
         decoder.SetKey(request_.Key);
         decoder.SetCheckSpaceBeforeExpand(request_.CheckSpace);
+        if (request_.FreeSpace) decoder.SetFreeSpaceQuery(request_.FreeSpace);
         decoder.SetExceptionOnFileError(true);
         decoder.SetOnShowProgress([this](int32_t& percent) {
             if (!observer_.Progress(currentMember_, percent)) {

@@ -82,6 +82,9 @@ struct ExpansionRequest {
     std::string TargetRoot;
     int32_t Key = 0;
     bool CheckSpace = false;
+    // Where the space check asks for free bytes; unset asks the file system
+    // (tests and fuzzers give a small fake drive).
+    TArchiver::FreeSpaceQuery FreeSpace;
     RootedNamePlacement RootedNames = RootedNamePlacement::BelowTarget;
     // Archives: the stored names to extract or test (case-blind); empty
     // means every member.

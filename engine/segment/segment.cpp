@@ -14,6 +14,7 @@ constexpr const char* kMountAdvice = "\n\rCorrect and then press OK, or Cancel t
 // A name list's text is held in memory as strings; a list this long is no
 // real set's and would only exhaust the memory.
 constexpr int32_t kMaxNameListText = 16 * 1024 * 1024;
+constexpr int32_t kMaxNameListOverhead = 64 * 1024;
 
 std::string TextUpToZero(const uint8_t* bytes, size_t size) {
     const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
@@ -268,6 +269,9 @@ void TSegArchiver::ReadScanRecord(TSegArc& arc) {
     if (header.ID != kScanId) throw ESegError(segmsg::kInvalidScanId);
     if (header.TemplateLength > kMaxTemplateLength) throw ESegError(segmsg::kTemplateTooLong);
     if (header.NameListSize < 0) throw ESegError(segmsg::kBadNameListSize);
+    // The archive holding a list of at most kMaxNameListText bytes is no
+    // larger than the list stored plus its headers: refuse before copying.
+    if (header.NameListSize > kMaxNameListText + kMaxNameListOverhead) throw ESegError(segmsg::kNameListTooLong);
     if (header.NameListSize > 0 &&
         (header.RecordWidth < 1 || header.RecordWidth > kMaxRecordWidth)) {
         throw ESegError(segmsg::kBadRecordWidth);

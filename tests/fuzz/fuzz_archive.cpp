@@ -1,26 +1,26 @@
-// Lists and expands arbitrary bytes as an archive into a scratch folder.
-// Whatever the bytes, no crash, no hang, and no file outside that folder:
-// every output path the expansion settles on is checked to lie inside it.
+// Lists, tests and extracts arbitrary bytes as an archive into a scratch
+// folder through the expansion session. Whatever the bytes, no crash, no
+// hang, and no file outside that folder: every output path is checked to lie
+// inside it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-#include "engine/archive/archiver.h"
-#include "engine/core/exception.h"
-#include "engine/core/stream.h"
+#include "engine/expand/expansion.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Members may claim up to 2 GB each; decoders run until the claimed size is
-// produced, so archives that claim more than this are only listed.
-constexpr int64_t kExpandBudget = 1 << 21;
+// Members may claim up to 2 GB each and a valid stream can code that much in
+// a few bytes; members that claim more than this are refused.
+constexpr int64_t kExpandBudget = 1 << 20;
 
 const fs::path& Root() {
     static const fs::path root = [] {
@@ -54,50 +54,38 @@ void Check(bool ok, const char* what, const std::string& detail) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace pellmark;
     const fs::path out = Root() / "out";
-
-    TArchiver a;
-    a.SetKey(12345);
-    a.SetOnRecognize([](const std::string&, bool& ok) { ok = true; });
-    TArchiveList list;
-    bool listed = true;
-    try {
-        ReadOnlyMemoryStream s(data, size);
-        a.ListArchiveStream(s, list);
-    } catch (const Exception&) {
-        listed = false;
-    }
-    int64_t claimed = 0;
-    for (const auto& e : list) {
-        Check(e.Info.ExpandedSize >= 0 && e.Info.CompressedSize >= 0, "negative size listed", e.Name);
-        claimed += e.Info.ExpandedSize;
-    }
-    (void)listed;
-
-    if (claimed <= kExpandBudget) {
-        const std::string target = out.string();
-        a.SetTargetPath(target);
-        a.SetMakeDirectories(true);
-        // Rooted names are the application's to place: keep them inside.
-        a.SetOnCheckFile([&](std::string& path, TCProcessMode) {
-            if (!path.empty() && path[0] == '\\') path = target + "/rooted" + path;
-            Check(Inside(path, target), "output outside the folder", path);
-        });
-        a.SetOnExpand([](Stream&, Stream& source, int32_t sourceSize, int32_t, const std::string&, int32_t&) {
-            std::vector<uint8_t> skip(static_cast<size_t>(sourceSize > 4096 ? 4096 : sourceSize));
-            source.Read(skip.data(), static_cast<int32_t>(skip.size()));
-        });
-        std::vector<std::string> written;
-        try {
-            ReadOnlyMemoryStream s(data, size);
-            a.ExpandArchiveStream(s, nullptr);
-        } catch (const Exception&) {
-        }
+    const fs::path input = Root() / "input.arc";
+    {
+        std::ofstream f(input, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 
-    // Only out/ and the untouched sentinel may exist beside each other.
+    ExpansionRequest request;
+    request.Source = ExpansionSource::Archive;
+    request.ArchivePath = input.string();
+    request.TargetRoot = out.string();
+    request.Key = 12345;
+    // Members above the budget are refused through the space check, so a
+    // few bytes cannot ask for gigabytes of output.
+    request.CheckSpace = true;
+    request.FreeSpace = [](int, const std::string&) { return static_cast<double>(kExpandBudget); };
+    ExpansionObserver answersNothing;
+    for (ExpansionAction action : {ExpansionAction::List, ExpansionAction::Test, ExpansionAction::Extract}) {
+        request.Action = action;
+        const ExpansionResult result = RunExpansion(request, answersNothing);
+        for (const auto& a : result.Archives)
+            for (const auto& e : a.Members)
+                Check(e.Info.ExpandedSize >= 0 && e.Info.CompressedSize >= 0, "negative size listed", e.Name);
+        for (const auto& path : result.Written) Check(Inside(path, out.string()), "output outside the folder", path);
+        Check(result.Outcome != ExpansionOutcome::Failed || !result.Error.empty(), "failure without a message", "");
+    }
+
+    // Only out/, the input and the untouched sentinel may exist beside each other.
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(Root(), ec))
-        Check(e.path().filename() == "out" || e.path().filename() == "sentinel", "stray entry", e.path().string());
+    for (const auto& e : fs::directory_iterator(Root(), ec)) {
+        const auto name = e.path().filename();
+        Check(name == "out" || name == "sentinel" || name == "input.arc", "stray entry", e.path().string());
+    }
     Check(fs::is_empty(Root() / "sentinel", ec), "sentinel touched", "");
     for (auto it = fs::recursive_directory_iterator(out, ec); it != fs::recursive_directory_iterator(); ++it)
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);

@@ -1,6 +1,6 @@
 // Segmented sets from arbitrary bytes: the input is cut into up to three
-// segment files in a scratch folder and expanded with every question
-// answered Cancel. Must not crash or hang, must write nothing outside the
+// segment files in a scratch folder and extracted through the expansion
+// session with every question answered Cancel. Must not crash or hang, must write nothing outside the
 // output folder and must leave no temporary file behind.
 //
 // Input: byte 0 picks how many leading segments get a fixed slice (0 to 2);
@@ -16,8 +16,9 @@
 
 #include <unistd.h>
 
+#include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
-#include "engine/segment/segment.h"
+#include "engine/segment/seg_names.h"
 
 namespace {
 
@@ -68,26 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WriteSegment(segs / pellmark::SegmentFileName("disk", "", number), number, data + pos, size - pos);
 
-    pellmark::TSegExpander reader;
-    pellmark::CancelAllQuestions cancel;
-    reader.SetQuestions(&cancel);
-    reader.SetSegBaseName("disk");
-    reader.SetSegDir(segs.string());
-    reader.SetSegTmpDir(tmp.string());
-    reader.SetSegPopUp(false);
+    pellmark::ExpansionRequest request;
+    request.Source = pellmark::ExpansionSource::SegmentSet;
+    request.SetFolder = segs.string();
+    request.TempFolder = tmp.string();
+    request.TargetRoot = out.string();
     // Members above 1 MB are refused through the space check, so a few
     // bytes cannot ask for gigabytes of output.
-    reader.SetCheckSpaceBeforeExpand(true);
-    reader.SetFreeSpaceQuery([](int, const std::string&) { return 1048576.0; });
-    reader.SetOnCheckFile([&out](std::string& path, pellmark::TCProcessMode) {
-        std::string rest = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
-        path = pellmark::files::JoinPath(out.string(), rest);
-        if (!IsBelow(pellmark::files::HostPath(path), out) || !pellmark::IsContainedName(rest.empty() ? rest : rest.substr(rest[0] == '\\')))
-            path.clear();  // skipped: it would not stay below the output folder
-    });
-    try {
-        reader.SegExpand();
-    } catch (const std::exception&) {
+    request.CheckSpace = true;
+    request.FreeSpace = [](int, const std::string&) { return 1048576.0; };
+    pellmark::ExpansionObserver cancelsEverything;
+    const pellmark::ExpansionResult result = pellmark::RunExpansion(request, cancelsEverything);
+    for (const auto& path : result.Written) {
+        if (!IsBelow(pellmark::files::HostPath(path), out)) {
+            std::fprintf(stderr, "written outside the output folder: %s\n", path.c_str());
+            std::abort();
+        }
     }
 
     // Nothing but the three folders, and no temporary file left.

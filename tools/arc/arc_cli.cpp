@@ -12,6 +12,7 @@
 
 #include "engine/archive/archive_writer.h"
 #include "engine/archive/archiver.h"
+#include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
 
 #ifdef PELLMARK_ARC_SETS
@@ -186,28 +187,44 @@ private:
     std::string name_;
 };
 
-// Swallows what a member decodes to, counting the bytes.
-class NullStream : public Stream {
+// Shows a session's progress on the bar.
+class BarObserver : public ExpansionObserver {
 public:
-    int32_t Read(void*, int32_t) override { return 0; }
-    int32_t Write(const void*, int32_t count) override {
-        if (count > 0) written_ += count;
-        return count > 0 ? count : 0;
+    explicit BarObserver(ProgressBar& bar) : bar_(bar) {}
+    bool Progress(const std::string& member, int32_t percent) override {
+        bar_.SetName(member);
+        bar_.Show(percent);
+        return true;
     }
-    int64_t Seek(int64_t, SeekOrigin) override { return written_; }
-    int64_t Size() override { return written_; }
-    int64_t Written() const { return written_; }
+    void MemberDone(const ExpansionMember&, const std::string&) override { bar_.Finish(); }
 
 private:
-    int64_t written_ = 0;
+    ProgressBar& bar_;
 };
 
+ExpansionRequest ArchiveRequest(const Options& o, ExpansionAction action) {
+    ExpansionRequest r;
+    r.Action = action;
+    r.Source = ExpansionSource::Archive;
+    r.ArchivePath = o.operands[0];
+    r.Key = o.key.value_or(0);
+    return r;
+}
+
+// The session's failure as the tool reports it; 0 when it is done.
+int Report(const ExpansionResult& result) {
+    if (result.Outcome == ExpansionOutcome::Done) return 0;
+    if (result.Failure) std::rethrow_exception(result.Failure);
+    throw Exception(result.Outcome == ExpansionOutcome::Cancelled ? "cancelled" : result.Error);
+}
+
 int List(const Options& o, std::ostream& out) {
-    TArchiver a;
-    TArchiveList list;
-    a.ListArchiveFile(o.operands[0], list);
+    ExpansionObserver quiet;
+    const ExpansionResult result = RunExpansion(ArchiveRequest(o, ExpansionAction::List), quiet);
+    Report(result);
     out << "      Size     Packed Method Checksum Locked Name\n";
     int64_t size = 0, packed = 0;
+    const TArchiveList& list = result.Archives.front().Members;
     for (const auto& e : list) {
         const auto& i = e.Info;
         out << std::setw(10) << i.ExpandedSize << ' ' << std::setw(10) << i.CompressedSize << ' ' << std::setw(6)
@@ -221,51 +238,23 @@ int List(const Options& o, std::ostream& out) {
     return 0;
 }
 
-// Every member the expansion would write is decoded and checked; a failing
-// member is reported and the test goes on with the next.
+// Every member is decoded and checked; a failing member is reported and the
+// test goes on with the next.
 int Test(const Options& o, std::ostream& out, std::ostream& err, bool progress) {
-    TArchiver a;
-    a.SetKey(o.key.value_or(0));
     ProgressBar bar(out, progress);
-    a.SetOnShowProgress([&](int32_t& p) { bar.Show(p); });
-    FileStream file(o.operands[0], FileMode::OpenReadExclusive);
-    std::string methodID;
-    int32_t totalSize = 0;
-    a.ReadArchiveHeader(file, methodID, totalSize);
-    int64_t running = 0;
-    int members = 0, failures = 0;
-    std::string firstProblem;
-    TMemberHeader h;
-    std::string name;
-    while (running < totalSize && a.ReadMemberHeader(file, h, name)) {
-        const int64_t dataEnd = file.Position() + h.CompressedSize;
-        ++members;
-        bar.SetName(name);
-        std::string problem;
-        try {
-            if (!TArchiver::IsSafeMemberName(name)) throw EUnsafeMemberName(name);
-            NullStream sink;
-            a.ExpandMember(sink, file, h, methodID);
-            if (h.Method != coCustom && sink.Written() != h.ExpandedSize)
-                problem = "expanded to " + std::to_string(sink.Written()) + " bytes, not " +
-                          std::to_string(h.ExpandedSize);
-            if (file.Position() > dataEnd || (h.Method != coCustom && file.Size() < dataEnd))
-                problem = "coded data cut short";
-        } catch (const Exception& e) {
-            problem = e.what();
-        }
-        bar.Finish();
-        if (!problem.empty() && failures++ == 0) firstProblem = name + ": " + problem;
-        file.SetPosition(dataEnd);
-        running += h.ExpandedSize;
-    }
-    if (failures > 0) {
-        err << kPrefix << firstProblem;
-        if (failures > 1) err << " (" << failures << " of " << members << " members failed)";
+    BarObserver observer(bar);
+    const ExpansionResult result = RunExpansion(ArchiveRequest(o, ExpansionAction::Test), observer);
+    bar.Finish();
+    if (result.Outcome == ExpansionOutcome::Failed && !result.Problems.empty()) {
+        const MemberProblem& first = result.Problems.front();
+        err << kPrefix << first.Member << ": " << first.Text;
+        const size_t members = result.Archives.empty() ? 0 : result.Archives.front().Members.size();
+        if (result.Problems.size() > 1) err << " (" << result.Problems.size() << " of " << members << " members failed)";
         err << '\n';
         return 1;
     }
-    out << members << (members == 1 ? " member" : " members") << " OK\n";
+    Report(result);
+    out << result.Members << (result.Members == 1 ? " member" : " members") << " OK\n";
     return 0;
 }
 
@@ -276,43 +265,17 @@ int Extract(const Options& o, std::ostream& out, bool progress) {
         stdfs::create_directories(files::HostPath(dir), ec);
         if (ec) throw Exception("cannot create folder " + dir + ": " + ec.message());
     }
-    TArchiver a;
-    a.SetTargetPath(dir);
-    a.SetMakeDirectories(true);
-    a.SetExceptionOnFileError(true);
-    a.SetKey(o.key.value_or(0));
+    ExpansionRequest request = ArchiveRequest(o, ExpansionAction::Extract);
+    request.TargetRoot = files::FullPath(dir);
+    request.Only.assign(o.operands.begin() + 1, o.operands.end());
     ProgressBar bar(out, progress);
-    a.SetOnShowProgress([&](int32_t& p) { bar.Show(p); });
-    // A name that begins with "\" is meant for the root of a drive; the
-    // tool keeps it below DIR as well.
-    a.SetOnCheckFile([&](std::string& path, TCProcessMode) {
-        if (!path.empty() && path[0] == '\\') {
-            size_t skip = path.find_first_not_of('\\');
-            path = a.TargetPath() + (skip == std::string::npos ? std::string() : path.substr(skip));
-        }
-        bar.SetName(path);
-    });
-    std::vector<std::string> list;
-    std::vector<std::string>* selection = nullptr;
-    if (o.operands.size() > 1) {
-        list.assign(o.operands.begin() + 1, o.operands.end());
-        selection = &list;
-    } else {
-        selection = &list;  // every member: collect the names first
-        TArchiveList all;
-        a.ListArchiveFile(o.operands[0], all);
-        for (const auto& e : all) list.push_back(e.Name);
-    }
-    const size_t asked = list.size();
-    a.ExpandArchiveFile(o.operands[0], selection);
+    BarObserver observer(bar);
+    const ExpansionResult result = RunExpansion(request, observer);
     bar.Finish();
+    Report(result);
     if (o.verbose)
-        for (const auto& f : list) out << files::HostPath(f) << '\n';
-    out << list.size() << (list.size() == 1 ? " file" : " files") << " extracted\n";
-    if (o.operands.size() > 1 && list.size() < asked) {
-        // Names asked for that the archive does not hold.
-        throw Exception(std::to_string(asked - list.size()) + " of the names given were not extracted");
-    }
+        for (const auto& f : result.Written) out << files::HostPath(f) << '\n';
+    out << result.Written.size() << (result.Written.size() == 1 ? " file" : " files") << " extracted\n";
     return 0;
 }
 
@@ -424,6 +387,10 @@ int RunArc(const std::vector<std::string>& args, std::ostream& out, std::ostream
             case 'x': return Extract(o, out, progress);
             default: return Create(o, out);
         }
+    } catch (const Exception& e) {
+        out << std::flush;
+        err << kPrefix << e.FullText() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         out << std::flush;
         err << kPrefix << e.what() << '\n';

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/fs/files.h"
+#include "engine/expand/expansion.h"
 #include "engine/segment/segment.h"
 #include "tools/common/terminal.h"
 
@@ -78,208 +79,113 @@ private:
 };
 
 // Answers for a tool: on a terminal the person names the folder that holds
-// the segment; otherwise the first question fails the command.
-class ToolQuestions : public SegmentQuestions {
+// a missing segment; otherwise the first question fails the command.
+class ToolObserver : public ExpansionObserver {
 public:
-    explicit ToolQuestions(TSegArchiver& reader) : reader_(reader), interactive_(IsTerminal(stdin) && IsTerminal(stderr)) {}
+    ToolObserver(const SetCommandOptions& options, std::ostream& out)
+        : options_(options), out_(out), interactive_(IsTerminal(stdin) && IsTerminal(stderr)) {}
 
-    bool ConfirmMount(const std::string& message) override {
-        problem_ = message.rfind("Incorrect", 0) == 0 ? "segment file " + files::HostPath(reader_.SegPath()) +
-                                                            " is not segment " + std::to_string(reader_.SegNumber())
-                                                      : "missing segment file " + files::HostPath(reader_.SegPath());
-        if (!interactive_) return false;
-        std::string text = message;
-        for (size_t at; (at = text.find("\n\r")) != std::string::npos;) text.replace(at, 2, "\n");
-        std::cerr << "\n" << text << "\nFolder that holds " << reader_.SegName() << " (Enter: look again in "
-                  << files::HostPath(reader_.SegDir()) << ", q: cancel): " << std::flush;
+    MountAnswer SegmentNeeded(uint16_t number, const std::string& path, MountProblem problem,
+                              std::string& folder) override {
+        problem_ = problem == MountProblem::WrongSegment
+                       ? "segment file " + files::HostPath(path) + " is not segment " + std::to_string(number)
+                       : "missing segment file " + files::HostPath(path);
+        if (options_.OnSegmentNeeded) return options_.OnSegmentNeeded(number, path, problem, folder);
+        if (!interactive_) return MountAnswer::Cancel;
+        std::cerr << "\n" << problem_ << "\nFolder that holds it (Enter: look again in " << files::HostPath(folder)
+                  << ", q: cancel): " << std::flush;
         std::string answer;
-        if (!std::getline(std::cin, answer) || answer == "q" || answer == "Q") return false;
-        if (!answer.empty()) reader_.SetSegDir(answer);
-        return true;
+        if (!std::getline(std::cin, answer) || answer == "q" || answer == "Q") return MountAnswer::Cancel;
+        if (answer.empty()) return MountAnswer::Retry;
+        folder = answer;
+        return MountAnswer::OtherFolder;
     }
 
-    bool AskFolder(const std::string& caption, const std::string& prompt, std::string& folder) override {
-        if (!interactive_) return false;
-        std::cerr << caption << "\n" << prompt << " [" << folder << "] " << std::flush;
-        std::string answer;
-        if (!std::getline(std::cin, answer)) return false;
-        if (!answer.empty()) folder = answer;
-        return true;
+    void MemberDone(const ExpansionMember&, const std::string& outputPath) override {
+        if (options_.Verbose && !outputPath.empty()) out_ << files::HostPath(outputPath) << "\n";
     }
 
     const std::string& Problem() const { return problem_; }
 
 private:
-    TSegArchiver& reader_;
+    const SetCommandOptions& options_;
+    std::ostream& out_;
     bool interactive_;
     std::string problem_;
 };
 
-// Counts what a member decodes to and keeps nothing.
-class NullStream : public Stream {
-public:
-    int32_t Read(void*, int32_t) override { return 0; }
-    int32_t Write(const void*, int32_t count) override {
-        written_ += count;
-        return count;
+void ListArchives(const ExpansionResult& result, std::ostream& out) {
+    for (const ArchiveContents& a : result.Archives) {
+        out << "Archive " << a.Sequence << "  " << a.Template << "  (" << a.Members.size() << " members, "
+            << a.Names.size() << " named, " << a.Size << " bytes)\n";
+        out << "        Size      Packed  Method  Name\n";
+        for (const auto& m : a.Members) {
+            bool named = false;
+            for (const auto& n : a.Names) named = named || Lower(n) == Lower(m.Name);
+            out << std::setw(12) << m.Info.ExpandedSize << std::setw(12) << m.Info.CompressedSize << "  "
+                << std::left << std::setw(6) << MethodIdentifier(m.Info.Method) << std::right
+                << (named ? "  " : "- ") << m.Name << (m.Info.Locked ? "  (locked)" : "") << "\n";
+        }
     }
-    int64_t Seek(int64_t, SeekOrigin) override { return written_; }
-    int64_t Written() const { return written_; }
-
-private:
-    int64_t written_ = 0;
-};
-
-// The part of an output path below its drive root, refused when it could
-// leave the output folder.
-std::string BelowDriveRoot(const std::string& path) {
-    std::string rest = path;
-    if (rest.size() >= 2 && rest[1] == ':') rest.erase(0, 2);
-    while (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.erase(0, 1);
-    if (rest.empty() || !IsContainedName(rest)) throw Exception("refusing to write outside the output folder: " + path);
-    return rest;
 }
 
-struct ArchiveReport {
-    std::string Template;
-    std::vector<std::string> Names;
-};
+std::string Segments(int n) { return std::to_string(n) + (n == 1 ? " segment" : " segments"); }
 
-class SetCommand {
-public:
-    SetCommand(char command, const SetLocation& where, const SetCommandOptions& options, std::ostream& out)
-        : command_(command), options_(options), out_(out), toolQuestions_(reader_) {
-        reader_.SetSegBaseName(where.Base);
-        reader_.SetSegDir(where.Dir);
-        reader_.SetSegTmpDir(temp_.Path());
-        reader_.SetSegPopUp(false);
-        reader_.SetKey(options.Key);
-        checker_.SetKey(options.Key);
-        reader_.SetQuestions(options.Questions ? options.Questions : &toolQuestions_);
-        reader_.SetOnSegAfter([this](TSegMode, const std::string&, uint16_t) { ++segments_; });
-    }
-
-    void Run() {
-        if (command_ == 'x') {
-            PrepareExtract();
-        } else {
-            // Keep the names aside and expand nothing; each archive is looked
-            // at while its temporary copy exists.
-            reader_.SetOnSegBeforeExpand([this](TSegArcList& list) {
-                for (int i = 0; i < list.Count(); ++i) {
-                    reports_[list[i].Sequence] = {list[i].Template, list[i].Files};
-                    list[i].Files.clear();
-                }
-            });
-            reader_.SetOnSegAfterArchive([this](const TSegArcHeader& h, const std::string&) {
-                if (command_ == 'l') ListArchive(h); else TestArchive(h);
-            });
-        }
-        TSegArcList list;
-        reader_.SegExpandList(list);
-        Summary(list);
-    }
-
-    const ToolQuestions& Questions() const { return toolQuestions_; }
-
-private:
-    void PrepareExtract() {
-        // An absolute, existing folder: the archive reader creates missing
-        // folders only below a drive or root.
-        const std::string outDir = files::FullPath(options_.OutputDir.empty() ? std::string(".") : options_.OutputDir);
+int RunSet(char command, const SetLocation& where, const SetCommandOptions& options, std::ostream& out,
+           std::ostream& err) {
+    TempFolder temp;
+    ExpansionRequest request;
+    request.Source = ExpansionSource::SegmentSet;
+    request.SetFolder = where.Dir;
+    request.SetBaseName = where.Base;
+    request.TempFolder = temp.Path();
+    request.Key = options.Key;
+    request.Action = command == 'l' ? ExpansionAction::List
+                     : command == 't' ? ExpansionAction::Test
+                                      : ExpansionAction::Extract;
+    if (command == 'x') {
+        // An absolute, existing folder: the members land below it.
+        const std::string outDir = files::FullPath(options.OutputDir.empty() ? std::string(".") : options.OutputDir);
         std::error_code ec;
         stdfs::create_directories(files::HostPath(outDir), ec);
         if (!stdfs::is_directory(files::HostPath(outDir))) throw Exception("cannot create the output folder " + outDir);
-        reader_.SetOnCheckFile([this, outDir](std::string& path, TCProcessMode) {
-            path = files::JoinPath(outDir, BelowDriveRoot(path));
-            ++files_;
-            if (options_.Verbose) out_ << files::HostPath(path) << "\n";
-        });
+        request.TargetRoot = outDir;
     }
-
-    void ListArchive(const TSegArcHeader& h) {
-        const ArchiveReport& r = reports_[h.Sequence];
-        TArchiveList members;
-        checker_.ListArchiveFile(reader_.TempArchiveName(), members);
-        out_ << "Archive " << h.Sequence << "  " << r.Template << "  (" << members.size() << " members, "
-             << r.Names.size() << " named, " << h.ArcSize << " bytes)\n";
-        out_ << "        Size      Packed  Method  Name\n";
-        for (const auto& m : members) {
-            const bool named = IsNamed(r, m.Name);
-            out_ << std::setw(12) << m.Info.ExpandedSize << std::setw(12) << m.Info.CompressedSize << "  "
-                 << std::left << std::setw(6) << MethodIdentifier(m.Info.Method) << std::right
-                 << (named ? "  " : "- ") << m.Name << (m.Info.Locked ? "  (locked)" : "") << "\n";
-            ++files_;
+    ToolObserver observer(options, out);
+    const ExpansionResult result = RunExpansion(request, observer);
+    if (result.Outcome == ExpansionOutcome::Cancelled) {
+        err << kPrefix << (observer.Problem().empty() ? std::string("cancelled") : observer.Problem()) << "\n";
+        return 1;
+    }
+    if (result.Outcome == ExpansionOutcome::Failed) {
+        if (!result.Problems.empty()) {
+            const MemberProblem& first = result.Problems.front();
+            err << kPrefix << first.Member << ": " << first.Text;
+            if (result.Problems.size() > 1) err << " (" << result.Problems.size() << " members failed)";
+            err << "\n";
+        } else {
+            err << kPrefix << result.Error << "\n";
         }
+        return 1;
     }
-
-    void TestArchive(const TSegArcHeader& h) {
-        const ArchiveReport& r = reports_[h.Sequence];
-        FileStream src(reader_.TempArchiveName(), FileMode::OpenReadExclusive);
-        std::string methodID;
-        int32_t total = 0;
-        checker_.ReadArchiveHeader(src, methodID, total);
-        std::vector<std::string> seen;
-        TMemberHeader mh;
-        std::string name;
-        while (checker_.ReadMemberHeader(src, mh, name)) {
-            const int64_t dataStart = src.Position();
-            if (mh.Method == coCustom) throw Exception("archive " + std::to_string(h.Sequence) + ": member " + name +
-                                                       " uses a method of the application's own");
-            NullStream sink;
-            try {
-                checker_.ExpandMember(sink, src, mh, methodID);
-            } catch (const Exception& e) {
-                throw Exception("archive " + std::to_string(h.Sequence) + ", member " + name + ": " + e.what());
-            }
-            src.SetPosition(dataStart + mh.CompressedSize);
-            seen.push_back(Lower(name));
-            ++files_;
-            bytes_ += mh.ExpandedSize;
-        }
-        for (const auto& n : r.Names) {
-            if (n.empty()) continue;
-            bool found = false;
-            for (const auto& s : seen) found = found || s == Lower(n);
-            if (!found) throw Exception("archive " + std::to_string(h.Sequence) + ": the name list names " + n +
-                                        ", which the archive does not hold");
-        }
-        out_ << "Archive " << h.Sequence << "  " << r.Template << "  " << seen.size() << " members OK\n";
+    const size_t archives = result.Archives.size();
+    switch (command) {
+        case 'l':
+            ListArchives(result, out);
+            out << archives << " archives, " << result.Members << " members, " << Segments(result.Segments) << "\n";
+            break;
+        case 't':
+            for (const ArchiveContents& a : result.Archives)
+                out << "Archive " << a.Sequence << "  " << a.Template << "  " << a.Members.size() << " members OK\n";
+            out << "OK: " << archives << " archives, " << result.Members << " members, " << result.Bytes << " bytes, "
+                << Segments(result.Segments) << "\n";
+            break;
+        default:
+            out << result.Written.size() << " files extracted from " << archives << " archives ("
+                << Segments(result.Segments) << ")\n";
     }
-
-    bool IsNamed(const ArchiveReport& r, const std::string& name) const {
-        for (const auto& n : r.Names)
-            if (Lower(n) == Lower(name)) return true;
-        return false;
-    }
-
-    void Summary(const TSegArcList& list) {
-        const std::string segs = std::to_string(segments_) + (segments_ == 1 ? " segment" : " segments");
-        switch (command_) {
-            case 'l':
-                out_ << list.Count() << " archives, " << files_ << " members, " << segs << "\n";
-                break;
-            case 't':
-                out_ << "OK: " << list.Count() << " archives, " << files_ << " members, " << bytes_ << " bytes, "
-                     << segs << "\n";
-                break;
-            default:
-                out_ << files_ << " files extracted from " << list.Count() << " archives (" << segs << ")\n";
-        }
-    }
-
-    char command_;
-    const SetCommandOptions& options_;
-    std::ostream& out_;
-    TempFolder temp_;
-    TSegArchiver reader_;
-    TArchiver checker_;
-    ToolQuestions toolQuestions_;
-    std::map<uint16_t, ArchiveReport> reports_;
-    int segments_ = 1;
-    int64_t files_ = 0;
-    int64_t bytes_ = 0;
-};
+    return 0;
+}
 
 }  // namespace
 
@@ -299,17 +205,13 @@ int RunSetCommand(char command, const std::string& path, const SetCommandOptions
         err << kPrefix << path << ": no segmented set (a folder holding disk.001, or a <name>.001 file)\n";
         return 1;
     }
-    std::unique_ptr<SetCommand> run;
     try {
-        run = std::make_unique<SetCommand>(command, where, options, out);
-        run->Run();
-        return 0;
+        return RunSet(command, where, options, out, err);
+    } catch (const Exception& e) {
+        err << kPrefix << e.FullText() << "\n";
+        return 1;
     } catch (const std::exception& e) {
-        std::string message = e.what();
-        if (run && message == segmsg::kAborted && !run->Questions().Problem().empty()) {
-            message = run->Questions().Problem();
-        }
-        err << kPrefix << message << "\n";
+        err << kPrefix << e.what() << "\n";
         return 1;
     }
 }

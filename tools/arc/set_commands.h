@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
+#include "engine/expand/expansion.h"
+
 namespace pellmark {
 
-class SegmentQuestions;
 
 // True when path is a folder holding disk.001 or a file named <base>.001.
 bool IsSegmentSetPath(const std::string& path);
@@ -17,9 +19,11 @@ struct SetCommandOptions {
     std::string OutputDir;  // x: the folder the members land below ("" = current folder)
     int32_t Key = 0;        // unlocks locked members
     bool Verbose = false;   // x: one line per file written
-    // Who answers when a segment is missing. nullptr: on a terminal ask for
-    // the folder that holds it; otherwise fail naming the missing file.
-    SegmentQuestions* Questions = nullptr;
+    // Who answers when a segment is missing or another is in its place.
+    // Unset: on a terminal ask for the folder that holds it; otherwise fail
+    // naming the file.
+    std::function<MountAnswer(uint16_t number, const std::string& path, MountProblem problem, std::string& folder)>
+        OnSegmentNeeded;
 };
 
 // command 'l' lists every archive of the set and its members, 't' decodes

@@ -284,16 +284,17 @@ TEST_F(ArcSetCommands, MissingSegment) {
     EXPECT_EQ(Run('t', out, o, e), 1);
     EXPECT_EQ(e, "pellmark-arc: missing segment file " + out + "/disk.002\n");
 
-    // Asked through a questions object: the user moves the disk back, OK.
-    ScriptedQuestions q;
-    q.onConfirm = [&](const std::string&) {
+    // Answered by the caller: the user moves the disk back and looks again.
+    std::vector<std::string> asked;
+    SetCommandOptions withAnswers;
+    withAnswers.OnSegmentNeeded = [&](uint16_t number, const std::string& path, MountProblem problem, std::string&) {
+        asked.push_back(std::to_string(number) + " " + files::HostPath(path) +
+                        (problem == MountProblem::Missing ? " missing" : " wrong"));
         std::filesystem::rename(scratch.Path() + "/disk.002", out + "/disk.002");
-        return true;
+        return MountAnswer::Retry;
     };
-    SetCommandOptions withQuestions;
-    withQuestions.Questions = &q;
-    EXPECT_EQ(Run('t', out, o, e, withQuestions), 0) << e;
-    EXPECT_EQ(q.confirmMessages, std::vector<std::string>{MissingMessage("disk.002")});
+    EXPECT_EQ(Run('t', out, o, e, withAnswers), 0) << e;
+    EXPECT_EQ(asked, std::vector<std::string>{"2 " + out + "/disk.002 missing"});
 }
 
 TEST_F(ArcSetCommands, RefusesUnsafeSetsAndNonSets) {
