@@ -439,3 +439,37 @@ TEST(ExpansionMembers, MissingArchiveFailsWithItsPath) {
 
 }  // namespace
 }  // namespace pellmark::test
+
+namespace pellmark::test {
+namespace {
+
+TEST(ExpansionSet, OversizedNameListIsRefusedBeforeAnyOfItIsRead) {
+    // A scan record that claims a 20 MB name list in a one-segment set: the
+    // claim alone is refused, no further segment is asked for.
+    ScratchDir dir;
+    segtest::RawStream s;
+    s.SetHeader(1);
+    ScanHeader h;
+    h.TemplateLength = 7;
+    h.RecordWidth = 12;
+    h.NameListSize = 20 * 1024 * 1024;
+    s.Append(EncodeScanHeader(h));
+    s.Append(TextBytes("C:\\*.*\\"));
+    s.Append(NoiseBytes(1000, 1));
+    const std::string media = dir.Sub("media");
+    segtest::WriteSegments(media, s.Data, {});
+    ExpansionRequest request;
+    request.Source = ExpansionSource::SegmentSet;
+    request.SetFolder = media;
+    request.TempFolder = dir.Sub("temp");
+    request.TargetRoot = dir.Sub("out");
+    Recorder observer;
+    const ExpansionResult r = RunExpansion(request, observer);
+    EXPECT_EQ(r.Outcome, ExpansionOutcome::Failed);
+    EXPECT_EQ(r.Error, segmsg::kNameListTooLong);
+    EXPECT_TRUE(observer.needed.empty());
+    EXPECT_TRUE(ListTree(request.TempFolder).empty());
+}
+
+}  // namespace
+}  // namespace pellmark::test
