@@ -34,14 +34,14 @@ void AppendPicture(PaintOps& ops, const GradPanProps& props, Size panel) {
     const int a = PictureInset(props);
     if (props.BackGroundEffect == bdStretchImage) {
         const Rect dest{a, a, panel.width - a - 1, panel.height - a - 1};
-        if (!dest.IsEmpty()) ops.push_back(PictureOp{dest, true});
+        if (!dest.IsEmpty()) ops.push_back(StretchedPictureOp{dest});
         return;
     }
+    // Whole copies from (a, a) on, one more column and row than fit into the
+    // panel less twice the inset; the last ones run over the edge.
     const int columns = (panel.width - 2 * a) / picture.width + 1;
     const int rows = (panel.height - 2 * a) / picture.height + 1;
-    for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            ops.push_back(PictureOp{RectAt({a + picture.width * c, a + picture.height * r}, picture), false});
+    ops.push_back(TiledPictureOp{{a, a, a + columns * picture.width, a + rows * picture.height}, {a, a}});
 }
 
 void AppendOuterBevel(PaintOps& ops, const GradPanProps& props, Size panel) {

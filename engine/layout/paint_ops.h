@@ -49,15 +49,22 @@ struct TextOp {
     friend bool operator==(const TextOp&, const TextOp&) = default;
 };
 
-// The panel's picture drawn into dest: scaled to fill it when stretched,
-// else at its own size with its top left corner at dest's top left.
-struct PictureOp {
+// The panel's picture scaled to fill dest.
+struct StretchedPictureOp {
     Rect dest;
-    bool stretched = false;
-    friend bool operator==(const PictureOp&, const PictureOp&) = default;
+    friend bool operator==(const StretchedPictureOp&, const StretchedPictureOp&) = default;
 };
 
-using PaintOp = std::variant<FillOp, LineOp, FrameOp, TextOp, PictureOp>;
+// The panel's picture repeated at its own size over area, one copy with its
+// top left corner at origin and the others in a grid from there. One op
+// for all copies, so even a tiny picture on a large screen costs one fill.
+struct TiledPictureOp {
+    Rect area;
+    Point origin;
+    friend bool operator==(const TiledPictureOp&, const TiledPictureOp&) = default;
+};
+
+using PaintOp = std::variant<FillOp, LineOp, FrameOp, TextOp, StretchedPictureOp, TiledPictureOp>;
 using PaintOps = std::vector<PaintOp>;
 
 // The pixels a line op sets: a one-pixel-wide rectangle (empty for a line

@@ -26,7 +26,8 @@ class OpRunner {
 public:
     OpRunner(HDC dc, const std::string& caption, HFONT font, HBITMAP picture)
         : dc_(dc), caption_(caption), font_(font ? font : static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT))),
-          picture_(picture), pictureSize_(PictureSize(picture)), pictureDC_(dc),
+          picture_(picture), pictureSize_(PictureSize(picture)),
+          pattern_(picture ? CreatePatternBrush(picture) : nullptr), pictureDC_(dc),
           pictureSelection_(pictureDC_.Get(), picture) {}
 
     void operator()(const layout::FillOp& op) {
@@ -55,16 +56,23 @@ public:
         TextOutA(dc_, op.origin.x, op.origin.y, caption_.c_str(), static_cast<int>(caption_.size()));
     }
 
-    void operator()(const layout::PictureOp& op) {
-        if (!PictureDC()) return;
+    void operator()(const layout::StretchedPictureOp& op) {
+        if (!HasPicture()) return;
         const layout::Rect& d = op.dest;
-        if (op.stretched) {
-            SetStretchBltMode(dc_, COLORONCOLOR);
-            StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), pictureDC_.Get(), 0, 0, pictureSize_.width,
-                       pictureSize_.height, SRCCOPY);
-        } else {
-            BitBlt(dc_, d.left, d.top, pictureSize_.width, pictureSize_.height, pictureDC_.Get(), 0, 0, SRCCOPY);
-        }
+        SetStretchBltMode(dc_, COLORONCOLOR);
+        StretchBlt(dc_, d.left, d.top, d.Width(), d.Height(), pictureDC_.Get(), 0, 0, pictureSize_.width,
+                   pictureSize_.height, SRCCOPY);
+    }
+
+    // A pattern brush of the picture, aligned to the first copy, fills the
+    // whole grid of copies in one call.
+    void operator()(const layout::TiledPictureOp& op) {
+        if (!HasPicture() || !pattern_) return;
+        POINT previous{};
+        SetBrushOrgEx(dc_, op.origin.x, op.origin.y, &previous);
+        const RECT r = ToRect(op.area);
+        FillRect(dc_, &r, pattern_.Get());
+        SetBrushOrgEx(dc_, previous.x, previous.y, nullptr);
     }
 
 private:
@@ -82,9 +90,8 @@ private:
         return turnedFont_ ? turnedFont_.Get() : font_;
     }
 
-    HDC PictureDC() const {
-        if (!picture_ || pictureSize_.width <= 0 || pictureSize_.height <= 0) return nullptr;
-        return pictureDC_.Get();
+    bool HasPicture() const {
+        return picture_ && pictureDC_ && pictureSize_.width > 0 && pictureSize_.height > 0;
     }
 
     HDC dc_;
@@ -94,6 +101,8 @@ private:
     layout::Size pictureSize_;
     FontHandle turnedFont_;  // selected only around each text output
     int turnedEscapement_ = 0;
+    // Made before the picture is selected anywhere.
+    BrushHandle pattern_;
     // The picture's source DC; the selection is undone before the DC is
     // deleted (members go in reverse order).
     MemoryDC pictureDC_;

@@ -69,49 +69,27 @@ TEST(PaintGradPan, FlatAndMissingPicturesFillWithTheStartColourAsItStands) {
     EXPECT_TRUE(std::holds_alternative<FillOp>(ops.at(0)));
 }
 
-TEST(PaintGradPan, PicturesStretchedIntoTheInsetOrTiledColumnByColumn) {
+TEST(PaintGradPan, PicturesStretchedIntoTheInsetOrTiledFromIt) {
     const struct {
         const char* name;
         TDirection effect;
         bool ctl3d;
         int bevelWidth, borderWidth;
         Size panel, picture;
-        std::vector<PictureOp> expected;
+        std::vector<StretchedPictureOp> stretched;
+        std::vector<TiledPictureOp> tiled;
     } cases[] = {
-        {"stretch", bdStretchImage, false, 2, 3, {200, 100}, {50, 50}, {{{0, 0, 199, 99}, true}}},
-        {"stretch inset", bdStretchImage, true, 2, 3, {200, 100}, {50, 50}, {{{7, 7, 192, 92}, true}}},
-        {"stretch too small", bdStretchImage, true, 2, 3, {14, 100}, {50, 50}, {}},
-        {"tile larger than panel", bdTileImage, true, 1, 0, {40, 30}, {64, 64}, {{{2, 2, 66, 66}, false}}},
-        {"tile 3 x 3",
-         bdTileImage,
-         false,
-         1,
-         0,
-         {120, 70},
-         {50, 30},
-         {{{0, 0, 50, 30}, false},
-          {{0, 30, 50, 60}, false},
-          {{0, 60, 50, 90}, false},
-          {{50, 0, 100, 30}, false},
-          {{50, 30, 100, 60}, false},
-          {{50, 60, 100, 90}, false},
-          {{100, 0, 150, 30}, false},
-          {{100, 30, 150, 60}, false},
-          {{100, 60, 150, 90}, false}}},
-        // An exact fit still adds one column and row beyond the panel.
-        {"tile exact fit",
-         bdTileImage,
-         true,
-         1,
-         1,
-         {106, 56},
-         {50, 50},
-         {{{3, 3, 53, 53}, false},
-          {{3, 53, 53, 103}, false},
-          {{53, 3, 103, 53}, false},
-          {{53, 53, 103, 103}, false},
-          {{103, 3, 153, 53}, false},
-          {{103, 53, 153, 103}, false}}},
+        {"stretch", bdStretchImage, false, 2, 3, {200, 100}, {50, 50}, {{{0, 0, 199, 99}}}, {}},
+        {"stretch inset", bdStretchImage, true, 2, 3, {200, 100}, {50, 50}, {{{7, 7, 192, 92}}}, {}},
+        {"stretch too small", bdStretchImage, true, 2, 3, {14, 100}, {50, 50}, {}, {}},
+        // One copy at the inset when the picture is larger than the panel.
+        {"tile larger than panel", bdTileImage, true, 1, 0, {40, 30}, {64, 64}, {}, {{{2, 2, 66, 66}, {2, 2}}}},
+        // 120 / 50 + 1 = 3 columns, 70 / 30 + 1 = 3 rows.
+        {"tile 3 x 3", bdTileImage, false, 1, 0, {120, 70}, {50, 30}, {}, {{{0, 0, 150, 90}, {0, 0}}}},
+        // An exact fit still adds one column and row beyond the panel:
+        // inset 3, (106 - 6) / 50 + 1 = 3 columns, (56 - 6) / 50 + 1 = 2 rows.
+        {"tile exact fit", bdTileImage, true, 1, 1, {106, 56}, {50, 50}, {}, {{{3, 3, 153, 103}, {3, 3}}}},
+        {"tile 1 x 1 picture", bdTileImage, false, 1, 0, {1920, 1080}, {1, 1}, {}, {{{0, 0, 1921, 1081}, {0, 0}}}},
     };
     for (const auto& c : cases) {
         GradPanProps p = PlainPanel(c.effect);
@@ -121,8 +99,9 @@ TEST(PaintGradPan, PicturesStretchedIntoTheInsetOrTiledColumnByColumn) {
         p.BitmapSize = c.picture;
         PaintOps ops;
         AppendBackground(ops, p, c.panel);
-        EXPECT_EQ(OpsOfKind<PictureOp>(ops), c.expected) << c.name;
-        EXPECT_TRUE(OpsOfKind<FillOp>(ops).empty()) << c.name;
+        EXPECT_EQ(OpsOfKind<StretchedPictureOp>(ops), c.stretched) << c.name;
+        EXPECT_EQ(OpsOfKind<TiledPictureOp>(ops), c.tiled) << c.name;
+        EXPECT_EQ(ops.size(), c.stretched.size() + c.tiled.size()) << c.name;
     }
 }
 

@@ -55,7 +55,8 @@ private:
         Fill({r.right - 1, r.top, r.right, r.bottom}, op.colour);
     }
     void Apply(const TextOp&) {}
-    void Apply(const PictureOp&) {}
+    void Apply(const StretchedPictureOp&) {}
+    void Apply(const TiledPictureOp&) {}
 
     Size size_;
     std::vector<Colour> pixels_;

@@ -15,6 +15,7 @@ namespace pellmark::win32 {
 namespace {
 
 using layout::Colour;
+using layout::Point;
 using layout::Size;
 
 constexpr Colour kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00FF00;
@@ -173,6 +174,20 @@ TEST(GradPanPainter, TiledPictureRepeatsFromTheTopLeft) {
     EXPECT_EQ(canvas.At(7, 3), kBlue);
     EXPECT_EQ(canvas.At(17, 13), kBlue);
     EXPECT_EQ(canvas.At(34, 24), kRed);  // the last tile, cut by the edge
+
+    // Inset by 2 × bevel + border when Ctl3D is on: the grid starts at 3,3,
+    // with (35 - 6) / 10 + 1 = 3 columns and (25 - 6) / 10 + 1 = 2 rows, so
+    // the panel's colour shows beyond them.
+    painter.Props.Ctl3D = true;
+    painter.Props.BevelWidth = 1;
+    painter.Props.BorderWidth = 1;
+    painter.Paint(canvas.Dc(), size, nullptr);
+    for (int x : {3, 13, 23})
+        for (int y : {3, 13}) EXPECT_EQ(canvas.At(x, y), kGreen) << x << "," << y;
+    for (Point p : {Point{2, 2}, Point{33, 3}, Point{3, 23}, Point{34, 24}})
+        EXPECT_EQ(canvas.At(p.x, p.y), kBackdrop) << p.x << "," << p.y;
+    EXPECT_EQ(canvas.At(4, 4), kRed);
+    EXPECT_EQ(canvas.At(9, 4), kBlue);
 }
 
 TEST(GradPanPainter, StretchedPictureLeavesTheLastRowAndColumn) {
