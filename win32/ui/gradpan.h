@@ -1,8 +1,9 @@
 // The gradient panel's painter: carries out the drawing operations the
 // layout code computes for a panel (engine/layout/grad_panel.h) on a device
 // context with GDI, and answers the panel's hit test. The window that shows
-// the panel owns a GradPanPainter and calls it from WM_PAINT and
-// WM_NCHITTEST.
+// the panel owns a GradPanPainter, calls Paint from WM_PAINT (Paint covers
+// the whole client area, so WM_ERASEBKGND can answer 1), calls HitTest from
+// WM_NCHITTEST, and after every property change invalidates itself.
 #pragma once
 
 #include <windows.h>
