@@ -74,7 +74,7 @@ exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
   if read -r -t 0.1 display <&"$fd"; then break; fi
 done
 exec {fd}>&-

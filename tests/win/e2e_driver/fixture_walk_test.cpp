@@ -38,12 +38,14 @@ TEST(FixtureByClicks, WalksThePagesAndReportsWhatWasSet) {
     EXPECT_EQ(run.Report(), "D:\\Games\\Pellmark");
 }
 
-// Space on the focused check box, Tab into the Edit (which selects its text),
-// typing, Enter for the default button, Down and Space on a list row, and
-// Alt+N for "&Next >>".
+// Tab and Shift+Tab between the controls, Space on the focused check box,
+// Tab into the Edit (which selects its text), typing, Enter for the default
+// button, Down and Space on a list row, and Alt+N for "&Next >>".
 TEST(FixtureByKeys, WalksToTheEndWithoutAClick) {
     FixtureRun run;
     HWND form = run.Form();
+    PressKey(form, VK_TAB);
+    PressKey(form, VK_TAB, true);
     PressKey(form, VK_SPACE);
     PressKey(form, VK_TAB);
     TypeText(form, "E:\\Keys");
