@@ -18,6 +18,11 @@ std::string Describe(HWND window) {
     return "window " + std::string(handle) + " (" + ClassNameOf(window) + ")";
 }
 
+BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Hex(UINT value) {
@@ -51,33 +56,19 @@ std::string TextOf(HWND window, Milliseconds timeout) {
 }
 
 HWND FindTopLevelWindow(DWORD processId, const std::string& className) {
-    struct Search {
-        DWORD processId;
-        const std::string& className;
-        HWND found = nullptr;
-    } search{processId, className};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s.processId || !IsWindowVisible(window) || ClassNameOf(window) != s.className) return TRUE;
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    std::vector<HWND> windows;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && IsWindowVisible(window) && ClassNameOf(window) == className) return window;
+    }
+    return nullptr;
 }
 
 std::vector<HWND> Descendants(HWND parent) {
     std::vector<HWND> children;
-    EnumChildWindows(
-        parent,
-        [](HWND window, LPARAM param) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&children));
     return children;
 }
 
