@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "tests/win/driver/artefacts.h"
 #include "tests/win/driver/system_error.h"
@@ -158,6 +159,19 @@ Screenshot Screenshot::OfScreen() {
     GdiFlush();
     for (size_t i = 0; i < shot.pixels_.size(); ++i) shot.pixels_[i] = dib.Bits()[i] & 0x00FFFFFFu;
     return shot;
+}
+
+Screenshot Screenshot::OfSettledScreen(Milliseconds timeout) {
+    constexpr DWORD kSettleMs = 100;
+    Screenshot last = OfScreen();
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    for (;;) {
+        Sleep(kSettleMs);
+        Screenshot now = OfScreen();
+        if (now == last) return now;
+        if (GetTickCount64() >= deadline) ThrowTimeout("the screen to stop changing", timeout);
+        last = std::move(now);
+    }
 }
 
 Rgb Screenshot::Pixel(int x, int y) const {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/driver/wait.h"
+
 namespace pellmark::e2e {
 
 struct Rgb {
@@ -23,6 +25,10 @@ class Screenshot {
 public:
     // Copies the whole screen as it is now. Throws DriverError on failure.
     static Screenshot OfScreen();
+    // Copies the screen once it has stopped changing (two copies in a row
+    // alike), so windows just shown have been painted. Throws DriverError
+    // when it is still changing after the timeout (an animation).
+    static Screenshot OfSettledScreen(Milliseconds timeout = kDefaultTimeout);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -37,6 +43,8 @@ public:
     // Saves as PNG (BMP when GDI+ is missing) into the artefacts folder under
     // name plus the extension; returns the path written.
     std::string SaveArtefact(const std::string& name) const;
+
+    bool operator==(const Screenshot&) const = default;
 
 private:
     Screenshot(int width, int height) : width_(width), height_(height), pixels_(size_t(width) * height) {}

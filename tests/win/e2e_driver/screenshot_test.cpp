@@ -12,7 +12,7 @@ namespace fx = fixture;
 TEST(Screenshot, SamplesTheTargetsColours) {
     FixtureRun run;
     HWND page = WaitForPage(run.Target(), run.Form(), fx::kFirstPage);
-    const Screenshot shot = Screenshot::OfScreen();
+    const Screenshot shot = Screenshot::OfSettledScreen();
     EXPECT_EQ(shot.Width(), GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(shot.Height(), GetSystemMetrics(SM_CYSCREEN));
     EXPECT_EQ(shot.PixelOfWindow(run.Form(), 5, 5), ToRgb(fx::kFormColour));
@@ -24,14 +24,14 @@ TEST(Screenshot, SamplesTheTargetsColours) {
     PressButton(run.Target(), run.Form(), fx::kNext);
     HWND list = WaitForControlOfClass(run.Target(), WaitForPage(run.Target(), run.Form(), fx::kSecondPage),
                                       "SysListView32");
-    const Screenshot next = Screenshot::OfScreen();
+    const Screenshot next = Screenshot::OfSettledScreen();
     EXPECT_EQ(next.PixelOfWindow(run.Form(), 5, 5), ToRgb(fx::kFormColour));
     EXPECT_EQ(next.PixelOfWindow(list, 200, 190), ToRgb(GetSysColor(COLOR_WINDOW)));
 }
 
 TEST(Screenshot, IsKeptInTheArtefactsFolder) {
     FixtureRun run;
-    const Screenshot shot = Screenshot::OfScreen();
+    const Screenshot shot = Screenshot::OfSettledScreen();
     const std::string png = shot.SaveArtefact("e2e_driver/fixture page1");
     EXPECT_EQ(png, ArtefactsDir() + "\\e2e_driver_fixture page1.png");
     EXPECT_EQ(test::ReadFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
