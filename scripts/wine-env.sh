@@ -40,17 +40,17 @@ if [ "$(id -u)" = 0 ]; then
   user=pellmark-wine
   id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
   drop=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
-  chown -R "$user:" "$PELLMARK_ARTEFACTS"
   reachable=1
   IFS=: read -r -a paths <<<"$top:${PELLMARK_WINE_ACCESS:-}:$PELLMARK_ARTEFACTS"
   for p in "${paths[@]}"; do
     [ -n "$p" ] && { "${drop[@]}" test -x "$p" -a -r "$p" || reachable=; }
   done
   if [ -n "$reachable" ]; then
-    chown -R "$user:" "$root"
+    chown -R "$user:" "$root" "$PELLMARK_ARTEFACTS"
     as_user=("${drop[@]}")
     export PELLMARK_WINE_AS="user:$user"
   else
+    chown -R 0:0 "$PELLMARK_ARTEFACTS"
     as_user=(setpriv --bounding-set=-dac_override,-dac_read_search,-fowner --)
     export PELLMARK_WINE_AS=nodac
   fi
