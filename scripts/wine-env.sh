@@ -23,25 +23,34 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree,mshtml="
 mkdir -p "$HOME" "$WINEPREFIX"
 
+# Artefacts of the run (the end-to-end tests' screenshots) outlive the
+# throw-away world: PELLMARK_ARTEFACTS, by default build/artefacts (or
+# $PELLMARK_BUILD_DIR/artefacts). Tests read the variable; a Unix path is
+# reached through Wine's Z: drive.
+top=$(cd "$(dirname "$0")/.." && pwd)
+export PELLMARK_ARTEFACTS=${PELLMARK_ARTEFACTS:-${PELLMARK_BUILD_DIR:-$top/build}/artefacts}
+mkdir -p "$PELLMARK_ARTEFACTS" && PELLMARK_ARTEFACTS=$(cd "$PELLMARK_ARTEFACTS" && pwd)
+
 # How Wine runs: as pellmark-wine when that user can reach the programs (the
-# repository and PELLMARK_WINE_ACCESS, colon-separated); otherwise, say in a
-# clone below /root, as root without the rights to override file permissions,
-# so read-only files still hold.
+# repository, PELLMARK_WINE_ACCESS, colon-separated, and the artefacts folder,
+# which it is given); otherwise, say in a clone below /root, as root without
+# the rights to override file permissions, so read-only files still hold.
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   user=pellmark-wine
   id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
   drop=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
   reachable=1
-  IFS=: read -r -a paths <<<"$(cd "$(dirname "$0")/.." && pwd):${PELLMARK_WINE_ACCESS:-}"
+  IFS=: read -r -a paths <<<"$top:${PELLMARK_WINE_ACCESS:-}:$PELLMARK_ARTEFACTS"
   for p in "${paths[@]}"; do
     [ -n "$p" ] && { "${drop[@]}" test -x "$p" -a -r "$p" || reachable=; }
   done
   if [ -n "$reachable" ]; then
-    chown -R "$user:" "$root"
+    chown -R "$user:" "$root" "$PELLMARK_ARTEFACTS"
     as_user=("${drop[@]}")
     export PELLMARK_WINE_AS="user:$user"
   else
+    chown -R 0:0 "$PELLMARK_ARTEFACTS"
     as_user=(setpriv --bounding-set=-dac_override,-dac_read_search,-fowner --)
     export PELLMARK_WINE_AS=nodac
   fi
@@ -65,7 +74,7 @@ exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
   if read -r -t 0.1 display <&"$fd"; then break; fi
 done
 exec {fd}>&-

@@ -1,0 +1,129 @@
+#include "tests/win/driver/window_query.h"
+
+#include <vector>
+
+#include "tests/win/driver/system_error.h"
+
+namespace pellmark::e2e {
+
+namespace {
+
+constexpr const char* kPageClass = "TPage";
+// How long one look at a window's text may take while polling.
+constexpr Milliseconds kProbeTimeout{1000};
+
+std::string Describe(HWND window) {
+    char handle[32];
+    wsprintfA(handle, "%p", static_cast<void*>(window));
+    return "window " + std::string(handle) + " (" + ClassNameOf(window) + ")";
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Hex(UINT value) {
+    char hex[16];
+    wsprintfA(hex, "0x%04X", value);
+    return hex;
+}
+
+}  // namespace
+
+std::string ClassNameOf(HWND window) {
+    char name[256] = {};
+    const int length = GetClassNameA(window, name, sizeof name);
+    return std::string(name, length > 0 ? length : 0);
+}
+
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Milliseconds timeout) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_BLOCK,
+                             static_cast<UINT>(timeout.count()), &result))
+        throw DriverError(Describe(window) + " did not answer message " + Hex(message) + ": " + LastErrorText());
+    return static_cast<LRESULT>(result);
+}
+
+std::string TextOf(HWND window, Milliseconds timeout) {
+    const auto length = static_cast<size_t>(SendToWindow(window, WM_GETTEXTLENGTH, 0, 0, timeout));
+    std::vector<char> text(length + 1);
+    const auto got = static_cast<size_t>(
+        SendToWindow(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), timeout));
+    return std::string(text.data(), got < length ? got : length);
+}
+
+HWND FindTopLevelWindow(DWORD processId, const std::string& className) {
+    std::vector<HWND> windows;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && IsWindowVisible(window) && ClassNameOf(window) == className) return window;
+    }
+    return nullptr;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+HWND FindVisibleChildOfClass(HWND parent, const std::string& className) {
+    for (HWND child : Descendants(parent))
+        if (IsWindowVisible(child) && ClassNameOf(child) == className) return child;
+    return nullptr;
+}
+
+HWND FindVisibleChild(HWND parent, const std::string& className, const std::string& text) {
+    try {
+        for (HWND child : Descendants(parent))
+            if (IsWindowVisible(child) && ClassNameOf(child) == className && TextOf(child, kProbeTimeout) == text)
+                return child;
+    } catch (const DriverError&) {
+        // Still starting up or busy: not found yet, the caller's wait goes on.
+    }
+    return nullptr;
+}
+
+std::string VisiblePage(HWND form) {
+    HWND page = FindVisibleChildOfClass(form, kPageClass);
+    return page ? TextOf(page) : std::string();
+}
+
+HWND WaitForTopLevelWindow(const TargetProcess& target, const std::string& className, Milliseconds timeout) {
+    return WaitForTarget(target, "a visible top-level window of class " + Quoted(className), timeout,
+                         [&] { return FindTopLevelWindow(target.Id(), className); });
+}
+
+HWND WaitForPage(const TargetProcess& target, HWND form, const std::string& pageName, Milliseconds timeout) {
+    try {
+        return WaitForTarget(target, "page " + Quoted(pageName), timeout,
+                             [&] { return FindVisibleChild(form, kPageClass, pageName); });
+    } catch (const DriverError& e) {
+        std::string visible;
+        try {
+            visible = Quoted(VisiblePage(form));
+        } catch (const DriverError&) {
+            visible = "not answering";
+        }
+        throw DriverError(std::string(e.what()) + " (visible page: " + visible + ")");
+    }
+}
+
+HWND WaitForControl(const TargetProcess& target, HWND parent, const std::string& className, const std::string& text,
+                    Milliseconds timeout) {
+    return WaitForTarget(target, "a visible " + Quoted(className) + " " + Quoted(text), timeout,
+                         [&] { return FindVisibleChild(parent, className, text); });
+}
+
+HWND WaitForControlOfClass(const TargetProcess& target, HWND parent, const std::string& className,
+                           Milliseconds timeout) {
+    return WaitForTarget(target, "a visible " + Quoted(className), timeout,
+                         [&] { return FindVisibleChildOfClass(parent, className); });
+}
+
+}  // namespace pellmark::e2e
