@@ -32,9 +32,7 @@ MemoryIni::MemoryIni(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     sections_.push_back({});
     while (!text.empty()) {
-        // A line ends at LF; only where no LF follows any more does a CR end it.
-        auto eol = text.find('\n');
-        if (eol == std::string_view::npos) eol = text.find('\r');
+        const auto eol = text.find_first_of("\r\n");  // CR or LF ends a line
         std::string_view line = TrimProfileSpace(text.substr(0, eol));
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         if (line.empty()) continue;
@@ -59,7 +57,7 @@ MemoryIni::MemoryIni(std::string_view text) {
 }
 
 const MemoryIni::Section* MemoryIni::FindSection(const std::string& name) const {
-    for (size_t i = 1; i < sections_.size(); ++i)
+    for (size_t i = 0; i < sections_.size(); ++i)
         if (EqualsIgnoringCase(sections_[i].name, name)) return &sections_[i];
     return nullptr;
 }

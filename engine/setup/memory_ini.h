@@ -31,7 +31,7 @@ private:
 
     const Section* FindSection(const std::string& name) const;
 
-    std::vector<Section> sections_;  // sections_[0] holds the lines before any "[...]"
+    std::vector<Section> sections_;  // sections_[0], named "", holds the lines before any "[...]"
 };
 
 }  // namespace pellmark::setup

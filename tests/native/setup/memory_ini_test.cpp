@@ -58,7 +58,7 @@ TEST(MemoryIni, ValuesComeBackAsTheProfileFunctionsGiveThem) {
         {"Desktop", "Spaced", "value"},
         {"Desktop", "[Broken", std::nullopt},  // no "]": an entry line without "="
         {"Nowhere", "Orphan", std::nullopt},
-        {"", "Orphan", std::nullopt},  // lines before the first section belong to none
+        {"", "Orphan", "1"},  // lines before the first section belong to the section ""
     };
     for (const auto& c : cases) EXPECT_EQ(ini.Value(c.section, c.key), c.value) << c.section << "/" << c.key;
 }
@@ -76,13 +76,10 @@ TEST(MemoryIni, SectionLinesKeepEntriesWithoutEqualsAndDropComments) {
 TEST(MemoryIni, LineEndsBomAndLongValues) {
     const std::string longValue(100000, 'v');
     const MemoryIni ini("\xEF\xBB\xBF[A]\nK=" + longValue + "\rstill value\n[B]\rX=1\n");
-    // A lone CR does not end a line while an LF follows somewhere...
-    EXPECT_EQ(ini.Value("A", "K"), longValue + "\rstill value");
-    EXPECT_EQ(ini.Value("B", "X"), std::nullopt);
-    // ...but does where none follows.
-    const MemoryIni crOnly("[A]\nK=1\r[B]\rX=2");
-    EXPECT_EQ(crOnly.Value("A", "K"), "1");
-    EXPECT_EQ(crOnly.Value("B", "X"), "2");
+    // CR and LF each end a line.
+    EXPECT_EQ(ini.Value("A", "K"), longValue);
+    EXPECT_EQ(ini.SectionLines("A"), (Lines{"K=" + longValue, "still value"}));
+    EXPECT_EQ(ini.Value("B", "X"), "1");
     EXPECT_EQ(MemoryIni("[A]\nK=1").Value("A", "K"), "1");  // no final line end
     EXPECT_EQ(MemoryIni("").SectionLines("A"), Lines{});
 }
