@@ -1,7 +1,8 @@
 // An INI file held in memory and parsed the way the Windows profile functions
-// parse one: lines trimmed, "[name]" up to the last "]" opens a section, a
-// key is the text before the first "=", the first section of a name wins and
-// within it the first key of a name.
+// parse one: CR or LF ends a line, lines are trimmed, "[name]" up to the last
+// "]" opens a section, a key is the text before the first "=", the first
+// section of a name wins and within it the first key of a name; lines before
+// any section belong to the section named "".
 #pragma once
 
 #include <string>

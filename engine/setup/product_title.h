@@ -12,7 +12,7 @@ namespace pellmark::setup {
 
 // The texts "Text Line 1" to "Text Line 4" fall back to.
 inline constexpr const char* kDefaultTextLines[4] = {
-    "Application", "Installed with Pellmark 2000", "", "Pellmark 2000 - setup program"};
+    "Application", "Installed with Pellmark 2000", "Setup program for Windows", "Pellmark 2000 - setup program"};
 inline constexpr const char* kDefaultTitle = kDefaultTextLines[0];
 
 // Under HKEY_LOCAL_MACHINE; the key name follows.
