@@ -1,0 +1,62 @@
+#include "win32/setup/machine_folders.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "engine/core/exception.h"
+#include "engine/setup/work_folder.h"
+#include "win32/os/routines.h"
+
+namespace pellmark::win32 {
+
+namespace {
+
+void AddShellFolder(std::vector<std::string>& folders, int csidl) {
+    char path[MAX_PATH] = {};
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0])
+        folders.emplace_back(path);
+}
+
+std::string SystemErrorText(DWORD code) {
+    char text[512] = {};
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                   text, sizeof text, nullptr);
+    std::string s(text, n);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s.empty() ? "error " + std::to_string(code) : s;
+}
+
+}  // namespace
+
+setup::MachineFolders QueryMachineFolders() {
+    setup::MachineFolders machine;
+    machine.windowsDir = GetWindowsDir();
+    machine.programFiles.push_back(machine.windowsDir.substr(0, 3) + "Program Files");
+    AddShellFolder(machine.programFiles, CSIDL_PROGRAM_FILES);
+    AddShellFolder(machine.programFiles, CSIDL_PROGRAM_FILESX86);
+    for (auto kind : {ShellFolderKind::Desktop, ShellFolderKind::StartMenu, ShellFolderKind::Programs,
+                      ShellFolderKind::Startup})
+        machine.shellFolders.push_back(ShellFolderPath(kind));
+    for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_STARTUP,
+                      CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_STARTMENU, CSIDL_COMMON_PROGRAMS,
+                      CSIDL_COMMON_STARTUP})
+        AddShellFolder(machine.shellFolders, csidl);
+    return machine;
+}
+
+std::string CreateWorkFolder(const std::string& tempFolder) {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    const setup::TimeOfDay time = {now.wHour, now.wMinute, now.wSecond};
+    // Creating is the test: a name is taken when the folder already exists.
+    const auto folder = setup::ChooseWorkFolder(tempFolder, time, [](const std::string& candidate) {
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) return false;
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS) return true;
+        throw WithContext(Exception("Cannot create the work folder"), candidate, SystemErrorText(error));
+    });
+    if (!folder) throw WithContext(Exception("Cannot create the work folder"), tempFolder, "every name is taken");
+    return *folder;
+}
+
+}  // namespace pellmark::win32

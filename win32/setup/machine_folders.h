@@ -1,0 +1,22 @@
+// The machine's own folders that the destination page refuses, and the
+// creation of the run's work folder.
+#pragma once
+
+#include <string>
+
+#include "engine/setup/destination_check.h"
+
+namespace pellmark::win32 {
+
+// The Windows directory, the Program Files roots (the Windows drive's
+// "Program Files" and what the shell names) and the user's and all users'
+// Desktop, Start Menu, Programs and Startup folders.
+setup::MachineFolders QueryMachineFolders();
+
+// Creates a fresh work folder below tempFolder named after the local time
+// (another name with the same prefix when that one exists) and returns it,
+// ending with "\". Never hands out a folder it did not create. Throws
+// pellmark::Exception when no folder can be created.
+std::string CreateWorkFolder(const std::string& tempFolder);
+
+}  // namespace pellmark::win32
