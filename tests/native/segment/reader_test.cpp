@@ -7,12 +7,14 @@
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
 #include "engine/segment/set_writer.h"
-#include "seg_test_util.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
+#include "tests/native/support/segment_fixture.h"
 
 namespace pellmark {
 namespace {
 
-using namespace segtest;
+using namespace pellmark::testing;
 
 // Three small archives with name lists that pick some of their members.
 struct ThreeArchiveSet {
@@ -26,7 +28,7 @@ struct ThreeArchiveSet {
                                        {"skip.txt", TextBytes("not listed")},
                                        {"sub\\b.txt", TextBytes("beta")}}));
         stream.Archive(1, MakeArchive({{"readme.txt", TextBytes("read me")}}, coRLE));
-        stream.Archive(2, MakeArchive({{"c.bin", NoiseBytes(300, 3)}}, coLZH));
+        stream.Archive(2, MakeArchive({{"c.bin", RandomBytes(300, 3)}}, coLZH));
     }
 };
 
@@ -65,7 +67,7 @@ TEST_F(SegmentReader, ExpandsListedMembersBelowTheirTemplates) {
 
     EXPECT_EQ(ListTree(outDir), kThreeArchiveTree);
     EXPECT_EQ(ReadText(outDir + "/App/sub/b.txt"), "beta");
-    EXPECT_EQ(ReadFile(outDir + "/Other/c.bin"), NoiseBytes(300, 3));
+    EXPECT_EQ(ReadFile(outDir + "/Other/c.bin"), RandomBytes(300, 3));
     EXPECT_EQ(reader.SegSource(), (std::vector<std::string>{"C:\\App\\*.*", "C:\\App\\doc\\", "C:\\Other\\x.dat"}));
     ASSERT_EQ(reader.SegArcList().Count(), 3);
     const TSegArc& first = reader.SegArcList()[0];
@@ -93,7 +95,7 @@ TEST_F(SegmentReader, ReadsAcrossACutAtEveryPosition) {
         WriteSegments(segDir, data, {cut});
         reader.SegExpand();
         ASSERT_EQ(ListTree(outDir), kThreeArchiveTree) << "cut at " << cut;
-        ASSERT_EQ(ReadFile(outDir + "/Other/c.bin"), NoiseBytes(300, 3)) << "cut at " << cut;
+        ASSERT_EQ(ReadFile(outDir + "/Other/c.bin"), RandomBytes(300, 3)) << "cut at " << cut;
     }
     ExpectNoTempFiles();
 }
@@ -395,7 +397,7 @@ TEST_F(SegmentReader, NegativeSizesAreRefused) {
 
 TEST_F(SegmentReader, ProgressOfTheArchiveCopy) {
     // A stored member of noise: the archive is a little above 300000 bytes.
-    const Bytes payload = NoiseBytes(300000, 9);
+    const Bytes payload = RandomBytes(300000, 9);
     RawStream s;
     s.SetHeader(1);
     s.ScanNames("C:\\Big\\", {"big.bin"});
