@@ -64,6 +64,7 @@ TEST(ArchiveWriter, RoundTripsEveryMethodWithAndWithoutKey) {
             for (const auto& s : Samples()) w.AddMember(std::string("dir\\") + s.name, s.data, kDate, 0x20);
             const Bytes arc = WriteArchive(w);
 
+            ASSERT_EQ(w.Written().size(), Samples().size());
             for (const auto& m : w.Written()) {
                 if (m.Method != method) {
                     EXPECT_EQ(m.Method, coNone) << m.Name;
@@ -88,7 +89,9 @@ TEST(ArchiveWriter, RoundTripsEveryMethodWithAndWithoutKey) {
             std::vector<std::string> list = {"DIR\\EMPTY", "dir\\one", "dir\\text", "dir\\random",
                                              "dir\\runs", "dir\\exact8k"};
             ASSERT_NO_THROW(a.ExpandArchiveStream(in, &list));
-            EXPECT_EQ(list.size(), 6u);
+            std::vector<std::string> written;
+            for (const auto& s : Samples()) written.push_back(dir.Target() + "dir\\" + s.name);
+            EXPECT_EQ(list, written) << "the names asked for become the paths written";
             for (const auto& s : Samples()) EXPECT_EQ(ReadFile(dir / "dir" / s.name), s.data) << s.name;
 
             if (key != 0) {

@@ -256,6 +256,7 @@ TEST(LzhufEncoder, IsDeterministicAcrossRunsAndRunners) {
         return dst.Data();
     };
     const Bytes first = run(b);
+    ASSERT_FALSE(first.empty()) << "b must compress, or the comparisons prove nothing";
     run(a);  // leaves tables of another input behind if anything carried over
     EXPECT_EQ(run(b), first);
     EXPECT_EQ(Compress(b, coLZH).out, first);
@@ -358,8 +359,9 @@ struct Sample {
 };
 
 std::vector<Sample> Corpus() {
-    Bytes mixed = Concat({TextData(300000, 7), BinaryData(300000, 99), RandomBytes(50000, 3), Bytes(100000, 0),
-                          TextData(200000, 7), Bytes(70000, ' '), BinaryData(500000, 99)});
+    Bytes mixed = Concat({TextData(300000, 7), BinaryData(300000, 99), RandomBytes(50000, 3),
+                          Bytes(100000, 0), TextData(200000, 7), Bytes(70000, ' '),
+                          BinaryData(500000, 99)});
     std::vector<Sample> s = {
         {"1 byte 0xFF", {0xFF}, true},
         {"2 bytes", {'a', 'b'}, false},

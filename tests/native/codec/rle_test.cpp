@@ -97,14 +97,19 @@ TEST(RleRoundTrip, MixedData) {
         const auto c = Compress(data, coRLE);
         const auto e = Expand(c.out, coRLE, 0);
         EXPECT_EQ(e.out, data);
-        EXPECT_EQ(e.checksum, c.checksum);
+        EXPECT_EQ(c.checksum, static_cast<int32_t>(ByteSum(data)));
+        EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(data)));
     }
 }
 
 TEST(RleRoundTrip, KeyedMember) {
     const Bytes data = Cat({Repeat(50, 'a'), RandomBytes(100, 3), Repeat(70, 0x94 ^ 0x11)});
     const int32_t key = 0x11223344;
+    const auto plain = Compress(data, coRLE);
     const auto c = Compress(data, coRLE, key);
+    ASSERT_EQ(c.out.size(), plain.out.size());
+    for (size_t i = 0; i < c.out.size(); ++i)
+        ASSERT_EQ(c.out[i], plain.out[i] ^ static_cast<uint8_t>(key >> (8 * (i % 4)))) << i;
     const auto e = Expand(c.out, coRLE, 0, key, true);
     EXPECT_EQ(e.out, data);
     EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(data)));

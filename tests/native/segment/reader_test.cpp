@@ -192,9 +192,18 @@ TEST_F(SegmentReader, CheckFileSeesOnlyPayloadMembers) {
     reader.SegExpand();
     EXPECT_EQ(seen, (std::vector<std::string>{"C:\\App\\a.txt", "C:\\App\\sub\\b.txt", "C:\\App\\doc\\readme.txt",
                                               "C:\\Other\\c.bin"}));
-    // The application's handlers are back after the scan and stay assigned.
-    EXPECT_TRUE(static_cast<bool>(reader.OnCheckFile()));
-    EXPECT_TRUE(static_cast<bool>(reader.OnShowProgress()));
+    EXPECT_GT(progress, 0) << "the payload reports its progress to the application";
+    // The application's handlers are back after the scan (not the scan's own
+    // ones) and stay assigned: calling them reaches this test.
+    ASSERT_TRUE(static_cast<bool>(reader.OnCheckFile()));
+    ASSERT_TRUE(static_cast<bool>(reader.OnShowProgress()));
+    std::string probe = "C:\\probe";
+    reader.OnCheckFile()(probe, pmExpand);
+    EXPECT_EQ(seen.back(), "C:\\probe");
+    const int before = progress;
+    int32_t pct = 50;
+    reader.OnShowProgress()(pct);
+    EXPECT_EQ(progress, before + 1);
 }
 
 TEST_F(SegmentReader, BeforeExpandMaySkipArchivesAndClearFiles) {
@@ -370,8 +379,12 @@ TEST_F(SegmentReader, NameListErrorsRemoveTempFiles) {
     WriteSegments(segDir, s.Data, {});
     EXPECT_THROW(reader.SegExpand(), EBadChecksum);
     ExpectNoTempFiles();
-    // The application's handlers are restored after a failed scan too.
-    EXPECT_TRUE(static_cast<bool>(reader.OnCheckFile()));
+    // The application's handler (placing members below outDir) is restored
+    // after a failed scan too, not left as the scan's own.
+    ASSERT_TRUE(static_cast<bool>(reader.OnCheckFile()));
+    std::string path = "C:\\App\\a.txt";
+    reader.OnCheckFile()(path, pmExpand);
+    EXPECT_EQ(path, files::JoinPath(outDir, "\\App\\a.txt"));
 }
 
 TEST_F(SegmentReader, NegativeSizesAreRefused) {
