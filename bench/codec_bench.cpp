@@ -17,12 +17,11 @@
 
 #include "engine/codec/codec.h"
 #include "engine/core/stream.h"
-#include "tests/native/codec/lh5_support.h"
+#include "tests/native/support/corpus.h"
 
 namespace {
 
 using namespace pellmark;
-namespace ls = pellmark::test::lh5support;
 using Bytes = std::vector<uint8_t>;
 
 // Discards what is written; keeps the count.
@@ -42,9 +41,9 @@ const Bytes& MixedCorpus() {
     static const Bytes data = [] {
         Bytes b;
         for (uint32_t i = 0; i < 4; ++i) {
-            Bytes t = ls::TextData(500000, 11 + i);
-            Bytes x = ls::BinaryData(400000, 21 + i);
-            Bytes r = ls::RunData(100000, 31 + i);
+            Bytes t = pellmark::testing::TextData(500000, 11 + i);
+            Bytes x = pellmark::testing::BinaryData(400000, 21 + i);
+            Bytes r = pellmark::testing::RunData(100000, 31 + i);
             b.insert(b.end(), t.begin(), t.end());
             b.insert(b.end(), x.begin(), x.end());
             b.insert(b.end(), r.begin(), r.end());
@@ -56,7 +55,7 @@ const Bytes& MixedCorpus() {
 
 // Run-length coding only pays on runs; it gets a corpus of its own.
 const Bytes& RunCorpus() {
-    static const Bytes data = ls::RunData(4000000, 41);
+    static const Bytes data = pellmark::testing::RunData(4000000, 41);
     return data;
 }
 

@@ -5,7 +5,10 @@
 #include "engine/archive/archive_writer.h"
 #include "engine/archive/archiver.h"
 #include "engine/fs/files.h"
-#include "tests/native/archive/archive_fixture.h"
+#include "tests/native/support/archive_fixture.h"
+#include "tests/native/support/checksum.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 
 namespace pellmark {
 namespace {
@@ -36,7 +39,7 @@ std::vector<Sample> Samples() {
     for (int i = 0; i < 300; ++i) runs.insert(runs.end(), static_cast<size_t>(i % 7 + 1), static_cast<uint8_t>(i));
     runs.insert(runs.end(), 5000, 0x94);  // the run-length marker itself
     return {{"empty", {}},
-            {"one", B("x")},
+            {"one", TextBytes("x")},
             {"text", Repetitive(70000)},
             {"random", RandomBytes(9000, 7)},
             {"runs", runs},
@@ -61,6 +64,7 @@ TEST(ArchiveWriter, RoundTripsEveryMethodWithAndWithoutKey) {
             for (const auto& s : Samples()) w.AddMember(std::string("dir\\") + s.name, s.data, kDate, 0x20);
             const Bytes arc = WriteArchive(w);
 
+            ASSERT_EQ(w.Written().size(), Samples().size());
             for (const auto& m : w.Written()) {
                 if (m.Method != method) {
                     EXPECT_EQ(m.Method, coNone) << m.Name;
@@ -85,8 +89,10 @@ TEST(ArchiveWriter, RoundTripsEveryMethodWithAndWithoutKey) {
             std::vector<std::string> list = {"DIR\\EMPTY", "dir\\one", "dir\\text", "dir\\random",
                                              "dir\\runs", "dir\\exact8k"};
             ASSERT_NO_THROW(a.ExpandArchiveStream(in, &list));
-            EXPECT_EQ(list.size(), 6u);
-            for (const auto& s : Samples()) EXPECT_EQ(ReadFileBytes(dir / "dir" / s.name), s.data) << s.name;
+            std::vector<std::string> written;
+            for (const auto& s : Samples()) written.push_back(dir.Target() + "dir\\" + s.name);
+            EXPECT_EQ(list, written) << "the names asked for become the paths written";
+            for (const auto& s : Samples()) EXPECT_EQ(ReadFile(dir / "dir" / s.name), s.data) << s.name;
 
             if (key != 0) {
                 TArchiver noKey;
@@ -109,7 +115,7 @@ TEST(ArchiveWriter, HeaderFieldsFollowTheFormat) {
         TArchiveWriter w;
         w.SetMethod(coRLE);
         w.SetKey(c.key);
-        const Bytes d1 = B("hello"), d2 = Repetitive(3000);
+        const Bytes d1 = TextBytes("hello"), d2 = Repetitive(3000);
         w.AddMember("a.txt", d1, 0x11112222, 0x21);
         w.AddMember("b\\c.txt", d2, kDate, 0x20, coLZH);
         const Bytes arc = WriteArchive(w);
@@ -127,12 +133,12 @@ TEST(ArchiveWriter, HeaderFieldsFollowTheFormat) {
         EXPECT_EQ(arc[m + 6] | arc[m + 7] << 8, 0x21);
         EXPECT_EQ(Get32(arc, m + 8), 5u);
         EXPECT_EQ(arc[m + 16], w.Written()[0].Method);
-        EXPECT_EQ(Get32(arc, m + 17), Sum(d1) + static_cast<uint32_t>(c.key));
+        EXPECT_EQ(Get32(arc, m + 17), ByteSum(d1) + static_cast<uint32_t>(c.key));
         EXPECT_EQ(Get32(arc, m + 21), c.memberLock);
         EXPECT_EQ(std::string(arc.begin() + m + 25, arc.begin() + m + 30), "a.txt");
         const size_t m2 = m + 25 + 5 + Get32(arc, m + 12);
         EXPECT_EQ(arc[m2 + 16], coLZH);
-        EXPECT_EQ(Get32(arc, m2 + 17), Sum(d2) + static_cast<uint32_t>(c.key));
+        EXPECT_EQ(Get32(arc, m2 + 17), ByteSum(d2) + static_cast<uint32_t>(c.key));
         EXPECT_EQ(arc.size(), m2 + 25 + 7 + Get32(arc, m2 + 12)) << "nothing after the last member";
 
         TArchiveList list;
@@ -147,8 +153,8 @@ TEST(ArchiveWriter, HeaderFieldsFollowTheFormat) {
 
 TEST(ArchiveWriter, SameInputsGiveTheSameBytes) {
     ScratchDir dir;
-    WriteFileBytes(dir / "f1", Repetitive(5000));
-    WriteFileBytes(dir / "f2", RandomBytes(100, 3));
+    WriteFile(dir / "f1", Repetitive(5000));
+    WriteFile(dir / "f2", RandomBytes(100, 3));
     auto build = [&](int32_t date) {
         TArchiveWriter w;
         w.SetKey(99);
@@ -166,7 +172,7 @@ TEST(ArchiveWriter, SameInputsGiveTheSameBytes) {
 
 TEST(ArchiveWriter, AddFileTakesDateAndAttributesFromTheFile) {
     ScratchDir dir;
-    WriteFileBytes(dir / "ro", B("read only"));
+    WriteFile(dir / "ro", TextBytes("read only"));
     fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::group_read);
     int32_t date = 0;
     ASSERT_TRUE(files::FileDosDateTime((dir / "ro").string(), date));
@@ -195,10 +201,10 @@ TEST(ArchiveWriter, AddFileTakesDateAndAttributesFromTheFile) {
 TEST(ArchiveWriter, RefusesWhatTheReaderWouldRefuse) {
     TArchiveWriter w;
     for (const char* bad : {"", "..\\x", "C:\\x", "a\\..\\..\\x"})
-        EXPECT_THROW(w.AddMember(bad, B("x"), 0, 0), EUnsafeMemberName) << bad;
-    EXPECT_THROW(w.AddMember("x", B("x"), 0, 0, coCustom), Exception);
+        EXPECT_THROW(w.AddMember(bad, TextBytes("x"), 0, 0), EUnsafeMemberName) << bad;
+    EXPECT_THROW(w.AddMember("x", TextBytes("x"), 0, 0, coCustom), Exception);
     EXPECT_THROW(w.SetMethod(coCustom), Exception);
-    EXPECT_THROW(w.AddMember(std::string(40000, 'n'), B("x"), 0, 0), Exception);
+    EXPECT_THROW(w.AddMember(std::string(40000, 'n'), TextBytes("x"), 0, 0), Exception);
     EXPECT_THROW(w.AddFile("/nonexistent/pellmark/file", "x"), EFOpenError);
 }
 

@@ -6,7 +6,10 @@
 
 #include "engine/archive/archiver.h"
 #include "engine/fs/files.h"
-#include "tests/native/archive/archive_fixture.h"
+#include "tests/native/support/archive_fixture.h"
+#include "tests/native/support/checksum.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 
 namespace pellmark {
 namespace {
@@ -133,8 +136,8 @@ TEST(ArchiverHeader, GivesMethodAndTotal) {
 
 RawArchive TwoMembers() {
     RawArchive r;
-    RawMember a{.name = "a.txt", .data = B("alpha")};
-    RawMember b{.name = "sub\\b.bin", .data = B("beta!!"), .method = 1, .checksum = 77u, .lock = 2,
+    RawMember a{.name = "a.txt", .data = TextBytes("alpha")};
+    RawMember b{.name = "sub\\b.bin", .data = TextBytes("beta!!"), .method = 1, .checksum = 77u, .lock = 2,
                 .date = 0x12345678, .attributes = 0x8021, .expanded = 600};
     r.members = {a, b};
     return r;
@@ -152,7 +155,7 @@ TEST(ArchiverList, FillsEveryFieldInOrder) {
     EXPECT_EQ(i1.HeaderOffset, 21);
     EXPECT_EQ(i1.ExpandedSize, 5);
     EXPECT_EQ(i1.CompressedSize, 5);
-    EXPECT_EQ(i1.Checksum, static_cast<int32_t>(Sum(B("alpha"))));
+    EXPECT_EQ(i1.Checksum, static_cast<int32_t>(ByteSum(TextBytes("alpha"))));
     EXPECT_EQ(i1.Method, coNone);
     EXPECT_EQ(i1.FileDate, kDate);
     EXPECT_FALSE(i1.Locked);
@@ -194,7 +197,7 @@ TEST(ArchiverList, LockedMeansPositiveLock) {
     TArchiver a;
     RawArchive r;
     for (int32_t lock : {0, 1, 2, 7, -1})
-        r.members.push_back({.name = "m" + std::to_string(lock), .data = B("x"), .lock = lock});
+        r.members.push_back({.name = "m" + std::to_string(lock), .data = TextBytes("x"), .lock = lock});
     MemoryStream s(r.Build());
     TArchiveList list;
     a.ListArchiveStream(s, list);
@@ -209,13 +212,13 @@ TEST(ArchiverList, NegativeSizesAreRefusedNotLooped) {
         RawMember m;
         const char* text;
     } cases[] = {
-        {{.name = "a", .data = B("x"), .compressed = -26}, "negative compressed size -26 at offset 49"},
-        {{.name = "a", .data = B("x"), .expanded = -1}, "negative expanded size -1"},
-        {{.name = "a", .data = B("x"), .nameLength = -3}, "negative name length -3"},
+        {{.name = "a", .data = TextBytes("x"), .compressed = -26}, "negative compressed size -26 at offset 49"},
+        {{.name = "a", .data = TextBytes("x"), .expanded = -1}, "negative expanded size -1"},
+        {{.name = "a", .data = TextBytes("x"), .nameLength = -3}, "negative name length -3"},
     };
     for (const auto& c : cases) {
         RawArchive r;
-        r.members = {{.name = "ok", .data = B("y")}, c.m, c.m};
+        r.members = {{.name = "ok", .data = TextBytes("y")}, c.m, c.m};
         r.totalSize = 100;
         const Bytes bytes = r.Build();
         MemoryStream s(bytes);
@@ -228,7 +231,7 @@ TEST(ArchiverList, NegativeSizesAreRefusedNotLooped) {
         a.SetTargetPath(dir.Target());
         MemoryStream s2(bytes);
         EXPECT_THROW(a.ExpandArchiveStream(s2, nullptr), EInvalidMemberHeader);
-        EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"ok"});
+        EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"ok"});
     }
 }
 
@@ -238,7 +241,7 @@ TEST(ArchiverList, FileThatCannotBeOpenedRaisesOpenError) {
     TArchiveList list;
     EXPECT_THROW(a.ListArchiveFile((dir / "missing.arc").string(), list), EFOpenError);
     EXPECT_THROW(a.ExpandArchiveFile((dir / "missing.arc").string(), nullptr), EFOpenError);
-    WriteFileBytes(dir / "two.arc", TwoMembers().Build());
+    WriteFile(dir / "two.arc", TwoMembers().Build());
     a.ListArchiveFile((dir / "two.arc").string(), list);
     EXPECT_EQ(list.size(), 2u);
 }
@@ -262,18 +265,18 @@ struct Expansion : ::testing::Test {
 TEST_F(Expansion, WritesFilesWithDateAndAttributes) {
     RawArchive r;
     r.members = {{.name = "empty", .data = {}},
-                 {.name = "a.txt", .data = B("alpha")},
-                 {.name = "sub\\deep\\b.txt", .data = B("beta"), .attributes = 0x21}};
+                 {.name = "a.txt", .data = TextBytes("alpha")},
+                 {.name = "sub\\deep\\b.txt", .data = TextBytes("beta"), .attributes = 0x21}};
     std::vector<std::string> list = {"ignored"};
     list.clear();
     Expand(r, &list);  // an empty list selects nothing
-    EXPECT_TRUE(FilesBelow(dir.Path()).empty());
+    EXPECT_TRUE(ListTree(dir.Path()).empty());
     EXPECT_TRUE(list.empty());
 
     Expand(r);
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"a.txt", "empty", "sub/deep/b.txt"}));
-    EXPECT_EQ(ReadFileBytes(dir / "a.txt"), B("alpha"));
-    EXPECT_EQ(ReadFileBytes(dir / "sub/deep/b.txt"), B("beta"));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"a.txt", "empty", "sub/deep/b.txt"}));
+    EXPECT_EQ(ReadFile(dir / "a.txt"), TextBytes("alpha"));
+    EXPECT_EQ(ReadFile(dir / "sub/deep/b.txt"), TextBytes("beta"));
     EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
 
     struct stat st {};
@@ -289,49 +292,49 @@ TEST_F(Expansion, WritesFilesWithDateAndAttributes) {
 
 TEST_F(Expansion, FileListSelectsCaseBlindAndReturnsOutputPaths) {
     RawArchive r;
-    r.members = {{.name = "sub\\a.txt", .data = B("1")},
-                 {.name = "b.txt", .data = B("2")},
-                 {.name = "c.txt", .data = B("3")}};
+    r.members = {{.name = "sub\\a.txt", .data = TextBytes("1")},
+                 {.name = "b.txt", .data = TextBytes("2")},
+                 {.name = "c.txt", .data = TextBytes("3")}};
     std::vector<std::string> list = {"C.TXT", "SUB\\A.TXT", "nothere"};
     Expand(r, &list);
     EXPECT_EQ(list, (std::vector<std::string>{Out("sub\\a.txt"), Out("c.txt")}));
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"c.txt", "sub/a.txt"}));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"c.txt", "sub/a.txt"}));
 }
 
 TEST_F(Expansion, StartsAtTheStreamPosition) {
     RawArchive r;
-    r.members = {{.name = "a", .data = B("x")}};
-    Bytes bytes = B("prefix");
+    r.members = {{.name = "a", .data = TextBytes("x")}};
+    Bytes bytes = TextBytes("prefix");
     const Bytes arc = r.Build();
     bytes.insert(bytes.end(), arc.begin(), arc.end());
     MemoryStream s(bytes);
     s.SetPosition(6);
     a.ExpandArchiveStream(s, nullptr);
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"a"});
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"a"});
 }
 
 TEST_F(Expansion, TotalSizeEndsTheExpansion) {
     RawArchive r;
-    r.members = {{.name = "a", .data = B("aaaa")},
-                 {.name = "b", .data = B("bb")},
+    r.members = {{.name = "a", .data = TextBytes("aaaa")},
+                 {.name = "b", .data = TextBytes("bb")},
                  {.name = "zero", .data = {}},
-                 {.name = "c", .data = B("c")}};
+                 {.name = "c", .data = TextBytes("c")}};
     r.totalSize = 5;  // reached with b
     std::vector<std::string> list = {"A", "B", "ZERO", "C"};
     Expand(r, &list);
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(list.size(), 2u);
 
     ScratchDir other;
     a.SetTargetPath(other.Target());
     r.totalSize = 0;
     Expand(r);
-    EXPECT_TRUE(FilesBelow(other.Path()).empty());
+    EXPECT_TRUE(ListTree(other.Path()).empty());
 }
 
 TEST_F(Expansion, SkippedByFileListStillCountsTowardsTotal) {
     RawArchive r;
-    r.members = {{.name = "a", .data = B("aaaa")}, {.name = "b", .data = B("bb")}};
+    r.members = {{.name = "a", .data = TextBytes("aaaa")}, {.name = "b", .data = TextBytes("bb")}};
     r.totalSize = 4;
     std::vector<std::string> list = {"b"};
     Expand(r, &list);
@@ -340,23 +343,23 @@ TEST_F(Expansion, SkippedByFileListStillCountsTowardsTotal) {
 
 TEST_F(Expansion, ShortStreamsExpandNothingQuietly) {
     RawArchive r;
-    r.members = {{.name = "a", .data = B("x")}, {.name = "b", .data = B("y")}};
+    r.members = {{.name = "a", .data = TextBytes("x")}, {.name = "b", .data = TextBytes("y")}};
     const Bytes full = r.Build();
     for (size_t len : {size_t{0}, size_t{20}, size_t{21}, size_t{45}}) {
         MemoryStream s(Bytes(full.begin(), full.begin() + static_cast<long>(len)));
         EXPECT_NO_THROW(a.ExpandArchiveStream(s, nullptr)) << len;
     }
-    EXPECT_TRUE(FilesBelow(dir.Path()).empty());
+    EXPECT_TRUE(ListTree(dir.Path()).empty());
     // Cut inside the second member's name: the first is written.
     MemoryStream s(Bytes(full.begin(), full.end() - 2));
     a.ExpandArchiveStream(s, nullptr);
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"a"});
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"a"});
 }
 
 TEST_F(Expansion, CheckFileRenamesSkipsAndStops) {
     RawArchive r;
     for (const char* n : {"one", "two", "three", "four"})
-        r.members.push_back({.name = n, .data = B(n)});
+        r.members.push_back({.name = n, .data = TextBytes(n)});
     std::vector<std::string> seen;
     a.SetOnCheckFile([&](std::string& path, TCProcessMode mode) {
         EXPECT_EQ(mode, 1);
@@ -369,37 +372,37 @@ TEST_F(Expansion, CheckFileRenamesSkipsAndStops) {
     Expand(r, &list);
     EXPECT_EQ(seen, (std::vector<std::string>{Out("one"), Out("two"), Out("three"), Out("four")}));
     EXPECT_EQ(list, (std::vector<std::string>{Out("renamed\\uno"), Out("three")}));
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"renamed/uno", "three"}));
-    EXPECT_EQ(ReadFileBytes(dir / "renamed/uno"), B("one"));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"renamed/uno", "three"}));
+    EXPECT_EQ(ReadFile(dir / "renamed/uno"), TextBytes("one"));
 }
 
 TEST_F(Expansion, StarOnTheThirdLeavesTwoFiles) {
     RawArchive r;
-    for (const char* n : {"1", "2", "3", "4"}) r.members.push_back({.name = n, .data = B(n)});
+    for (const char* n : {"1", "2", "3", "4"}) r.members.push_back({.name = n, .data = TextBytes(n)});
     int calls = 0;
     a.SetOnCheckFile([&](std::string& path, TCProcessMode) {
         if (++calls == 3) path = "*";
     });
     EXPECT_NO_THROW(Expand(r));
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(Expansion, EmptyAnswerDoesNotCountTowardsTotal) {
     RawArchive r;
-    r.members = {{.name = "a", .data = B("aaaa")}, {.name = "b", .data = B("bb")}};
+    r.members = {{.name = "a", .data = TextBytes("aaaa")}, {.name = "b", .data = TextBytes("bb")}};
     r.totalSize = 4;
     a.SetOnCheckFile([](std::string& path, TCProcessMode) {
         if (path.back() == 'a') path.clear();
     });
     Expand(r);
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"b"});
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"b"});
 }
 
 TEST_F(Expansion, LeadingBackslashNameIsUsedUnchanged) {
     // On this host "\x\y" is the absolute path /x/y; the handler shows the
     // name reaches it unjoined and moves it into the scratch folder.
     RawArchive r;
-    r.members = {{.name = "\\abs\\f.txt", .data = B("z")}};
+    r.members = {{.name = "\\abs\\f.txt", .data = TextBytes("z")}};
     std::string seen;
     a.SetOnCheckFile([&](std::string& path, TCProcessMode) {
         seen = path;
@@ -407,7 +410,7 @@ TEST_F(Expansion, LeadingBackslashNameIsUsedUnchanged) {
     });
     Expand(r);
     EXPECT_EQ(seen, "\\abs\\f.txt");
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"moved/abs/f.txt"});
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"moved/abs/f.txt"});
 }
 
 TEST_F(Expansion, UnsafeNamesStopBeforeAnythingIsWrittenOutside) {
@@ -420,12 +423,12 @@ TEST_F(Expansion, UnsafeNamesStopBeforeAnythingIsWrittenOutside) {
         bool asked = false;
         a.SetOnCheckFile([&](std::string&, TCProcessMode) { asked = true; });
         RawArchive r;
-        r.members = {{.name = "first", .data = B("1")}, {.name = name, .data = B("evil")},
-                     {.name = "last", .data = B("3")}};
+        r.members = {{.name = "first", .data = TextBytes("1")}, {.name = name, .data = TextBytes("evil")},
+                     {.name = "last", .data = TextBytes("3")}};
         std::vector<std::string> list = {"first", name, "last"};
         EXPECT_EQ(MessageOf<EUnsafeMemberName>([&] { Expand(r, &list); }),
                   std::string("Unsafe member name: ") + name);
-        EXPECT_EQ(FilesBelow(root.Path()), std::vector<std::string>{"out/first"}) << name;
+        EXPECT_EQ(ListTree(root.Path()), std::vector<std::string>{"out/first"}) << name;
         EXPECT_EQ(list.size(), 3u) << "the list stays as it was";
         EXPECT_TRUE(asked) << "the first member was offered";
         a.SetOnCheckFile(nullptr);
@@ -434,45 +437,45 @@ TEST_F(Expansion, UnsafeNamesStopBeforeAnythingIsWrittenOutside) {
 
 TEST_F(Expansion, UnsafeNameNotSelectedIsSkipped) {
     RawArchive r;
-    r.members = {{.name = "..\\evil", .data = B("x")}, {.name = "good", .data = B("y")}};
+    r.members = {{.name = "..\\evil", .data = TextBytes("x")}, {.name = "good", .data = TextBytes("y")}};
     std::vector<std::string> list = {"good"};
     Expand(r, &list);
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"good"});
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"good"});
 }
 
 TEST_F(Expansion, FileErrorsSkipOrPropagate) {
     RawArchive r;
-    r.members = {{.name = "missing\\a", .data = B("x")}, {.name = "b", .data = B("y")}};
+    r.members = {{.name = "missing\\a", .data = TextBytes("x")}, {.name = "b", .data = TextBytes("y")}};
     a.SetMakeDirectories(false);
     std::vector<std::string> list = {"missing\\a", "b"};
     Expand(r, &list);
     EXPECT_EQ(list, std::vector<std::string>{Out("b")});
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"b"});
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"b"});
 
     a.SetExceptionOnFileError(true);
     EXPECT_THROW(Expand(r), EFCreateError);
 }
 
 TEST_F(Expansion, MissingFolderThatCannotBeMadeRaisesInOutError) {
-    WriteFileBytes(dir / "blocker", B("file"));
+    WriteFile(dir / "blocker", TextBytes("file"));
     RawArchive r;
-    r.members = {{.name = "blocker\\a", .data = B("x")}};
+    r.members = {{.name = "blocker\\a", .data = TextBytes("x")}};
     EXPECT_THROW(Expand(r), EInOutError);
 }
 
 TEST_F(Expansion, ExistingFileIsOverwritten) {
-    WriteFileBytes(dir / "a", B("old contents, longer"));
+    WriteFile(dir / "a", TextBytes("old contents, longer"));
     RawArchive r;
-    r.members = {{.name = "a", .data = B("new")}};
+    r.members = {{.name = "a", .data = TextBytes("new")}};
     Expand(r);
-    EXPECT_EQ(ReadFileBytes(dir / "a"), B("new"));
+    EXPECT_EQ(ReadFile(dir / "a"), TextBytes("new"));
 }
 
 // ---- Checksums and keys ----------------------------------------------------------
 
 TEST_F(Expansion, ChecksumRules) {
-    const Bytes data = B("payload");
-    const uint32_t sum = Sum(data);
+    const Bytes data = TextBytes("payload");
+    const uint32_t sum = ByteSum(data);
     struct Case {
         const char* what;
         uint8_t method;
@@ -504,7 +507,7 @@ TEST_F(Expansion, ChecksumRules) {
         switch (c.outcome) {
             case 0:
                 EXPECT_NO_THROW(Expand(r));
-                EXPECT_EQ(ReadFileBytes(out / "m"), data);
+                EXPECT_EQ(ReadFile(out / "m"), data);
                 break;
             case 1: {
                 EXPECT_EQ(MessageOf<EBadChecksum>([&] { Expand(r); }),
@@ -524,28 +527,31 @@ TEST_F(Expansion, ChecksumRules) {
 
 TEST_F(Expansion, Lock2UnscramblesWithTheKeyFromByteZeroEachMember) {
     const int32_t key = 0x11223344;
-    const Bytes d1 = B("first member data"), d2 = B("second");
+    const Bytes d1 = TextBytes("first member data"), d2 = TextBytes("second");
     RawArchive r;
-    r.members = {{.name = "a", .data = Scramble(d1, key), .checksum = Sum(d1) + key, .lock = 2},
-                 {.name = "b", .data = Scramble(d2, key), .checksum = Sum(d2) + key, .lock = 2}};
+    r.members = {{.name = "a", .data = Scramble(d1, key), .checksum = ByteSum(d1) + key, .lock = 2},
+                 {.name = "b", .data = Scramble(d2, key), .checksum = ByteSum(d2) + key, .lock = 2}};
     a.SetKey(key);
     Expand(r);
-    EXPECT_EQ(ReadFileBytes(dir / "a"), d1);
-    EXPECT_EQ(ReadFileBytes(dir / "b"), d2);
+    EXPECT_EQ(ReadFile(dir / "a"), d1);
+    EXPECT_EQ(ReadFile(dir / "b"), d2);
 
     ScratchDir other;
     a.SetTargetPath(other.Target());
     a.SetKey(key + 1);
     EXPECT_THROW(Expand(r), EInvalidKey);
-    EXPECT_TRUE(FilesBelow(other.Path()).empty());
+    EXPECT_TRUE(ListTree(other.Path()).empty());
 }
 
 TEST_F(Expansion, InvalidKeyDeletesOnlyTheFailingMember) {
     RawArchive r;
-    r.members = {{.name = "plain", .data = B("ok")},
-                 {.name = "locked", .data = B("secret"), .checksum = Sum(B("secret")) + 9, .lock = 1}};
+    r.members = {{.name = "plain", .data = TextBytes("ok")},
+                 {.name = "locked",
+                  .data = TextBytes("secret"),
+                  .checksum = ByteSum(TextBytes("secret")) + 9,
+                  .lock = 1}};
     EXPECT_THROW(Expand(r), EInvalidKey);
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"plain"});
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"plain"});
 }
 
 TEST_F(Expansion, BadDecodeTableMeansWrongKeyOnlyForLockedMembers) {
@@ -569,10 +575,10 @@ TEST_F(Expansion, BadDecodeTableMeansWrongKeyOnlyForLockedMembers) {
 TEST_F(Expansion, CustomMethodGoesToOnExpand) {
     RawArchive r;
     r.methodId = "XYZ";
-    const Bytes coded = B("CODED");
-    const Bytes plain = B("plain text!");
-    r.members = {{.name = "c", .data = coded, .method = 3, .checksum = Sum(plain), .expanded = 11},
-                 {.name = "d", .data = B("next")}};
+    const Bytes coded = TextBytes("CODED");
+    const Bytes plain = TextBytes("plain text!");
+    r.members = {{.name = "c", .data = coded, .method = 3, .checksum = ByteSum(plain), .expanded = 11},
+                 {.name = "d", .data = TextBytes("next")}};
     a.SetOnRecognize([](const std::string&, bool& ok) { ok = true; });
     a.SetOnExpand([&](Stream& dest, Stream& source, int32_t sourceSize, int32_t destSize,
                       const std::string& id, int32_t& checksum) {
@@ -584,11 +590,11 @@ TEST_F(Expansion, CustomMethodGoesToOnExpand) {
         source.ReadBuffer(in.data(), 5);
         EXPECT_EQ(in, coded);
         dest.WriteBuffer(plain.data(), 11);
-        checksum = static_cast<int32_t>(Sum(plain));
+        checksum = static_cast<int32_t>(ByteSum(plain));
     });
     Expand(r);
-    EXPECT_EQ(ReadFileBytes(dir / "c"), plain);
-    EXPECT_EQ(ReadFileBytes(dir / "d"), B("next"));
+    EXPECT_EQ(ReadFile(dir / "c"), plain);
+    EXPECT_EQ(ReadFile(dir / "d"), TextBytes("next"));
 }
 
 TEST_F(Expansion, MethodsThisReaderCannotDecodeAreRefusedBeforeTheFileIsMade) {
@@ -597,7 +603,7 @@ TEST_F(Expansion, MethodsThisReaderCannotDecodeAreRefusedBeforeTheFileIsMade) {
     for (uint8_t method : {uint8_t{3}, uint8_t{5}, uint8_t{255}}) {
         SCOPED_TRACE(static_cast<int>(method));
         RawArchive r;
-        r.members = {{.name = "c", .data = B("0123456789"), .method = method, .checksum = 0u}};
+        r.members = {{.name = "c", .data = TextBytes("0123456789"), .method = method, .checksum = 0u}};
         EXPECT_THROW(Expand(r), EUnrecognizedCompressionMethod);
         EXPECT_FALSE(fs::exists(dir / "c"));
     }
@@ -638,13 +644,13 @@ TEST_F(Expansion, UnknownFreeSpaceRefusesEvenEmptyMembers) {
     r.totalSize = 1;  // a total of 0 would expand nothing at all
     EXPECT_EQ(MessageOf<EInsufficientDiskSpace>([&] { Expand(r); }),
               "Not enough disk space to expand " + Out("empty"));
-    EXPECT_TRUE(FilesBelow(dir.Path()).empty());
+    EXPECT_TRUE(ListTree(dir.Path()).empty());
 }
 
 TEST_F(Expansion, OverwrittenFileGivesItsSpaceBack) {
     a.SetCheckSpaceBeforeExpand(true);
     a.SetFreeSpaceQuery([](int, const std::string&) { return 3000.0; });
-    WriteFileBytes(dir / "big", Bytes(10000, 1));
+    WriteFile(dir / "big", Bytes(10000, 1));
     RawArchive r;
     r.members = {{.name = "big", .data = Bytes(12000, 2)}};
     EXPECT_NO_THROW(Expand(r));

@@ -1,4 +1,5 @@
-// Helpers for the codec tests: run one method over a byte vector.
+// Helpers for the codec tests: run one method over a byte vector, and a
+// stream that records and breaks its reads and writes.
 #pragma once
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include "engine/codec/codec.h"
 #include "engine/core/exception.h"
 #include "engine/core/stream.h"
+#include "tests/native/support/checksum.h"
+#include "tests/native/support/corpus.h"
 
 namespace pellmark::test {
 
-using Bytes = std::vector<uint8_t>;
+using pellmark::testing::Bytes;
 
 struct CodecResult {
     Bytes out;
@@ -43,30 +46,6 @@ inline CodecResult Expand(const Bytes& coded, uint8_t method, int32_t targetSize
     return r;
 }
 
-inline int32_t Sum(const Bytes& data) {
-    uint32_t s = 0;
-    for (uint8_t b : data) s += b;
-    return static_cast<int32_t>(s);
-}
-
-inline Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-// Deterministic pseudo-random bytes (xorshift).
-inline Bytes RandomBytes(size_t n, uint32_t seed) {
-    Bytes b(n);
-    uint32_t x = seed ? seed : 1;
-    for (auto& v : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        v = static_cast<uint8_t>(x >> 24);
-    }
-    return b;
-}
-
-}  // namespace pellmark::test
-
-namespace pellmark::test {
 
 // A stream over a byte vector that records every Read and Write, can hand
 // out short reads and can fail on demand.

@@ -1,6 +1,6 @@
 // -lh5- decoder on hand-made streams: bad tables are rejected before any
-// output, degenerate tables decode as specified, truncated input reads as
-// zero bits, and a target size of 0 reads nothing.
+// output, single-value and all-zero tables decode without code bits,
+// truncated input reads as zero bits, and a target size of 0 reads nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,9 +8,14 @@
 #include "engine/codec/codec.h"
 #include "engine/codec/lh5.h"
 #include "lh5_support.h"
+#include "tests/native/support/checksum.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 
 namespace pellmark::test {
 namespace {
+
+using namespace pellmark::testing;
 
 namespace ls = lh5support;
 using ls::Bytes;
@@ -219,7 +224,7 @@ TEST(Lh5Decode, AllZeroLengthsYieldSymbolZero) {
 
 TEST(Lh5Decode, MatchesWrapAroundTheWindow) {
     // 8190 literals of a pattern, then a match reaching back across the end.
-    Bytes data = ls::TextData(8190, 41);
+    Bytes data = TextData(8190, 41);
     const Bytes tail(data.begin(), data.begin() + 300);
     data.insert(data.end(), tail.begin(), tail.end());
     data.insert(data.end(), tail.begin(), tail.end());
@@ -229,7 +234,7 @@ TEST(Lh5Decode, MatchesWrapAroundTheWindow) {
 }
 
 TEST(Lh5Decode, TargetSizeZeroReadsNothing) {
-    const Bytes coded = ls::RawRun(ls::TextData(5000, 3), [](TCompThreadSafety& s) { LZH5Compress(s); });
+    const Bytes coded = ls::RawRun(TextData(5000, 3), [](TCompThreadSafety& s) { LZH5Compress(s); });
     const Outcome o = Expand(coded, 0);
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(o.sourcePos, 0);
@@ -245,7 +250,7 @@ TEST(Lh5Decode, EmptyInputIsTruncated) {
 }
 
 TEST(Lh5Decode, TruncatedStreamStopsWithinOneBufferOfTheDataItHad) {
-    const Bytes data = ls::TextData(300000, 5);
+    const Bytes data = TextData(300000, 5);
     const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
     const Bytes cut(coded.begin(), coded.begin() + static_cast<long>(coded.size() / 2));
     const Outcome o = Expand(cut, static_cast<int32_t>(data.size()));
@@ -259,7 +264,7 @@ TEST(Lh5Decode, TruncatedStreamStopsWithinOneBufferOfTheDataItHad) {
 }
 
 TEST(Lh5Decode, SourceShorterThanItsSizeFailsAtOnce) {
-    const Bytes data = ls::TextData(60000, 6);
+    const Bytes data = TextData(60000, 6);
     const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
     const Bytes cut(coded.begin(), coded.begin() + 1000);
     CodecRunner runner;

@@ -8,18 +8,23 @@
 #include "engine/codec/codec.h"
 #include "engine/codec/lh5.h"
 #include "lh5_support.h"
+#include "tests/native/support/checksum.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 
 namespace pellmark::test {
 namespace {
+
+using namespace pellmark::testing;
 
 namespace ls = lh5support;
 using ls::Bytes;
 
 // The corpus with its largest case cut to a 700 KB slice: enough for many
 // blocks and window slides without slowing the JVM tool down.
-std::vector<ls::CorpusCase> PeerCorpus() {
-    auto all = ls::Corpus(true);
-    std::vector<ls::CorpusCase> out;
+std::vector<CorpusCase> PeerCorpus() {
+    auto all = Corpus(true);
+    std::vector<CorpusCase> out;
     for (auto& c : all) {
         if (c.name == "large_mixed") {
             c.data.resize(700000);
@@ -45,18 +50,18 @@ class Lh5FromJlha : public ::testing::TestWithParam<int> {};
 TEST_P(Lh5FromJlha, MembersDecodeToTheOriginalFiles) {
     if (!ls::HaveTool("jlha")) GTEST_SKIP() << "jlha not installed (Debian package jlha-utils)";
     const int level = GetParam();
-    ls::ScratchDir dir("lh5-jlha");
+    ScratchDir dir;
     std::map<std::string, Bytes> files;
     std::string names;
     for (const auto& c : PeerCorpus()) {
         const std::string name = c.name + ".bin";
-        ls::WriteFile(dir.path() / name, c.data);
+        WriteFile(dir.Path() / name, c.data);
         files[name] = c.data;
         names += " " + name;
     }
     const std::string cmd = "jlha a" + std::to_string(level) + "o5 t.lzh" + names;
-    ASSERT_EQ(ls::RunIn(dir.path(), cmd), 0) << cmd;
-    const auto members = ls::ReadLzh(ls::ReadFile(dir.path() / "t.lzh"));
+    ASSERT_EQ(ls::RunIn(dir.Path(), cmd), 0) << cmd;
+    const auto members = ls::ReadLzh(ReadFile(dir.Path() / "t.lzh"));
     ASSERT_EQ(members.size(), files.size());
 
     int decoded = 0;
@@ -66,7 +71,7 @@ TEST_P(Lh5FromJlha, MembersDecodeToTheOriginalFiles) {
         ASSERT_EQ(files.count(m.name), 1u);
         const Bytes& original = files[m.name];
         ASSERT_EQ(m.originalSize, original.size());
-        ASSERT_EQ(m.crc, ls::Crc16(original));
+        ASSERT_EQ(m.crc, Crc16(original));
         if (m.method != "-lh5-") continue;  // stored by jlha: nothing to decode
         const Bytes out = Expand(m.packed, static_cast<int32_t>(m.originalSize));
         EXPECT_TRUE(out == original) << "decoded bytes differ";
@@ -84,27 +89,27 @@ INSTANTIATE_TEST_SUITE_P(HeaderLevels, Lh5FromJlha, ::testing::Values(0, 1, 2),
 // encoder, and has the tool extract it.
 void CheckExtractedByPeer(const std::string& tool, const std::string& extractCmd) {
     if (!ls::HaveTool(tool)) GTEST_SKIP() << tool << " not installed";
-    ls::ScratchDir dir("lh5-" + tool);
+    ScratchDir dir;
     Bytes archive;
     std::map<std::string, Bytes> files;
     for (const auto& c : PeerCorpus()) {
         const std::string name = c.name + ".bin";
         const Bytes coded = ls::RawRun(c.data, [](TCompThreadSafety& s) { LZH5Compress(s); });
         ls::AppendLevel0Member(archive, name, "-lh5-", coded, static_cast<uint32_t>(c.data.size()),
-                               ls::Crc16(c.data));
+                               Crc16(c.data));
         files[name] = c.data;
     }
     archive.push_back(0);
-    ls::WriteFile(dir.path() / "ours.lzh", archive);
-    std::filesystem::create_directory(dir.path() / "out");
-    ASSERT_EQ(ls::RunIn(dir.path(), extractCmd), 0)
-        << extractCmd << "\n" << std::string(reinterpret_cast<const char*>(ls::ReadFile(dir.path() / "tool.log").data()),
-                                             ls::ReadFile(dir.path() / "tool.log").size());
+    WriteFile(dir.Path() / "ours.lzh", archive);
+    std::filesystem::create_directory(dir.Path() / "out");
+    ASSERT_EQ(ls::RunIn(dir.Path(), extractCmd), 0)
+        << extractCmd << "\n" << std::string(reinterpret_cast<const char*>(ReadFile(dir.Path() / "tool.log").data()),
+                                             ReadFile(dir.Path() / "tool.log").size());
     for (const auto& [name, data] : files) {
         SCOPED_TRACE(name);
-        const auto path = dir.path() / "out" / name;
+        const auto path = dir.Path() / "out" / name;
         ASSERT_TRUE(std::filesystem::exists(path));
-        EXPECT_TRUE(ls::ReadFile(path) == data) << "extracted bytes differ";
+        EXPECT_TRUE(ReadFile(path) == data) << "extracted bytes differ";
     }
 }
 

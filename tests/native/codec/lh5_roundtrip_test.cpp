@@ -5,9 +5,14 @@
 #include "engine/codec/codec.h"
 #include "engine/codec/lh5.h"
 #include "lh5_support.h"
+#include "tests/native/support/checksum.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 
 namespace pellmark::test {
 namespace {
+
+using namespace pellmark::testing;
 
 using lh5support::Bytes;
 
@@ -36,8 +41,8 @@ RunResult RunLh5(const Bytes& input, bool expand, int32_t target, int32_t key = 
     return r;
 }
 
-const std::vector<lh5support::CorpusCase>& SharedCorpus() {
-    static const auto corpus = lh5support::Corpus();
+const std::vector<CorpusCase>& SharedCorpus() {
+    static const auto corpus = Corpus();
     return corpus;
 }
 
@@ -66,7 +71,7 @@ TEST_P(Lh5Corpus, RoundTripsAndIsDeterministic) {
 TEST_P(Lh5Corpus, RunCodecCompressesOrAsksToStore) {
     const auto& c = SharedCorpus()[GetParam()];
     const Bytes& coded = CodedCase(GetParam());
-    const auto sum = static_cast<int32_t>(lh5support::ByteSum(c.data));
+    const auto sum = static_cast<int32_t>(ByteSum(c.data));
     if (coded.size() > c.data.size()) {
         EXPECT_THROW(RunLh5(c.data, false, 0), EUnableToCompress);
         return;
@@ -87,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(All, Lh5Corpus, ::testing::Range<size_t>(0, SharedCorpu
                          });
 
 TEST(Lh5Stream, KeyedRunScramblesOnlyTheCodedBytes) {
-    const Bytes data = lh5support::TextData(20000, 77);
+    const Bytes data = TextData(20000, 77);
     const Bytes plainCoded = RunLh5(data, false, 0).out;
     const int32_t key = 0x1234ABCD;
     const RunResult keyed = RunLh5(data, false, 0, key);
@@ -97,7 +102,7 @@ TEST(Lh5Stream, KeyedRunScramblesOnlyTheCodedBytes) {
     }
     const RunResult back = RunLh5(keyed.out, true, static_cast<int32_t>(data.size()), key, true);
     EXPECT_TRUE(back.out == data);
-    EXPECT_EQ(back.checksum, static_cast<int32_t>(lh5support::ByteSum(data)));
+    EXPECT_EQ(back.checksum, static_cast<int32_t>(ByteSum(data)));
 }
 
 uint64_t Fnv1a(const Bytes& b) {

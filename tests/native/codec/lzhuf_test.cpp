@@ -13,6 +13,8 @@
 namespace pellmark::test {
 namespace {
 
+using namespace pellmark::testing;
+
 using namespace lzhuf;
 
 std::vector<LzhufToken> Tokens(const Bytes& coded, size_t target) {
@@ -175,7 +177,7 @@ TEST(LzhufEncoder, EmptyInputGivesAnEmptyStream) {
 }
 
 TEST(LzhufEncoder, LeadingSpacesAreMatchedFromTheStart) {
-    const Bytes data = Concat({Bytes(10, ' '), FromString("hello, world")});
+    const Bytes data = Concat({Bytes(10, ' '), TextBytes("hello, world")});
     const auto c = Compress(data, coLZH);
     const auto t = Tokens(c.out, data.size());
     ASSERT_FALSE(t.empty());
@@ -200,7 +202,7 @@ TEST(LzhufEncoder, LongRunIsALiteralThenDistanceOneMatches) {
 TEST(LzhufEncoder, PrefersTheNearestOfEquallyLongMatches) {
     // "abcd" occurs at distances 12 and 6; both give 4 bytes, and both lie
     // on the search path of the third copy because '~' sorts after X and Z.
-    const Bytes data = FromString("abcdXYabcdZWabcd");
+    const Bytes data = TextBytes("abcdXYabcdZWabcd");
     const auto c = Compress(Concat({data, Bytes(200, '~')}), coLZH);
     const auto t = Tokens(c.out, data.size());
     size_t produced = 0;
@@ -238,7 +240,7 @@ TEST(LzhufEncoder, MatchesReachBackAcrossTheWindow) {
 
 TEST(LzhufEncoder, IsDeterministicAcrossRunsAndRunners) {
     const Bytes a = Concat({RandomBytes(5000, 1), Bytes(300, 'z'), RandomBytes(20, 2)});
-    const Bytes b = Concat({Bytes(50, ' '), FromString("short tail")});
+    const Bytes b = Concat({Bytes(50, ' '), TextBytes("short tail")});
     CodecRunner runner;
     auto run = [&](const Bytes& d) {
         ReadOnlyMemoryStream src(d.data(), d.size());
@@ -252,6 +254,7 @@ TEST(LzhufEncoder, IsDeterministicAcrossRunsAndRunners) {
         return dst.Data();
     };
     const Bytes first = run(b);
+    ASSERT_FALSE(first.empty()) << "b must compress, or the comparisons prove nothing";
     run(a);  // leaves tables of another input behind if anything carried over
     EXPECT_EQ(run(b), first);
     EXPECT_EQ(Compress(b, coLZH).out, first);
@@ -347,35 +350,6 @@ TEST(LzhufLongCodes, StreamWithA17BitCodeDecodes) {
 
 // ---- round trips ------------------------------------------------------------
 
-Bytes Text(size_t n) {
-    static const char* words[] = {"the ", "setup ", "program ", "copies ", "files ", "into ",
-                                  "folder ", "and ", "writes ", "registry ", "values.\r\n", "a "};
-    Bytes out;
-    uint32_t x = 7;
-    while (out.size() < n) {
-        x = x * 1103515245 + 12345;
-        const char* w = words[(x >> 16) % 12];
-        out.insert(out.end(), w, w + std::strlen(w));
-    }
-    out.resize(n);
-    return out;
-}
-
-// Executable-like: structured records with small integers and repeats.
-Bytes Binary(size_t n) {
-    Bytes out;
-    uint32_t x = 99;
-    while (out.size() < n) {
-        x = x * 69069 + 1;
-        const uint32_t v = (x >> 8) & 0x3FF;
-        const uint8_t rec[] = {0x8B, 0x45, static_cast<uint8_t>(v), 0x00, 0xE8,
-                               static_cast<uint8_t>(v >> 4), 0xFF, 0xFF, 0x00, 0x00};
-        out.insert(out.end(), rec, rec + (x >> 28) % 10 + 1);
-    }
-    out.resize(n);
-    return out;
-}
-
 struct Sample {
     const char* name;
     Bytes data;
@@ -383,22 +357,23 @@ struct Sample {
 };
 
 std::vector<Sample> Corpus() {
-    Bytes mixed = Concat({Text(300000), Binary(300000), RandomBytes(50000, 3), Bytes(100000, 0),
-                          Text(200000), Bytes(70000, ' '), Binary(500000)});
+    Bytes mixed = Concat({TextData(300000, 7), BinaryData(300000, 99), RandomBytes(50000, 3),
+                          Bytes(100000, 0), TextData(200000, 7), Bytes(70000, ' '),
+                          BinaryData(500000, 99)});
     std::vector<Sample> s = {
         {"1 byte 0xFF", {0xFF}, true},
         {"2 bytes", {'a', 'b'}, false},
-        {"text", Text(20000), true},
-        {"binary", Binary(30000), true},
+        {"text", TextData(20000, 7), true},
+        {"binary", BinaryData(30000, 99), true},
         {"random", RandomBytes(20000, 11), false},
         {"zeros", Bytes(200000, 0), true},
         {"spaces", Bytes(5000, ' '), true},
-        {"4 KiB window edge", Concat({Text(4096), Text(4096)}), true},
-        {"8 KiB buffer - 1", Text(8191), true},
-        {"8 KiB buffer", Text(8192), true},
-        {"8 KiB buffer + 1", Text(8193), true},
-        {"two buffers + 1", Binary(16385), true},
-        {"text with a random island", Concat({Text(6000), RandomBytes(3000, 4), Text(6000)}), true},
+        {"4 KiB window edge", Concat({TextData(4096, 7), TextData(4096, 7)}), true},
+        {"8 KiB buffer - 1", TextData(8191, 7), true},
+        {"8 KiB buffer", TextData(8192, 7), true},
+        {"8 KiB buffer + 1", TextData(8193, 7), true},
+        {"two buffers + 1", BinaryData(16385, 99), true},
+        {"text with a random island", Concat({TextData(6000, 7), RandomBytes(3000, 4), TextData(6000, 7)}), true},
         {"mixed, several MB", std::move(mixed), true},
     };
     return s;
@@ -418,23 +393,23 @@ TEST(LzhufRoundTrip, Corpus) {
         EXPECT_TRUE(sample.shrinks);
         EXPECT_LE(c.out.size(), data.size());
         EXPECT_EQ(c.result, static_cast<int32_t>(c.out.size()));
-        EXPECT_EQ(c.checksum, Sum(data));
+        EXPECT_EQ(c.checksum, static_cast<int32_t>(ByteSum(data)));
         const auto e = Expand(c.out, coLZH, static_cast<int32_t>(data.size()));
         EXPECT_EQ(e.out.size(), data.size());
         EXPECT_TRUE(e.out == data);
-        EXPECT_EQ(e.checksum, Sum(data));
+        EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(data)));
     }
 }
 
 TEST(LzhufRoundTrip, CompressesTypicalDataWell) {
-    const Bytes text = Text(100000);
+    const Bytes text = TextData(100000, 7);
     EXPECT_LT(Compress(text, coLZH).out.size(), text.size() / 3);
     // 60-byte matches of distance 1: about 10 bits per 60 bytes.
     EXPECT_LT(Compress(Bytes(100000, 0), coLZH).out.size(), 2200u);
 }
 
 TEST(LzhufRoundTrip, KeyedMember) {
-    const Bytes data = Text(20000);
+    const Bytes data = TextData(20000, 7);
     const int32_t key = static_cast<int32_t>(0xDEADBEEF);
     const auto plain = Compress(data, coLZH);
     const auto c = Compress(data, coLZH, key);
@@ -442,11 +417,11 @@ TEST(LzhufRoundTrip, KeyedMember) {
     EXPECT_NE(c.out, plain.out);
     const auto e = Expand(c.out, coLZH, static_cast<int32_t>(data.size()), key, true);
     EXPECT_EQ(e.out, data);
-    EXPECT_EQ(e.checksum, Sum(data));
+    EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(data)));
 }
 
 TEST(LzhufRoundTrip, MembersBackToBackInOneStream) {
-    const Bytes a = Text(9000), b = Binary(12000);
+    const Bytes a = TextData(9000, 7), b = BinaryData(12000, 99);
     const auto ca = Compress(a, coLZH), cb = Compress(b, coLZH);
     const Bytes both = Concat({ca.out, cb.out, Bytes{0xEE}});
     ReadOnlyMemoryStream src(both.data(), both.size());
@@ -460,7 +435,7 @@ TEST(LzhufRoundTrip, MembersBackToBackInOneStream) {
                     coLZH, sum, true, false, 0, nullptr);
     EXPECT_EQ(da.Data(), a);
     EXPECT_EQ(db.Data(), b);
-    EXPECT_EQ(sum, Sum(b));
+    EXPECT_EQ(sum, static_cast<int32_t>(ByteSum(b)));
 }
 
 // ---- bad input --------------------------------------------------------------
@@ -477,7 +452,7 @@ TEST(LzhufDecoder, AnyInputDecodesToTheTargetOrEndsAsTruncated) {
             const auto e = Expand(junk, coLZH, target);
             EXPECT_GE(e.out.size(), static_cast<size_t>(target));
             EXPECT_LT(e.out.size(), static_cast<size_t>(target) + 60);
-            EXPECT_EQ(e.checksum, Sum(e.out));
+            EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(e.out)));
         } catch (const ECodedDataTruncated&) {
             ++truncated;
         }
@@ -492,7 +467,7 @@ TEST(LzhufDecoder, AnyInputDecodesToTheTargetOrEndsAsTruncated) {
 // out one byte per read stands at that count afterwards; one with larger
 // reads stands at the end of the read that held the last byte taken.
 TEST(LzhufDecoder, TakesTheSameInputBytesWhateverTheReadSizes) {
-    const Bytes data = Concat({Text(3000), Binary(2500), Text(1500)});
+    const Bytes data = Concat({TextData(3000, 7), BinaryData(2500, 99), TextData(1500, 7)});
     const Bytes coded = Concat({Compress(data, coLZH).out, RandomBytes(400, 9)});
     const auto size = static_cast<int32_t>(coded.size());
     auto run = [&](int32_t target, int32_t maxRead, Bytes& out) {
@@ -503,7 +478,7 @@ TEST(LzhufDecoder, TakesTheSameInputBytesWhateverTheReadSizes) {
         int32_t sum = 0;
         runner.RunCodec(dst, src, size, target, coLZH, sum, true, false, 0, nullptr);
         out = dst.Data();
-        EXPECT_EQ(sum, Sum(out));
+        EXPECT_EQ(sum, static_cast<int32_t>(ByteSum(out)));
         return src.Seek(0, SeekOrigin::Current);
     };
     for (int32_t target = 1; target < static_cast<int32_t>(data.size()) + 600; target += 37) {

@@ -6,6 +6,8 @@
 namespace pellmark::test {
 namespace {
 
+using namespace pellmark::testing;
+
 Bytes Repeat(size_t n, uint8_t b) { return Bytes(n, b); }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -46,7 +48,7 @@ TEST(RleCompress, Vectors) {
         const auto r = Compress(input, coRLE);
         EXPECT_EQ(r.out, expect);
         EXPECT_EQ(r.result, static_cast<int32_t>(expect.size()));
-        EXPECT_EQ(r.checksum, Sum(input));
+        EXPECT_EQ(r.checksum, static_cast<int32_t>(ByteSum(input)));
     }
 }
 
@@ -77,7 +79,7 @@ TEST(RleExpand, Vectors) {
         // The data column holds the coded form here.
         const auto r = Expand(c.data, coRLE, 0);
         EXPECT_EQ(r.out, c.coded);
-        EXPECT_EQ(r.checksum, Sum(c.coded));
+        EXPECT_EQ(r.checksum, static_cast<int32_t>(ByteSum(c.coded)));
     }
 }
 
@@ -95,17 +97,22 @@ TEST(RleRoundTrip, MixedData) {
         const auto c = Compress(data, coRLE);
         const auto e = Expand(c.out, coRLE, 0);
         EXPECT_EQ(e.out, data);
-        EXPECT_EQ(e.checksum, c.checksum);
+        EXPECT_EQ(c.checksum, static_cast<int32_t>(ByteSum(data)));
+        EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(data)));
     }
 }
 
 TEST(RleRoundTrip, KeyedMember) {
     const Bytes data = Cat({Repeat(50, 'a'), RandomBytes(100, 3), Repeat(70, 0x94 ^ 0x11)});
     const int32_t key = 0x11223344;
+    const auto plain = Compress(data, coRLE);
     const auto c = Compress(data, coRLE, key);
+    ASSERT_EQ(c.out.size(), plain.out.size());
+    for (size_t i = 0; i < c.out.size(); ++i)
+        ASSERT_EQ(c.out[i], plain.out[i] ^ static_cast<uint8_t>(key >> (8 * (i % 4)))) << i;
     const auto e = Expand(c.out, coRLE, 0, key, true);
     EXPECT_EQ(e.out, data);
-    EXPECT_EQ(e.checksum, Sum(data));
+    EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(data)));
 }
 
 }  // namespace

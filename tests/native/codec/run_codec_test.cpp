@@ -8,6 +8,8 @@
 namespace pellmark::test {
 namespace {
 
+using namespace pellmark::testing;
+
 // Non-repeating filler without the run-length marker, so RLE keeps it as is.
 Bytes Filler(size_t n) {
     Bytes b(n);
@@ -50,12 +52,12 @@ TEST(RunCodecStored, CopiesBothWaysWithPlainChecksum) {
     c.Go(20000, 0, coNone, false);
     EXPECT_EQ(c.dst.Data(), data);
     EXPECT_EQ(c.result, 20000);  // output exactly the source size is accepted
-    EXPECT_EQ(c.checksum, Sum(data));
+    EXPECT_EQ(c.checksum, static_cast<int32_t>(ByteSum(data)));
 
     CodecRun e(data);
     e.Go(20000, 0, coNone, true);
     EXPECT_EQ(e.dst.Data(), data);
-    EXPECT_EQ(e.checksum, Sum(data));
+    EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(data)));
 }
 
 TEST(RunCodecStored, EmptyReadsAndWritesNothing) {
@@ -78,7 +80,7 @@ TEST(RunCodecStored, ChecksumWrapsModulo2To32) {
 TEST(RunCodecMethods, UnknownMethodsRunNothing) {
     for (uint8_t method : {uint8_t{coCustom}, uint8_t{5}, uint8_t{255}}) {
         for (bool expand : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "method " << int(method) << " expand " << expand);
+            SCOPED_TRACE(::testing::Message() << "method " << int(method) << " expand " << expand);
             CodecRun r(Filler(100));
             r.Go(100, 100, method, expand);
             EXPECT_TRUE(r.src.reads.empty());
@@ -156,7 +158,7 @@ TEST(RunCodecKey, ScramblesCodedBytesOnly) {
     Bytes expect = data;
     for (size_t i = 0; i < expect.size(); ++i) expect[i] ^= static_cast<uint8_t>(0x11 * (i % 4 + 1));
     EXPECT_EQ(c.dst.Data(), expect);
-    EXPECT_EQ(c.checksum, Sum(data));  // the key never enters the checksum
+    EXPECT_EQ(c.checksum, static_cast<int32_t>(ByteSum(data)));  // the key never enters the checksum
 
     struct Case {
         bool keyed;
@@ -164,11 +166,11 @@ TEST(RunCodecKey, ScramblesCodedBytesOnly) {
         bool unscrambled;
     };
     for (const Case& k : {Case{true, key, true}, Case{false, key, false}, Case{true, 0, false}}) {
-        SCOPED_TRACE(testing::Message() << "keyed " << k.keyed << " key " << k.key);
+        SCOPED_TRACE(::testing::Message() << "keyed " << k.keyed << " key " << k.key);
         CodecRun e(c.dst.Data());
         e.Go(10, 0, coNone, true, k.keyed, k.key);
         EXPECT_EQ(e.dst.Data(), k.unscrambled ? data : c.dst.Data());
-        EXPECT_EQ(e.checksum, Sum(e.dst.Data()));
+        EXPECT_EQ(e.checksum, static_cast<int32_t>(ByteSum(e.dst.Data())));
     }
 }
 
@@ -216,7 +218,7 @@ TEST(RunCodecErrors, StreamErrorsPropagateWithoutTheFinalProgressCall) {
         r.dst.failWrite = true;
         EXPECT_THROW(r.Go(100, 0, coNone, true), EWriteError);
         // The coder had finished: the checksum is set before the last flush.
-        EXPECT_EQ(r.checksum, Sum(Filler(100)));
+        EXPECT_EQ(r.checksum, static_cast<int32_t>(ByteSum(Filler(100))));
         EXPECT_EQ(r.progress, (std::vector<int32_t>{0, 100}));  // start and the refill only
     }
     {

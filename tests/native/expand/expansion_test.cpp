@@ -9,18 +9,14 @@
 #include "engine/archive/archive_writer.h"
 #include "engine/fs/files.h"
 #include "engine/segment/set_writer.h"
-#include "tests/native/segment/seg_test_util.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
+#include "tests/native/support/segment_fixture.h"
 
 namespace pellmark::test {
 namespace {
 
-using segtest::Bytes;
-using segtest::ListTree;
-using segtest::NoiseBytes;
-using segtest::ReadFile;
-using segtest::ScratchDir;
-using segtest::TextBytes;
-using segtest::WriteFile;
+using namespace pellmark::testing;
 namespace stdfs = std::filesystem;
 
 // Records what the session asks and answers from a script.
@@ -54,9 +50,9 @@ struct Recorder : ExpansionObserver {
     }
 };
 
-std::string WriteArchive(const std::string& path, const std::vector<segtest::Member>& members,
+std::string WriteArchive(const std::string& path, const std::vector<Member>& members,
                          TCompressionMethod method = coLZH5) {
-    WriteFile(path, segtest::MakeArchive(members, method));
+    WriteFile(path, MakeArchive(members, method));
     return path;
 }
 
@@ -96,11 +92,11 @@ struct SetFixture {
             std::vector<std::string> names;
             for (int m = 0; m < 3; ++m) {
                 const std::string name = "f" + std::to_string(a) + std::to_string(m) + ".bin";
-                WriteFile(src + "/" + name, NoiseBytes(30000 + 1000 * m, static_cast<uint32_t>(a * 10 + m)));
+                WriteFile(src + "/" + name, RandomBytes(30000 + 1000 * m, static_cast<uint32_t>(a * 10 + m)));
                 members.push_back({src + "/" + name, name});
                 names.push_back(name);
             }
-            const std::string arc = dir.Path() + "/a" + std::to_string(a) + ".arc";
+            const std::string arc = dir.At("a" + std::to_string(a) + ".arc");
             BuildArchive(members, arc, coLZH5, 0);
             archives.push_back({"C:\\Payload\\d" + std::to_string(a) + "\\*.*", names, arc});
         }
@@ -128,7 +124,7 @@ TEST(ExpansionSet, ExtractsEveryNamedMemberBelowTheTargetAndReportsTheRun) {
     EXPECT_EQ(r.Members, 9);
     EXPECT_EQ(r.Bytes, 3 * (30000 + 31000 + 32000));
     EXPECT_EQ(r.Segments, static_cast<int>(set.segments.size()));
-    EXPECT_EQ(ReadFile(set.out + "/Payload/d2/f21.bin"), NoiseBytes(31000, 21));
+    EXPECT_EQ(ReadFile(set.out + "/Payload/d2/f21.bin"), RandomBytes(31000, 21));
     EXPECT_EQ(ListTree(set.out).size(), 9u);
     EXPECT_TRUE(ListTree(set.temp).empty());
     // Every mount is announced with its number and expected path.
@@ -271,7 +267,7 @@ TEST(ExpansionPlacement, StoredPathsWithTheirOwnRootLandBelowTheTarget) {
 TEST(ExpansionPlacement, RootedAndShareMembersOfAnArchiveLandBelowTheTarget) {
     ScratchDir dir;
     const std::string out = dir.Sub("out");
-    const std::string arc = WriteArchive(dir.Path() + "/rooted.arc",
+    const std::string arc = WriteArchive(dir.At("rooted.arc"),
                                          {{"\\abs\\a.txt", TextBytes("rooted")},
                                           {"\\\\server\\share\\dir\\b.txt", TextBytes("unc")},
                                           {"plain.txt", TextBytes("plain")}});
@@ -279,14 +275,14 @@ TEST(ExpansionPlacement, RootedAndShareMembersOfAnArchiveLandBelowTheTarget) {
     const ExpansionResult r = RunExpansion(ExtractArchive(arc, out), observer);
     ASSERT_EQ(r.Outcome, ExpansionOutcome::Done) << r.Error;
     EXPECT_EQ(ListTree(out), (std::vector<std::string>{"abs/a.txt", "dir/b.txt", "plain.txt"}));
-    EXPECT_EQ(segtest::ReadText(out + "/dir/b.txt"), "unc");
+    EXPECT_EQ(ReadText(out + "/dir/b.txt"), "unc");
 }
 
 TEST(ExpansionPlacement, ObserverMayRenameOrSkipButNotLeaveTheTarget) {
     ScratchDir dir;
     const std::string out = dir.Sub("out");
     const std::string arc =
-        WriteArchive(dir.Path() + "/a.arc", {{"keep.txt", TextBytes("k")}, {"skip.txt", TextBytes("s")}});
+        WriteArchive(dir.At("a.arc"), {{"keep.txt", TextBytes("k")}, {"skip.txt", TextBytes("s")}});
     Recorder observer;
     observer.onMember = [](const ExpansionMember& m, std::string& path) {
         if (m.StoredPath == "skip.txt") return MemberChoice::Skip;
@@ -298,12 +294,12 @@ TEST(ExpansionPlacement, ObserverMayRenameOrSkipButNotLeaveTheTarget) {
     EXPECT_EQ(ListTree(out), (std::vector<std::string>{"keep.txt.renamed"}));
 
     observer.onMember = [&](const ExpansionMember&, std::string& path) {
-        path = dir.Path() + "/escaped.txt";
+        path = dir.At("escaped.txt");
         return MemberChoice::Write;
     };
     r = RunExpansion(ExtractArchive(arc, dir.Sub("out2")), observer);
     EXPECT_TRUE(FailedWith<EUnsafeMemberName>(r)) << r.Error;
-    EXPECT_FALSE(stdfs::exists(dir.Path() + "/escaped.txt"));
+    EXPECT_FALSE(stdfs::exists(dir.At("escaped.txt")));
 }
 
 TEST(ExpansionPlacement, NothingIsWrittenThroughALinkInTheTarget) {
@@ -313,7 +309,7 @@ TEST(ExpansionPlacement, NothingIsWrittenThroughALinkInTheTarget) {
     stdfs::create_directory_symlink(outside, out + "/sub");
     stdfs::create_symlink(outside + "/victim.txt", out + "/file.txt");
     for (const char* name : {"sub\\x.txt", "file.txt", "sub\\deeper\\y.txt"}) {
-        const std::string arc = WriteArchive(dir.Path() + "/l.arc", {{name, TextBytes("attack")}});
+        const std::string arc = WriteArchive(dir.At("l.arc"), {{name, TextBytes("attack")}});
         Recorder observer;
         const ExpansionResult r = RunExpansion(ExtractArchive(arc, out), observer);
         EXPECT_TRUE(FailedWith<ELinkInTarget>(r)) << name << ": " << r.Error;
@@ -324,9 +320,9 @@ TEST(ExpansionPlacement, NothingIsWrittenThroughALinkInTheTarget) {
 TEST(ExpansionMembers, UnknownMethodIsRefusedBeforeAnyFileIsCreated) {
     ScratchDir dir;
     const std::string out = dir.Sub("out");
-    Bytes arc = segtest::MakeArchive({{"m.txt", TextBytes("data")}}, coNone);
+    Bytes arc = MakeArchive({{"m.txt", TextBytes("data")}}, coNone);
     arc[kArchiveHeaderSize + 16] = 7;  // method byte of the only member
-    const std::string path = dir.Path() + "/m.arc";
+    const std::string path = dir.At("m.arc");
     WriteFile(path, arc);
     for (ExpansionAction action : {ExpansionAction::Extract, ExpansionAction::Test}) {
         Recorder observer;
@@ -343,9 +339,9 @@ TEST(ExpansionMembers, TruncatedMemberFailsAndLeavesNoFile) {
     ScratchDir dir;
     const std::string out = dir.Sub("out");
     const Bytes text = TextBytes(std::string(200000, 'x') + "tail");
-    Bytes arc = segtest::MakeArchive({{"big.txt", NoiseBytes(50000, 3)}, {"cut.txt", text}}, coLZH5);
+    Bytes arc = MakeArchive({{"big.txt", RandomBytes(50000, 3)}, {"cut.txt", text}}, coLZH5);
     arc.resize(arc.size() - 20);
-    const std::string path = dir.Path() + "/cut.arc";
+    const std::string path = dir.At("cut.arc");
     WriteFile(path, arc);
     Recorder observer;
     const ExpansionResult r = RunExpansion(ExtractArchive(path, out), observer);
@@ -359,7 +355,7 @@ TEST(ExpansionMembers, EmptyLastFileOfAPayloadIsExpanded) {
     const std::string src = dir.Sub("src");
     WriteFile(src + "/a.txt", TextBytes("first"));
     WriteFile(src + "/z.txt", Bytes{});
-    const std::string arc = dir.Path() + "/e.arc";
+    const std::string arc = dir.At("e.arc");
     BuildArchive({{src + "/a.txt", "a.txt"}, {src + "/z.txt", "z.txt"}}, arc, coLZH5, 0);
     const std::string out = dir.Sub("out");
     Recorder observer;
@@ -372,10 +368,10 @@ TEST(ExpansionMembers, MemberBehindTheTotalSizeIsReportedNotSilentlyDropped) {
     // An archive laid out by an older writer: the empty member comes last,
     // where readers stop before it.
     ScratchDir dir;
-    Bytes arc = segtest::MakeArchive({{"a.txt", TextBytes("first")}}, coNone);
-    const Bytes empty = segtest::MakeArchive({{"z.txt", Bytes{}}}, coNone);
+    Bytes arc = MakeArchive({{"a.txt", TextBytes("first")}}, coNone);
+    const Bytes empty = MakeArchive({{"z.txt", Bytes{}}}, coNone);
     arc.insert(arc.end(), empty.begin() + kArchiveHeaderSize, empty.end());
-    const std::string path = dir.Path() + "/old.arc";
+    const std::string path = dir.At("old.arc");
     WriteFile(path, arc);
     for (ExpansionAction action : {ExpansionAction::Extract, ExpansionAction::Test}) {
         ExpansionRequest request = ExtractArchive(path, dir.Sub("out"));
@@ -390,13 +386,13 @@ TEST(ExpansionMembers, MemberBehindTheTotalSizeIsReportedNotSilentlyDropped) {
 
 TEST(ExpansionMembers, TestFindsEveryBadMemberAndExtractStopsAtTheFirst) {
     ScratchDir dir;
-    Bytes arc = segtest::MakeArchive(
+    Bytes arc = MakeArchive(
         {{"a.txt", TextBytes("aaaa")}, {"b.txt", TextBytes("bbbb")}, {"c.txt", TextBytes("cccc")}}, coNone);
     // Spoil the data of a.txt and c.txt (stored: name then data).
     const size_t aData = kArchiveHeaderSize + kMemberHeaderSize + 5;
     arc[aData] ^= 1;
     arc[arc.size() - 1] ^= 1;
-    const std::string path = dir.Path() + "/bad.arc";
+    const std::string path = dir.At("bad.arc");
     WriteFile(path, arc);
     const std::string out = dir.Sub("out");
     ExpansionRequest request = ExtractArchive(path, out);
@@ -416,7 +412,7 @@ TEST(ExpansionMembers, TestFindsEveryBadMemberAndExtractStopsAtTheFirst) {
 TEST(ExpansionMembers, NamedMembersOnlyAndAMissingNameFails) {
     ScratchDir dir;
     const std::string arc =
-        WriteArchive(dir.Path() + "/n.arc", {{"a.txt", TextBytes("a")}, {"B.txt", TextBytes("b")}});
+        WriteArchive(dir.At("n.arc"), {{"a.txt", TextBytes("a")}, {"B.txt", TextBytes("b")}});
     const std::string out = dir.Sub("out");
     ExpansionRequest request = ExtractArchive(arc, out);
     request.Only = {"b.TXT"};
@@ -432,7 +428,7 @@ TEST(ExpansionMembers, NamedMembersOnlyAndAMissingNameFails) {
 TEST(ExpansionMembers, MissingArchiveFailsWithItsPath) {
     ScratchDir dir;
     Recorder observer;
-    const ExpansionResult r = RunExpansion(ExtractArchive(dir.Path() + "/none.arc", dir.Sub("out")), observer);
+    const ExpansionResult r = RunExpansion(ExtractArchive(dir.At("none.arc"), dir.Sub("out")), observer);
     EXPECT_TRUE(FailedWith<EFOpenError>(r));
     EXPECT_NE(r.Error.find("none.arc"), std::string::npos) << r.Error;
 }
@@ -447,7 +443,7 @@ TEST(ExpansionSet, OversizedNameListIsRefusedBeforeAnyOfItIsRead) {
     // A scan record that claims a 20 MB name list in a one-segment set: the
     // claim alone is refused, no further segment is asked for.
     ScratchDir dir;
-    segtest::RawStream s;
+    RawStream s;
     s.SetHeader(1);
     ScanHeader h;
     h.TemplateLength = 7;
@@ -455,9 +451,9 @@ TEST(ExpansionSet, OversizedNameListIsRefusedBeforeAnyOfItIsRead) {
     h.NameListSize = 20 * 1024 * 1024;
     s.Append(EncodeScanHeader(h));
     s.Append(TextBytes("C:\\*.*\\"));
-    s.Append(NoiseBytes(1000, 1));
+    s.Append(RandomBytes(1000, 1));
     const std::string media = dir.Sub("media");
-    segtest::WriteSegments(media, s.Data, {});
+    WriteSegments(media, s.Data, {});
     ExpansionRequest request;
     request.Source = ExpansionSource::SegmentSet;
     request.SetFolder = media;

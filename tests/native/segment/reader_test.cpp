@@ -7,12 +7,14 @@
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
 #include "engine/segment/set_writer.h"
-#include "seg_test_util.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
+#include "tests/native/support/segment_fixture.h"
 
 namespace pellmark {
 namespace {
 
-using namespace segtest;
+using namespace pellmark::testing;
 
 // Three small archives with name lists that pick some of their members.
 struct ThreeArchiveSet {
@@ -26,7 +28,7 @@ struct ThreeArchiveSet {
                                        {"skip.txt", TextBytes("not listed")},
                                        {"sub\\b.txt", TextBytes("beta")}}));
         stream.Archive(1, MakeArchive({{"readme.txt", TextBytes("read me")}}, coRLE));
-        stream.Archive(2, MakeArchive({{"c.bin", NoiseBytes(300, 3)}}, coLZH));
+        stream.Archive(2, MakeArchive({{"c.bin", RandomBytes(300, 3)}}, coLZH));
     }
 };
 
@@ -65,7 +67,7 @@ TEST_F(SegmentReader, ExpandsListedMembersBelowTheirTemplates) {
 
     EXPECT_EQ(ListTree(outDir), kThreeArchiveTree);
     EXPECT_EQ(ReadText(outDir + "/App/sub/b.txt"), "beta");
-    EXPECT_EQ(ReadFile(outDir + "/Other/c.bin"), NoiseBytes(300, 3));
+    EXPECT_EQ(ReadFile(outDir + "/Other/c.bin"), RandomBytes(300, 3));
     EXPECT_EQ(reader.SegSource(), (std::vector<std::string>{"C:\\App\\*.*", "C:\\App\\doc\\", "C:\\Other\\x.dat"}));
     ASSERT_EQ(reader.SegArcList().Count(), 3);
     const TSegArc& first = reader.SegArcList()[0];
@@ -93,7 +95,7 @@ TEST_F(SegmentReader, ReadsAcrossACutAtEveryPosition) {
         WriteSegments(segDir, data, {cut});
         reader.SegExpand();
         ASSERT_EQ(ListTree(outDir), kThreeArchiveTree) << "cut at " << cut;
-        ASSERT_EQ(ReadFile(outDir + "/Other/c.bin"), NoiseBytes(300, 3)) << "cut at " << cut;
+        ASSERT_EQ(ReadFile(outDir + "/Other/c.bin"), RandomBytes(300, 3)) << "cut at " << cut;
     }
     ExpectNoTempFiles();
 }
@@ -190,9 +192,18 @@ TEST_F(SegmentReader, CheckFileSeesOnlyPayloadMembers) {
     reader.SegExpand();
     EXPECT_EQ(seen, (std::vector<std::string>{"C:\\App\\a.txt", "C:\\App\\sub\\b.txt", "C:\\App\\doc\\readme.txt",
                                               "C:\\Other\\c.bin"}));
-    // The application's handlers are back after the scan and stay assigned.
-    EXPECT_TRUE(static_cast<bool>(reader.OnCheckFile()));
-    EXPECT_TRUE(static_cast<bool>(reader.OnShowProgress()));
+    EXPECT_GT(progress, 0) << "the payload reports its progress to the application";
+    // The application's handlers are back after the scan (not the scan's own
+    // ones) and stay assigned: calling them reaches this test.
+    ASSERT_TRUE(static_cast<bool>(reader.OnCheckFile()));
+    ASSERT_TRUE(static_cast<bool>(reader.OnShowProgress()));
+    std::string probe = "C:\\probe";
+    reader.OnCheckFile()(probe, pmExpand);
+    EXPECT_EQ(seen.back(), "C:\\probe");
+    const int before = progress;
+    int32_t pct = 50;
+    reader.OnShowProgress()(pct);
+    EXPECT_EQ(progress, before + 1);
 }
 
 TEST_F(SegmentReader, BeforeExpandMaySkipArchivesAndClearFiles) {
@@ -368,8 +379,12 @@ TEST_F(SegmentReader, NameListErrorsRemoveTempFiles) {
     WriteSegments(segDir, s.Data, {});
     EXPECT_THROW(reader.SegExpand(), EBadChecksum);
     ExpectNoTempFiles();
-    // The application's handlers are restored after a failed scan too.
-    EXPECT_TRUE(static_cast<bool>(reader.OnCheckFile()));
+    // The application's handler (placing members below outDir) is restored
+    // after a failed scan too, not left as the scan's own.
+    ASSERT_TRUE(static_cast<bool>(reader.OnCheckFile()));
+    std::string path = "C:\\App\\a.txt";
+    reader.OnCheckFile()(path, pmExpand);
+    EXPECT_EQ(path, files::JoinPath(outDir, "\\App\\a.txt"));
 }
 
 TEST_F(SegmentReader, NegativeSizesAreRefused) {
@@ -395,7 +410,7 @@ TEST_F(SegmentReader, NegativeSizesAreRefused) {
 
 TEST_F(SegmentReader, ProgressOfTheArchiveCopy) {
     // A stored member of noise: the archive is a little above 300000 bytes.
-    const Bytes payload = NoiseBytes(300000, 9);
+    const Bytes payload = RandomBytes(300000, 9);
     RawStream s;
     s.SetHeader(1);
     s.ScanNames("C:\\Big\\", {"big.bin"});

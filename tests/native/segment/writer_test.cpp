@@ -5,12 +5,14 @@
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
 #include "engine/segment/set_writer.h"
-#include "seg_test_util.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
+#include "tests/native/support/segment_fixture.h"
 
 namespace pellmark {
 namespace {
 
-using namespace segtest;
+using namespace pellmark::testing;
 
 class SetWriter : public ::testing::Test {
 protected:
@@ -23,7 +25,7 @@ protected:
     // A small payload: text, noise, an empty file, a nested folder.
     std::vector<SetMemberInput> MakePayload(size_t noiseSize = 70000) {
         WriteText(srcDir + "/readme.txt", std::string(5000, 'r') + "\r\nend\r\n");
-        WriteFile(srcDir + "/bin/tool.exe", NoiseBytes(noiseSize, 1));
+        WriteFile(srcDir + "/bin/tool.exe", RandomBytes(noiseSize, 1));
         WriteFile(srcDir + "/empty.dat", {});
         std::string text;
         for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i % 97) + "\r\n";
@@ -36,7 +38,7 @@ protected:
 
     std::vector<std::string> BuildSet(const std::vector<SetMemberInput>& members, TCompressionMethod method,
                                       SegmentSetWriter& writer, const std::string& templ = "C:\\Payload\\*.*") {
-        const std::string archive = scratch.Path() + "/payload.arc";
+        const std::string archive = scratch.At("payload.arc");
         BuildArchive(members, archive, method, 0, 0x2C210000);
         SetArchiveInput in;
         in.Template = templ;
@@ -138,14 +140,14 @@ TEST_F(SetWriter, SameInputsGiveIdenticalSegments) {
 
 TEST_F(SetWriter, SeveralArchivesWithTheirOwnTemplates) {
     const auto members = MakePayload(3000);
-    BuildArchive({members[0], members[1]}, scratch.Path() + "/a0.arc", coLZH, 0, 0x2C210000);
-    BuildArchive({members[3]}, scratch.Path() + "/a1.arc", coRLE, 0, 0x2C210000);
+    BuildArchive({members[0], members[1]}, scratch.At("a0.arc"), coLZH, 0, 0x2C210000);
+    BuildArchive({members[3]}, scratch.At("a1.arc"), coRLE, 0, 0x2C210000);
     std::vector<SetArchiveInput> ins(2);
     ins[0].Template = "C:\\";
-    ins[0].ArchivePath = scratch.Path() + "/a0.arc";
+    ins[0].ArchivePath = scratch.At("a0.arc");
     ins[0].Names = {"readme.txt"};  // tool.exe stays in the archive, unnamed
     ins[1].Template = "D:\\Docs\\*.*";
-    ins[1].ArchivePath = scratch.Path() + "/a1.arc";
+    ins[1].ArchivePath = scratch.At("a1.arc");
     ins[1].Names = {"doc\\deep\\notes.txt"};
     ins[1].ScanInfo = 7;
     SegmentSetWriter writer(setDir);
@@ -185,7 +187,7 @@ TEST_F(SetWriter, ExtensionPutsEachSegmentInItsOwnFolder) {
 
 TEST_F(SetWriter, RefusesWhatCannotBeRead) {
     const auto members = MakePayload(100);
-    BuildArchive(members, scratch.Path() + "/a.arc", coNone, 0);
+    BuildArchive(members, scratch.At("a.arc"), coNone, 0);
     struct Case {
         std::string templ;
         std::vector<std::string> names;
@@ -203,7 +205,7 @@ TEST_F(SetWriter, RefusesWhatCannotBeRead) {
         in.Template = c.templ;
         in.Names = c.names;
         in.RecordWidth = c.width;
-        in.ArchivePath = scratch.Path() + "/a.arc";
+        in.ArchivePath = scratch.At("a.arc");
         SegmentSetWriter writer(setDir);
         try {
             writer.Write({in});

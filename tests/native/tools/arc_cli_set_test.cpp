@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "engine/archive/archive_writer.h"
-#include "tests/native/archive/archive_fixture.h"
-#include "tools/arc/arc_cli.h"
-
-#ifdef PELLMARK_ARC_SETS
 #include "engine/segment/set_writer.h"
+#include "tests/native/support/archive_fixture.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
+#include "tools/arc/arc_cli.h"
 
 namespace pellmark {
 namespace {
@@ -31,7 +31,7 @@ ToolResult RunTool(const std::vector<std::string>& args, bool progress = false) 
 void MakeSet(const ScratchDir& dir, const std::string& folder, const std::string& base) {
     std::filesystem::create_directories(dir / folder);
     TArchiveWriter w;
-    w.AddMember("a.txt", B("set member"), kDate, 0x20);
+    w.AddMember("a.txt", TextBytes("set member"), kDate, 0x20);
     const std::string arc = (dir / (base + ".arc")).string();
     w.WriteFile(arc);
     SegmentSetWriter sets((dir / folder).string());
@@ -49,7 +49,7 @@ TEST(ArcCliSets, FolderOrFirstSegmentGoesToTheSetCommands) {
     EXPECT_EQ(r.code, 0) << r.err;
     r = RunTool({"x", (dir / "set").string(), "-o", (dir / "out").string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(ReadFileBytes(dir / "out/Payload/a.txt"), B("set member"));
+    EXPECT_EQ(ReadFile(dir / "out/Payload/a.txt"), TextBytes("set member"));
     r = RunTool({"x", (dir / "set").string(), "a.txt"});
     EXPECT_EQ(r.code, 2) << "names cannot be chosen from a set";
 }
@@ -68,7 +68,7 @@ TEST(ArcCliSets, BaseNamesTheSegmentFiles) {
 TEST(ArcCliSets, PlainArchiveNamedLikeASegmentStaysPlain) {
     ScratchDir dir;
     TArchiveWriter w;
-    w.AddMember("p.txt", B("plain"), kDate, 0x20);
+    w.AddMember("p.txt", TextBytes("plain"), kDate, 0x20);
     w.WriteFile((dir / "x.001").string());
     const ToolResult r = RunTool({"l", (dir / "x.001").string()});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -77,4 +77,3 @@ TEST(ArcCliSets, PlainArchiveNamedLikeASegmentStaysPlain) {
 
 }  // namespace
 }  // namespace pellmark
-#endif

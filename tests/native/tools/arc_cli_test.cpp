@@ -2,8 +2,10 @@
 
 #include <sstream>
 
-#include "tests/native/archive/archive_fixture.h"
 #include "engine/archive/archive_writer.h"
+#include "tests/native/support/archive_fixture.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 #include "tools/arc/arc_cli.h"
 
 namespace pellmark {
@@ -66,14 +68,14 @@ TEST(ArcCli, HelpExitsZero) {
 
 TEST(ArcCli, DataAndFileErrorsExitOneWithOneLine) {
     ScratchDir dir;
-    WriteFileBytes(dir / "junk.arc", B("this is not an archive at all, but it is long enough"));
+    WriteFile(dir / "junk.arc", TextBytes("this is not an archive at all, but it is long enough"));
     RawArchive type0;
     type0.type = 0;
-    type0.members = {{.name = "a", .data = B("x")}};
-    WriteFileBytes(dir / "type0.arc", type0.Build());
+    type0.members = {{.name = "a", .data = TextBytes("x")}};
+    WriteFile(dir / "type0.arc", type0.Build());
     RawArchive bad;
-    bad.members = {{.name = "a", .data = B("x"), .method = 1, .checksum = 1u}};
-    WriteFileBytes(dir / "badsum.arc", bad.Build());
+    bad.members = {{.name = "a", .data = TextBytes("x"), .method = 1, .checksum = 1u}};
+    WriteFile(dir / "badsum.arc", bad.Build());
     fs::create_directories(dir / "emptyfolder");
     const struct {
         std::vector<std::string> args;
@@ -108,10 +110,10 @@ TEST_P(ArcRoundTrip, CreateThenListTestExtract) {
         const std::string line = "line " + std::to_string(i % 97) + "\n";
         text.insert(text.end(), line.begin(), line.end());
     }
-    WriteFileBytes(dir / "in/a.txt", text);
-    WriteFileBytes(dir / "in/sub/r.bin", RandomBytes(5000, 11));
-    WriteFileBytes(dir / "in/sub/deeper/empty", {});
-    WriteFileBytes(dir / "single.dat", B("single file"));
+    WriteFile(dir / "in/a.txt", text);
+    WriteFile(dir / "in/sub/r.bin", RandomBytes(5000, 11));
+    WriteFile(dir / "in/sub/deeper/empty", {});
+    WriteFile(dir / "single.dat", TextBytes("single file"));
     const std::string arc = (dir / "p.arc").string();
 
     for (const char* key : {"0", "123456789"}) {
@@ -135,10 +137,10 @@ TEST_P(ArcRoundTrip, CreateThenListTestExtract) {
         const std::string out = (dir / (std::string("out") + key)).string();
         r = RunTool({"x", arc, "-o", out, "--key", key});
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"a.txt", "single.dat", "sub/deeper/empty", "sub/r.bin"}));
-        EXPECT_EQ(ReadFileBytes(fs::path(out) / "a.txt"), text);
-        EXPECT_EQ(ReadFileBytes(fs::path(out) / "sub/r.bin"), RandomBytes(5000, 11));
-        EXPECT_EQ(ReadFileBytes(fs::path(out) / "single.dat"), B("single file"));
+        EXPECT_EQ(ListTree(out), (std::vector<std::string>{"a.txt", "single.dat", "sub/deeper/empty", "sub/r.bin"}));
+        EXPECT_EQ(ReadFile(fs::path(out) / "a.txt"), text);
+        EXPECT_EQ(ReadFile(fs::path(out) / "sub/r.bin"), RandomBytes(5000, 11));
+        EXPECT_EQ(ReadFile(fs::path(out) / "single.dat"), TextBytes("single file"));
     }
     // Locked now: no key, or the wrong one, fails the test.
     for (const char* key : {"0", "123456788"}) {
@@ -154,25 +156,25 @@ INSTANTIATE_TEST_SUITE_P(Methods, ArcRoundTrip, ::testing::Values("none", "rle",
 TEST(ArcCli, FixedTimeMakesReproducibleArchives) {
     ScratchDir dir;
     fs::create_directories(dir / "in");
-    WriteFileBytes(dir / "in/a", B("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
-    WriteFileBytes(dir / "in/b", B("b"));
+    WriteFile(dir / "in/a", TextBytes("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"));
+    WriteFile(dir / "in/b", TextBytes("b"));
     ASSERT_EQ(RunTool({"c", (dir / "1.arc").string(), (dir / "in").string(), "--fixed-time"}).code, 0);
     fs::last_write_time(dir / "in/a", fs::last_write_time(dir / "in/a") - std::chrono::hours(30));
     ASSERT_EQ(RunTool({"c", (dir / "2.arc").string(), (dir / "in").string(), "--fixed-time"}).code, 0);
-    EXPECT_EQ(ReadFileBytes(dir / "1.arc"), ReadFileBytes(dir / "2.arc"));
+    EXPECT_EQ(ReadFile(dir / "1.arc"), ReadFile(dir / "2.arc"));
 }
 
 TEST(ArcCli, ExtractChosenNamesAndKeepRootedNamesInside) {
     ScratchDir dir;
     RawArchive r;
-    r.members = {{.name = "a.txt", .data = B("a")},
-                 {.name = "\\rooted\\b.txt", .data = B("b")},
-                 {.name = "c.txt", .data = B("c")}};
-    WriteFileBytes(dir / "r.arc", r.Build());
+    r.members = {{.name = "a.txt", .data = TextBytes("a")},
+                 {.name = "\\rooted\\b.txt", .data = TextBytes("b")},
+                 {.name = "c.txt", .data = TextBytes("c")}};
+    WriteFile(dir / "r.arc", r.Build());
     const std::string out = (dir / "o").string();
     Result res = RunTool({"x", (dir / "r.arc").string(), "-o", out, "C.TXT", "\\rooted\\b.txt"});
     EXPECT_EQ(res.code, 0) << res.err;
-    EXPECT_EQ(FilesBelow(dir / "o"), (std::vector<std::string>{"c.txt", "rooted/b.txt"}));
+    EXPECT_EQ(ListTree(dir / "o"), (std::vector<std::string>{"c.txt", "rooted/b.txt"}));
     res = RunTool({"x", (dir / "r.arc").string(), "-o", out, "nothere"});
     EXPECT_EQ(res.code, 1);
 }
@@ -180,8 +182,8 @@ TEST(ArcCli, ExtractChosenNamesAndKeepRootedNamesInside) {
 TEST(ArcCli, ExtractMakesTheOutputFolderWhateverItsName) {
     ScratchDir dir;
     RawArchive r;
-    r.members = {{.name = "sub\\a", .data = B("a")}};
-    WriteFileBytes(dir / "r.arc", r.Build());
+    r.members = {{.name = "sub\\a", .data = TextBytes("a")}};
+    WriteFile(dir / "r.arc", r.Build());
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path());
     const Result res = RunTool({"x", "r.arc", "-o", "o"});
@@ -189,19 +191,19 @@ TEST(ArcCli, ExtractMakesTheOutputFolderWhateverItsName) {
     fs::current_path(before);
     EXPECT_EQ(res.code, 0) << res.err;
     EXPECT_EQ(dotted.code, 0) << dotted.err;
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"o/sub/a", "p/q/sub/a", "r.arc"}));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"o/sub/a", "p/q/sub/a", "r.arc"}));
 }
 
 TEST(ArcCli, ExtractRefusesUnsafeNames) {
     ScratchDir dir;
     RawArchive r;
-    r.members = {{.name = "ok", .data = B("a")}, {.name = "..\\..\\escape", .data = B("b")}};
-    WriteFileBytes(dir / "evil.arc", r.Build());
+    r.members = {{.name = "ok", .data = TextBytes("a")}, {.name = "..\\..\\escape", .data = TextBytes("b")}};
+    WriteFile(dir / "evil.arc", r.Build());
     fs::create_directories(dir / "deep/out");
     const Result res = RunTool({"x", (dir / "evil.arc").string(), "-o", (dir / "deep/out").string()});
     EXPECT_EQ(res.code, 1);
     EXPECT_NE(res.err.find("Unsafe member name: ..\\..\\escape"), std::string::npos) << res.err;
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"deep/out/ok", "evil.arc"}));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"deep/out/ok", "evil.arc"}));
     EXPECT_EQ(RunTool({"t", (dir / "evil.arc").string()}).code, 1);
 }
 
@@ -210,13 +212,13 @@ TEST(ArcCli, CorruptedDataFailsTheTest) {
     fs::create_directories(dir / "in");
     Bytes text;
     for (int i = 0; i < 3000; ++i) text.push_back(static_cast<uint8_t>("abcabcabd"[i % 9]));
-    WriteFileBytes(dir / "in/t", text);
+    WriteFile(dir / "in/t", text);
     for (const char* m : {"rle", "lzh", "lh5"}) {
         const std::string arc = (dir / (std::string(m) + ".arc")).string();
         ASSERT_EQ(RunTool({"c", arc, (dir / "in").string(), "-m", m}).code, 0);
-        Bytes bytes = ReadFileBytes(arc);
+        Bytes bytes = ReadFile(arc);
         bytes[bytes.size() - 3] ^= 0x55;
-        WriteFileBytes(arc, bytes);
+        WriteFile(arc, bytes);
         const Result r = RunTool({"t", arc});
         EXPECT_EQ(r.code, 1) << m;
         EXPECT_EQ(Lines(r.err), 1u) << r.err;

@@ -1,85 +1,16 @@
-#include "seg_test_util.h"
+#include "tests/native/support/segment_fixture.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-
-#include <unistd.h>
+#include <filesystem>
 
 #include "engine/fs/files.h"
 #include "engine/segment/set_writer.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 
-namespace segtest {
+namespace pellmark::testing {
 
-namespace {
-std::atomic<int> counter{0};
-}
-
-ScratchDir::ScratchDir() {
-    const auto base = fs::temp_directory_path();
-    for (;;) {
-        const fs::path p = base / ("pellmark-seg-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        if (fs::create_directory(p)) {
-            path_ = p.string();
-            return;
-        }
-    }
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
-std::string ScratchDir::Sub(const std::string& name) const {
-    const fs::path p = fs::path(path_) / name;
-    fs::create_directories(p);
-    return p.string();
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(pellmark::files::HostPath(path), std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& enginePath, const Bytes& bytes) {
-    const std::string path = pellmark::files::HostPath(enginePath);
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadText(const std::string& path) {
-    const Bytes b = ReadFile(path);
-    return std::string(b.begin(), b.end());
-}
-
-void WriteText(const std::string& path, const std::string& text) { WriteFile(path, TextBytes(text)); }
-
-Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes NoiseBytes(size_t size, uint32_t seed) {
-    Bytes b(size);
-    uint32_t x = seed * 2654435761u + 1;
-    for (auto& c : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<uint8_t>(x);
-    }
-    return b;
-}
-
-std::vector<std::string> ListTree(const std::string& folder) {
-    std::vector<std::string> out;
-    if (!fs::exists(folder)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) out.push_back(fs::relative(e.path(), folder).generic_string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+namespace fs = std::filesystem;
 
 Bytes MakeArchive(const std::vector<Member>& members, pellmark::TCompressionMethod method, int32_t key) {
     pellmark::TArchiveWriter writer;
@@ -171,4 +102,4 @@ std::string MissingMessage(const std::string& segName) {
 const char* const kWrongSegmentMessage =
     "Incorrect segmented mounted!\n\rCorrect and then press OK, or Cancel to abort";
 
-}  // namespace segtest
+}  // namespace pellmark::testing

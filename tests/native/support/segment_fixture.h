@@ -1,10 +1,10 @@
-// Helpers of the segment tests: scratch folders, raw data streams cut into
-// segment files wherever a test wants, scripted answers to the questions.
+// Segment sets for the segment and tool tests: raw data streams assembled
+// record by record and cut into segment files wherever a test wants, and
+// scripted answers to the reader's questions.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,33 +14,9 @@
 #include "engine/segment/seg_records.h"
 #include "engine/segment/segment.h"
 
-namespace segtest {
+namespace pellmark::testing {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-// A fresh folder below the system's temp folder, removed at the end.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string Sub(const std::string& name) const;  // created
-private:
-    std::string path_;
-};
-
-Bytes ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const Bytes& bytes);
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
-Bytes TextBytes(const std::string& text);
-// Deterministic, hardly compressible bytes.
-Bytes NoiseBytes(size_t size, uint32_t seed);
-// Every regular file below a folder, as relative paths with "/".
-std::vector<std::string> ListTree(const std::string& folder);
 
 // A member of a test archive.
 struct Member {
@@ -104,4 +80,4 @@ void Prepare(pellmark::TSegArchiver& reader, const std::string& segDir, const st
 std::string MissingMessage(const std::string& segName);
 extern const char* const kWrongSegmentMessage;
 
-}  // namespace segtest
+}  // namespace pellmark::testing

@@ -7,14 +7,16 @@
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
 #include "engine/segment/set_writer.h"
-#include "seg_test_util.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
+#include "tests/native/support/segment_fixture.h"
 #include "tools/arc/set_commands.h"
 #include "tools/pack/pack.h"
 
 namespace pellmark {
 namespace {
 
-using namespace segtest;
+using namespace pellmark::testing;
 
 // ---- The file map -------------------------------------------------------------------
 
@@ -71,15 +73,15 @@ class PackTool : public ::testing::Test {
 public:
     ScratchDir scratch;
     std::string payload = scratch.Sub("payload");
-    std::string out = scratch.Path() + "/medium";
-    std::string cfg = scratch.Path() + "/install.cfg";
-    std::string map = scratch.Path() + "/files.map";
+    std::string out = scratch.At("medium");
+    std::string cfg = scratch.At("install.cfg");
+    std::string map = scratch.At("files.map");
 
     void SetUp() override { MakePayload(); }
     void MakePayload() {
         WriteText(payload + "/license.txt", "Licence\r\n");
         WriteText(payload + "/readme.txt", "Read me\r\n");
-        WriteFile(payload + "/bin/app.exe", NoiseBytes(50000, 5));
+        WriteFile(payload + "/bin/app.exe", RandomBytes(50000, 5));
         WriteText(payload + "/docs/a.txt", std::string(20000, 'a'));
         WriteText(payload + "/docs/deep/b.txt", "b");
         std::filesystem::create_directories(payload + "/docs/empty");
@@ -119,7 +121,7 @@ protected:
             ASSERT_EQ(recorded.substr(0, 3), "C:\\");
             if (recorded.back() == '\\') continue;
             const std::string rel = recorded.substr(3);
-            EXPECT_EQ(ReadFile(work.Path() + "/work/" + files::HostPath(rel)), ReadFile(payload + "/" + files::HostPath(rel)))
+            EXPECT_EQ(ReadFile(work.At("work/" + files::HostPath(rel))), ReadFile(payload + "/" + files::HostPath(rel)))
                 << rel;
             ++files;
         }
@@ -187,7 +189,7 @@ TEST_F(PackTool, FailuresAreOneLineWithExitOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakePayload();
-        out = scratch.Path() + "/medium";
+        out = scratch.At("medium");
         c.arrange(*this);
         std::string err;
         EXPECT_EQ(Pack({}, &err), 1);
@@ -246,7 +248,7 @@ TEST_F(ArcSetCommands, ListTestExtract) {
     EXPECT_NE(o.find("OK: 1 archives, 5 members"), std::string::npos) << o;
 
     SetCommandOptions x;
-    x.OutputDir = scratch.Path() + "/x";
+    x.OutputDir = scratch.At("x");
     ASSERT_EQ(Run('x', out, o, e, x), 0) << e;
     EXPECT_EQ(ListTree(x.OutputDir),
               (std::vector<std::string>{"bin/app.exe", "docs/a.txt", "docs/deep/b.txt", "license.txt", "readme.txt"}));
@@ -279,7 +281,7 @@ TEST_F(ArcSetCommands, LockedMediumNeedsItsKey) {
 
 TEST_F(ArcSetCommands, MissingSegment) {
     ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
-    std::filesystem::rename(out + "/disk.002", scratch.Path() + "/disk.002");
+    std::filesystem::rename(out + "/disk.002", scratch.At("disk.002"));
     std::string o, e;
     EXPECT_EQ(Run('t', out, o, e), 1);
     EXPECT_EQ(e, "pellmark-arc: missing segment file " + out + "/disk.002\n");
@@ -290,7 +292,7 @@ TEST_F(ArcSetCommands, MissingSegment) {
     withAnswers.OnSegmentNeeded = [&](uint16_t number, const std::string& path, MountProblem problem, std::string&) {
         asked.push_back(std::to_string(number) + " " + files::HostPath(path) +
                         (problem == MountProblem::Missing ? " missing" : " wrong"));
-        std::filesystem::rename(scratch.Path() + "/disk.002", out + "/disk.002");
+        std::filesystem::rename(scratch.At("disk.002"), out + "/disk.002");
         return MountAnswer::Retry;
     };
     EXPECT_EQ(Run('t', out, o, e, withAnswers), 0) << e;
@@ -305,12 +307,12 @@ TEST_F(ArcSetCommands, RefusesUnsafeSetsAndNonSets) {
     const std::string setDir = scratch.Sub("evil");
     WriteSegments(setDir, s.Data, {});
     SetCommandOptions x;
-    x.OutputDir = scratch.Path() + "/x";
+    x.OutputDir = scratch.At("x");
     std::string o, e;
     EXPECT_EQ(Run('x', setDir, o, e, x), 1);
     EXPECT_EQ(e, "pellmark-arc: (TSegArchiver) Unsafe template path: C:\\..\\..\\outside\\\n");
-    EXPECT_TRUE(ListTree(scratch.Path() + "/x").empty());
-    EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/outside"));
+    EXPECT_TRUE(ListTree(scratch.At("x")).empty());
+    EXPECT_FALSE(std::filesystem::exists(scratch.At("outside")));
 
     EXPECT_FALSE(IsSegmentSetPath(payload));
     EXPECT_FALSE(IsSegmentSetPath(payload + "/readme.txt"));
@@ -332,14 +334,14 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 TEST(PackProgram, DemoMediumEndToEnd) {
     ScratchDir scratch;
     const std::string demo = PELLMARK_DEMO_DIR;
-    const std::string out = scratch.Path() + "/medium";
+    const std::string out = scratch.At("medium");
     ASSERT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " --help"), 0);
     ASSERT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " --segment-size 16384 " + Quote(demo + "/payload") + " " +
                     Quote(demo + "/install.cfg") + " " + Quote(demo + "/files.map") + " " + Quote(out)),
               0);
     EXPECT_EQ(Shell(Quote(PELLMARK_ARC_EXE) + " t " + Quote(out)), 0);
-    EXPECT_EQ(Shell(Quote(PELLMARK_ARC_EXE) + " x -o " + Quote(scratch.Path() + "/x") + " " + Quote(out)), 0);
-    EXPECT_EQ(ReadFile(scratch.Path() + "/x/license.txt"), ReadFile(demo + "/payload/license.txt"));
+    EXPECT_EQ(Shell(Quote(PELLMARK_ARC_EXE) + " x -o " + Quote(scratch.At("x")) + " " + Quote(out)), 0);
+    EXPECT_EQ(ReadFile(scratch.At("x/license.txt")), ReadFile(demo + "/payload/license.txt"));
     EXPECT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " " + Quote(demo + "/payload")), 2);
     EXPECT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " " + Quote(demo + "/payload") + " nothing.cfg " +
                     Quote(demo + "/files.map") + " " + Quote(out)),
