@@ -54,6 +54,8 @@ Application::~Application() {
 
 Application& Application::Current() { return *current; }
 
+bool Application::Exists() { return current != nullptr; }
+
 void Application::Dispatch(MSG& message) {
     if (IsKeyMessage(message.message)) {
         if (Form* form = Form::FromRoot(GetAncestor(message.hwnd, GA_ROOT)); form && form->HandleKey(message))

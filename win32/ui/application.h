@@ -19,8 +19,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The application of this process; exists while an Application object lives.
+    // The application of this process; only while an Application object lives.
     static Application& Current();
+    static bool Exists();
 
     void SetTitle(const std::string& title) { title_ = title; }
     const std::string& Title() const { return title_; }

@@ -21,7 +21,9 @@ public:
 
 }  // namespace
 
-void ShowMessage(const std::string& text) { MessageDialog(text, Application::Current().Title(), MB_OK); }
+void ShowMessage(const std::string& text) {
+    MessageDialog(text, Application::Exists() ? Application::Current().Title() : std::string(), MB_OK);
+}
 
 int MessageDialog(const std::string& text, const std::string& caption, UINT flags) {
     return MessageBoxA(OwnerWindow(), text.c_str(), caption.c_str(), flags | MB_SETFOREGROUND);

@@ -37,6 +37,7 @@ FolderEdit::FolderEdit(Window& parent, const std::string& text, int left, int to
     // The button comes after the edit in the tab order.
     SetWindowPos(browse_.Handle(), hwnd_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     browse_.onClick = [this] { Browse(); };
+    browse_.SetHint(title_);
 }
 
 bool FolderEdit::Browse() {

@@ -1,6 +1,7 @@
 // A folder field: an "Edit" with a browse button ("Button", caption "...")
 // beside it that opens the shell's folder dialog (which can make a new
-// folder). Both are children of the given parent.
+// folder). Both are children of the given parent; the button's hint and
+// the dialog's title are "Browse for Directory".
 #pragma once
 
 #include <string>
@@ -19,7 +20,10 @@ public:
     // the text. Returns whether one was chosen.
     bool Browse();
     std::string DialogTitle() const { return title_; }
-    void SetDialogTitle(const std::string& title) { title_ = title; }
+    void SetDialogTitle(const std::string& title) {
+        title_ = title;
+        browse_.SetHint(title);
+    }
     Button& BrowseButton() { return browse_; }
 
 private:

@@ -86,12 +86,15 @@ void Form::Close() {
     if (modal_ && result_ == ModalResult::None) result_ = ModalResult::Cancel;
     if (!modal_) Hide();  // a modal loop hides its form after enabling the others again
     if (onClose) onClose();
-    Application& app = Application::Current();
-    if (app.MainForm() == this) app.Terminate(app.ExitCode());
+    if (Application::Exists() && Application::Current().MainForm() == this)
+        Application::Current().Terminate(Application::Current().ExitCode());
     PostMessageA(nullptr, WM_NULL, 0, 0);  // wake the loop that waits for this form
 }
 
-ModalResult Form::ShowModal() { return Application::Current().RunModal(*this); }
+ModalResult Form::ShowModal() {
+    if (!Application::Exists()) return ModalResult::Cancel;  // no loop to run it in
+    return Application::Current().RunModal(*this);
+}
 
 void Form::EndModal(ModalResult result) {
     result_ = result;

@@ -1,5 +1,7 @@
 #include "win32/ui/window.h"
 
+#include <commctrl.h>
+
 #include <set>
 #include <vector>
 
@@ -36,6 +38,7 @@ HFONT DefaultFont() {
 }
 
 Window::~Window() {
+    if (hint_ && IsWindow(hint_)) DestroyWindow(hint_);
     // A parent destroyed first took this window with it; the handle may even
     // name another window by now, so only our own window is destroyed.
     if (!hwnd_ || !IsWindow(hwnd_) || FromHandle(hwnd_) != this) return;
@@ -123,6 +126,40 @@ void Window::Focus() { SetFocus(hwnd_); }
 bool Window::ContainsFocus() const {
     HWND focus = GetFocus();
     return focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+}
+
+void Window::SetHint(const std::string& text) {
+    if (!hint_) {
+        hint_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                                0, 0, GetAncestor(hwnd_, GA_ROOT), nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!hint_) return;
+        TTTOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+        tool.lpszText = const_cast<char*>("");
+        SendMessageA(hint_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    tool.lpszText = const_cast<char*>(text.c_str());
+    SendMessageA(hint_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(hint_, TTM_ACTIVATE, !text.empty(), 0);
+}
+
+std::string Window::Hint() const {
+    if (!hint_) return "";
+    char text[512] = "";
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    tool.lpszText = text;
+    SendMessageA(hint_, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    return text;
 }
 
 void Window::SetFont(const FontSpec& spec) {

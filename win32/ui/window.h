@@ -65,6 +65,10 @@ public:
     void Focus();
     bool ContainsFocus() const;
 
+    // A tip shown while the mouse rests on the window ("" removes it).
+    void SetHint(const std::string& text);
+    std::string Hint() const;
+
     // A font of its own for this window (and the default font otherwise).
     void SetFont(const FontSpec& spec);
     HFONT Font() const;
@@ -91,6 +95,7 @@ protected:
 
 private:
     FontHandle font_;
+    HWND hint_ = nullptr;  // the tooltip window of SetHint, destroyed with the object
 };
 
 // A window of a class this layer registers. Its window procedure finds the

@@ -172,5 +172,24 @@ TEST(Dialogs, InputBoxGivesTheTypedTextOnOkAndNothingOnCancel) {
     EXPECT_EQ(ui::InputBox("Folder", "Where to?", "C:\\"), std::nullopt);
 }
 
+TEST(Dialogs, FolderBrowserStartsAtTheTypedFolderAndPutsTheChoiceInTheEdit) {
+    ui::Application app;
+    SampleForm sample;
+    sample.form.Show();
+    EXPECT_EQ(sample.folder.BrowseButton().Hint(), "Browse for Directory");
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    sample.folder.SetText(std::string(windows) + "\\");
+    ui::OneShotTimer answer;
+    answer.onTimer = [&] {
+        HWND box = FindOwnWindow("#32770");
+        if (!box) return answer.Start(5);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    };
+    answer.Start(20);
+    sample.folder.BrowseButton().Click();
+    EXPECT_EQ(sample.folder.Text(), std::string(windows));
+}
+
 }  // namespace
 }  // namespace pellmark::test
