@@ -2,6 +2,7 @@
 // notebook's one visible page, and the controls' own state.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -42,6 +43,27 @@ TEST_F(Controls, FormIsFoundByClassAndCaption) {
     EXPECT_EQ(FindWindowA("TSampleScreen", "Pellmark 2000"), sample.form.Handle());
     EXPECT_EQ(sample.form.ClientWidthPixels(), ui::Scale(441));
     EXPECT_EQ(sample.form.ClientHeightPixels(), ui::Scale(273));
+}
+
+// Run with Wine's LogPixels at 144 and PELLMARK_EXPECT_DPI=144 to check the
+// scaling at a DPI other than 96.
+TEST_F(Controls, DesignPixelsAndFontsFollowTheSystemDpi) {
+    const int dpi = ui::SystemDpi();
+    if (const char* expected = std::getenv("PELLMARK_EXPECT_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(expected));
+    }
+    EXPECT_EQ(sample.wizard.WidthPixels(), MulDiv(441, dpi, 96));
+    EXPECT_EQ(sample.next.HeightPixels(), MulDiv(25, dpi, 96));
+    LOGFONTA font{};
+    GetObjectA(sample.next.Font(), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(11, dpi, 96));
+    // The caption fits its button at any DPI.
+    ui::WindowDc dc(sample.next.Handle());
+    ui::SelectedObject selected(dc.Get(), sample.next.Font());
+    SIZE text{};
+    GetTextExtentPoint32A(dc.Get(), "Next >>", 7, &text);
+    EXPECT_LT(text.cx, sample.next.WidthPixels());
+    EXPECT_LT(text.cy, sample.next.HeightPixels());
 }
 
 TEST_F(Controls, EveryControlHasItsClassAndCaption) {
