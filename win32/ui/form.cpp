@@ -28,6 +28,8 @@ FocusKind KindOf(HWND focus) {
 
 bool CanTakeFocus(HWND window) { return window && IsWindowVisible(window) && IsWindowEnabled(window); }
 
+bool IsTabStop(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_TABSTOP) != 0; }
+
 struct MnemonicSearch {
     char letter;
     HWND found;
@@ -133,7 +135,7 @@ void Form::EnsureFocusIn(HWND inside) {
     Form* form = FromRoot(root);
     if (!form) return;
     HWND focus = GetFocus();
-    if (focus && IsChild(root, focus) && CanTakeFocus(focus)) return;
+    if (focus && IsChild(root, focus) && CanTakeFocus(focus) && IsTabStop(focus)) return;
     HWND target = nullptr;
     if (Button* button = form->FirstShown(form->defaultButtons_)) target = button->Handle();
     if (!target) target = GetNextDlgTabItem(root, nullptr, FALSE);
@@ -150,7 +152,7 @@ bool Form::HandleKey(const MSG& message) {
     switch (message.message) {
     case WM_KEYDOWN:
         key.virtualKey = static_cast<int>(message.wParam);
-        return RunKeyCommand(static_cast<int>(ClassifyKey(key, kind)), false, 0);
+        return RunKeyCommand(ClassifyKey(key, kind), 0);
     case WM_CHAR: {
         // The character of a key handled at WM_KEYDOWN must not reach the control.
         const int vk = message.wParam == '\t' ? kKeyTab
@@ -167,20 +169,20 @@ bool Form::HandleKey(const MSG& message) {
         key.virtualKey = static_cast<unsigned char>(letter);
         key.alt = true;
         key.ctrl = false;
-        return RunKeyCommand(static_cast<int>(ClassifyKey(key, kind)), true, letter);
+        return RunKeyCommand(ClassifyKey(key, kind), letter);
     }
     default:
         return false;
     }
 }
 
-bool Form::RunKeyCommand(int command, bool fromMnemonic, char mnemonic) {
+bool Form::RunKeyCommand(KeyCommand command, char mnemonic) {
     HWND focus = GetFocus();
-    switch (static_cast<KeyCommand>(command)) {
+    switch (command) {
     case KeyCommand::FocusNext:
     case KeyCommand::FocusPrevious: {
         HWND from = (focus && IsChild(hwnd_, focus)) ? focus : nullptr;
-        HWND next = GetNextDlgTabItem(hwnd_, from, command == static_cast<int>(KeyCommand::FocusPrevious));
+        HWND next = GetNextDlgTabItem(hwnd_, from, command == KeyCommand::FocusPrevious);
         if (next) {
             SetFocus(next);
             if (IsClass(next, "Edit") && !(GetWindowLongA(next, GWL_STYLE) & ES_MULTILINE))
@@ -198,7 +200,7 @@ bool Form::RunKeyCommand(int command, bool fromMnemonic, char mnemonic) {
         if (Button* button = FirstShown(cancelButtons_)) button->Click();
         return true;
     case KeyCommand::PressMnemonic: {
-        if (!fromMnemonic) return false;
+        if (mnemonic == 0) return false;
         MnemonicSearch search{mnemonic, nullptr};
         EnumChildWindows(hwnd_, FindMnemonicButton, reinterpret_cast<LPARAM>(&search));
         if (!search.found) return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/keyboard.h"
 #include "win32/ui/container.h"
 
 namespace pellmark::ui {
@@ -59,8 +60,9 @@ public:
     bool HandleKey(const MSG& message);
     // The form whose top-level window is `root`, or nullptr.
     static Form* FromRoot(HWND root);
-    // Gives the focus a visible, enabled control of the form that holds
-    // `inside` when it has none: the default button, else the first tab stop.
+    // Gives the focus a visible, enabled tab stop of the form that holds
+    // `inside` when no such control has it (a hidden control's focus falls
+    // back to its container): the default button, else the first tab stop.
     static void EnsureFocusIn(HWND inside);
 
     std::function<bool()> onCloseQuery;       // false: stay open for now
@@ -74,7 +76,7 @@ protected:
 
 private:
     friend class Application;
-    bool RunKeyCommand(int command, bool fromMnemonic, char mnemonic);
+    bool RunKeyCommand(KeyCommand command, char mnemonic);
     Button* FirstShown(const std::vector<Button*>& buttons) const;
     void FitScreen(int width, int height);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/metrics.h"
+#include "win32/ui/form.h"
 
 namespace pellmark::ui {
 
@@ -89,12 +90,9 @@ int Window::HeightPixels() const {
 
 namespace {
 
-// The first tab stop of the window's top-level form that can take the focus.
 void MoveFocusAwayFrom(HWND leaving) {
     HWND root = GetAncestor(leaving, GA_ROOT);
-    if (!root || root == leaving) return;
-    HWND next = GetNextDlgTabItem(root, nullptr, FALSE);
-    SetFocus(next && next != leaving && !IsChild(leaving, next) ? next : root);
+    if (root && root != leaving) Form::EnsureFocusIn(root);
 }
 
 }  // namespace

@@ -119,7 +119,10 @@ TEST_F(FormKeyboard, FocusOnALeftPageMovesToTheDefaultButton) {
     // And hiding the focused button hands the focus on within the form.
     sample.next.SetVisible(false);
     HWND focus = GetFocus();
-    EXPECT_TRUE(focus && IsChild(sample.form.Handle(), focus) && IsWindowVisible(focus)) << ClassOf(focus);
+    EXPECT_TRUE(focus && IsChild(sample.form.Handle(), focus) && IsWindowVisible(focus) &&
+                (GetWindowLongA(focus, GWL_STYLE) & WS_TABSTOP))
+        << ClassOf(focus);
+    EXPECT_EQ(focus, sample.list.Handle());  // the first tab stop of what is shown
 }
 
 }  // namespace
