@@ -10,23 +10,22 @@
 namespace pellmark::test {
 namespace {
 
-constexpr UINT kProbe = WM_APP + 7;
+struct WindowSearch {
+    const char* className;
+    HWND found;
+};
 
-// A window of this process of the class, or nullptr.
+BOOL CALLBACK MatchVisibleOfClass(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    if (ClassOf(window) != search->className || !IsWindowVisible(window)) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A shown top-level window of this thread of the class, or nullptr.
 HWND FindOwnWindow(const char* className) {
-    struct Search {
-        const char* className;
-        HWND found;
-    } search{className, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (ClassOf(window) != s->className || !IsWindowVisible(window)) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchVisibleOfClass, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
