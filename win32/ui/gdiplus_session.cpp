@@ -29,6 +29,10 @@ struct PropertyItem {
     void* value;
 };
 constexpr ULONG kPropertyTagFrameDelay = 0x5100;
+// What one picture may hold once decoded: each frame is a GDI bitmap (a
+// process has about 10,000 GDI objects) of width x height x 4 bytes.
+constexpr UINT kMaxFrames = 1024;
+constexpr unsigned long long kMaxDecodedBytes = 256ull << 20;
 // FrameDimensionTime, the dimension of an animation's frames.
 constexpr GUID kFrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
 
@@ -119,6 +123,7 @@ DecodedPicture GdiPlusSession::Decode(const std::vector<std::uint8_t>& bytes, CO
     api_->height(image.get(), &height);
     if (width == 0 || height == 0 || width > 16384 || height > 16384) return picture;
     if (api_->frameCount(image.get(), &kFrameDimensionTime, &frames) != kOk || frames == 0) frames = 1;
+    if (frames > kMaxFrames || 4ull * width * height * frames > kMaxDecodedBytes) return picture;
 
     std::vector<std::uint32_t> delays;
     UINT propertyBytes = 0;

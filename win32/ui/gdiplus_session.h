@@ -37,7 +37,8 @@ public:
 
     // Decodes every frame of a picture (GIF, BMP, PNG...) held in memory; the
     // frames of an animation come composited, with their delays. Pixels the
-    // picture leaves transparent show `background`. Empty on failure.
+    // picture leaves transparent show `background`. Empty on failure and for
+    // pictures too big to hold (over 1024 frames or 256 MiB of frames).
     DecodedPicture Decode(const std::vector<std::uint8_t>& bytes, COLORREF background) const;
 
     struct Api;

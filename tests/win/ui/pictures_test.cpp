@@ -149,6 +149,15 @@ TEST(AnimatedImage, RefusesWhatIsNotAPicture) {
     app.ProcessMessages();
 }
 
+TEST(AnimatedImage, RefusesAnimationsTooBigToHold) {
+    ui::Application app;
+    SampleForm sample;
+    ui::AnimatedImage gif(sample.first, 0, 0, 10, 10);
+    ASSERT_TRUE(gif.LoadFromMemory(MakeGif(1, {0, 1}, 5)));
+    EXPECT_FALSE(gif.LoadFromMemory(MakeGif(1, std::vector<int>(1025, 2), 5)));
+    EXPECT_EQ(gif.FrameCount(), 0);  // the earlier picture is gone too
+}
+
 TEST(Image, LoadsABmpAtItsSizeAndLeavesItsCornerColourOutWhenTransparent) {
     ui::Application app;
     ScratchDir dir;
