@@ -59,8 +59,6 @@ void ShadowLabel::SetAlign(TextAlign align) {
     Repaint();
 }
 
-void ShadowLabel::SetLabelFont(const FontSpec& font) { SetFont(font); }
-
 void ShadowLabel::FitToText() {
     if (autoSize_) {
         WindowDc screen(hwnd_);

@@ -28,7 +28,6 @@ public:
     // every change of text or font; others keep the bounds they are given.
     void SetAutoSize(bool autoSize);
     void SetAlign(TextAlign align);
-    void SetLabelFont(const FontSpec& font);
 
     // Draws the label's text and shadow into dc at the origin (no background).
     void PaintText(HDC dc) const;

@@ -80,6 +80,24 @@ TEST(ApplicationLoop, CloseRequestIsDeferredWhileTheHookRefusesAndEndOfSessionAs
     EXPECT_FALSE(sample.form.CloseRequested());
 }
 
+TEST(ApplicationLoop, FullScreenFormCoversTheScreenAndFollowsADisplayChange) {
+    ui::Application app;
+    ui::FormOptions options;
+    options.fullScreen = true;
+    ui::Form screen("TDisplayScreen", "Pellmark 2000", options);
+    int resized = 0;
+    screen.onResize = [&] { ++resized; };
+    screen.Show();
+    EXPECT_EQ(screen.ClientWidthPixels(), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(screen.ClientHeightPixels(), GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_FALSE(GetWindowLongA(screen.Handle(), GWL_STYLE) & WS_CAPTION);
+    resized = 0;
+    SendMessageA(screen.Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 600));
+    EXPECT_EQ(screen.ClientWidthPixels(), 800);
+    EXPECT_EQ(screen.ClientHeightPixels(), 600);
+    EXPECT_GE(resized, 1);
+}
+
 TEST(ApplicationLoop, ModalFormReturnsItsResultAndDisablesTheOthersMeanwhile) {
     ui::Application app;
     SampleForm owner;
