@@ -2,8 +2,9 @@
 // works once the form is the foreground window: the keys reach the focused
 // control through the server's input queue, key states (Shift, Alt) included,
 // and TranslateMessage makes WM_SYSCHAR of Alt+letter as on Windows. A posted
-// WM_KEYDOWN also works, but leaves GetKeyState untouched, so Shift+Tab and
-// Alt need SendInput.
+// WM_KEYDOWN (Tab, Enter, Esc, Space) or WM_SYSCHAR (Alt+letter) to the
+// focused window works too, from another process as well, but leaves
+// GetKeyState untouched, so Shift+Tab needs SendInput.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -110,6 +111,22 @@ TEST_F(FormKeyboard, SpaceTogglesTheFocusedListRowAndCheckBox) {
     sample.notebook.SetPageIndex(0);
     sample.check.Focus();
     ASSERT_TRUE(Press(VK_SPACE, {}, [&] { return sample.check.Checked(); })) << "Space on the check box";
+}
+
+TEST_F(FormKeyboard, PostedKeyMessagesWorkAsADriverSendsThem) {
+    sample.memo.Focus();
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    ASSERT_TRUE(PumpUntil(app, [&] { return GetFocus() == sample.check.Handle(); })) << "Tab";
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_SPACE, 1);
+    PostMessageA(GetFocus(), WM_KEYUP, VK_SPACE, 0xC0000001);
+    ASSERT_TRUE(PumpUntil(app, [&] { return sample.check.Checked(); })) << "Space";
+    PostMessageA(GetFocus(), WM_SYSCHAR, 'b', 1 << 29);
+    ASSERT_TRUE(PumpUntil(app, [&] { return sample.backClicks == 1; })) << "Alt+B";
+    sample.memo.Focus();
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(PumpUntil(app, [&] { return sample.nextClicks == 1; })) << "Enter";
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    ASSERT_TRUE(PumpUntil(app, [&] { return sample.cancelClicks == 1; })) << "Esc";
 }
 
 TEST_F(FormKeyboard, FocusOnALeftPageMovesToTheDefaultButton) {
