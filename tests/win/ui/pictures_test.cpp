@@ -1,0 +1,204 @@
+// Still and animated pictures, and GDI+ loaded from System32 at run time.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/win/support/scratch.h"
+#include "tests/win/ui/sample_form.h"
+#include "win32/ui/animated_image.h"
+#include "win32/ui/image.h"
+#include "win32/ui/startup.h"
+
+namespace pellmark::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void PutWord(Bytes& out, unsigned value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+// A GIF of `side` x `side` pixels with one frame per colour index (palette:
+// red, blue, green, white), each shown for `delay` hundredths. The LZW data
+// sends a clear code before every pixel, so the code table never grows and
+// every code is 3 bits wide: valid, if not small.
+Bytes MakeGif(int side, const std::vector<int>& frameColours, unsigned delay) {
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    PutWord(gif, side);
+    PutWord(gif, side);
+    gif.insert(gif.end(), {0x91, 0, 0});  // global table of 4 colours
+    gif.insert(gif.end(), {255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255});
+    const char loop[] = "NETSCAPE2.0";
+    gif.insert(gif.end(), {0x21, 0xFF, 11});
+    gif.insert(gif.end(), loop, loop + 11);
+    gif.insert(gif.end(), {3, 1, 0, 0, 0});
+    for (int colour : frameColours) {
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0x04});  // graphic control: keep the frame, delay follows
+        PutWord(gif, delay);
+        gif.insert(gif.end(), {0, 0});
+        gif.push_back(0x2C);
+        PutWord(gif, 0);
+        PutWord(gif, 0);
+        PutWord(gif, side);
+        PutWord(gif, side);
+        gif.push_back(0);
+        gif.push_back(2);  // LZW minimum code size
+        Bytes data;
+        unsigned bits = 0, count = 0;
+        auto code = [&](unsigned value) {
+            bits |= value << count;
+            count += 3;
+            while (count >= 8) {
+                data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        for (int i = 0; i < side * side; ++i) {
+            code(4);  // clear
+            code(static_cast<unsigned>(colour));
+        }
+        code(5);  // end of information
+        if (count) data.push_back(static_cast<std::uint8_t>(bits));
+        for (size_t at = 0; at < data.size(); at += 255) {
+            const size_t length = std::min<size_t>(255, data.size() - at);
+            gif.push_back(static_cast<std::uint8_t>(length));
+            gif.insert(gif.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + length));
+        }
+        gif.push_back(0);
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
+// A 2 x 2 24-bit BMP: bottom-left pixel `corner`, the others `fill`.
+std::string MakeBmp(COLORREF corner, COLORREF fill) {
+    Bytes bmp = {'B', 'M'};
+    auto put32 = [&bmp](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put32(70);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(2);
+    put32(2);
+    PutWord(bmp, 1);
+    PutWord(bmp, 24);
+    for (int i = 0; i < 6; ++i) put32(0);
+    auto pixel = [&bmp](COLORREF c) { bmp.insert(bmp.end(), {GetBValue(c), GetGValue(c), GetRValue(c)}); };
+    pixel(corner);  // rows bottom-up, each padded to four bytes
+    pixel(fill);
+    bmp.insert(bmp.end(), {0, 0});
+    pixel(fill);
+    pixel(fill);
+    bmp.insert(bmp.end(), {0, 0});
+    return std::string(bmp.begin(), bmp.end());
+}
+
+// Paints with `paint` into a white 32-bit bitmap and returns the pixel at x, y.
+template <typename Paint>
+COLORREF PixelAfter(Paint paint, int width, int height, int x, int y) {
+    ui::WindowDc screen(nullptr);
+    ui::MemoryDc dc(screen.Get());
+    ui::BitmapHandle bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
+    ui::SelectedObject selected(dc.Get(), bitmap.Get());
+    RECT all{0, 0, width, height};
+    FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    paint(dc.Get());
+    return GetPixel(dc.Get(), x, y);
+}
+
+TEST(AnimatedImage, DecodesEveryFrameWithItsDelayAndAdvancesOnItsTimer) {
+    ui::Application app;
+    SampleForm sample;
+    ui::AnimatedImage gif(sample.first, 300, 4, 10, 10);
+    ASSERT_TRUE(gif.LoadFromMemory(MakeGif(4, {0, 1}, 2)));
+    ASSERT_EQ(gif.FrameCount(), 2);
+    EXPECT_EQ(gif.FrameDelayMs(0), 20);
+    EXPECT_EQ(gif.FrameDelayMs(1), 20);
+    EXPECT_EQ(gif.WidthPixels(), 4);  // sized to the picture
+    auto frameColour = [&gif] { return PixelAfter([&gif](HDC dc) { gif.PaintFrame(dc); }, 4, 4, 1, 1); };
+    EXPECT_EQ(frameColour(), RGB(255, 0, 0));
+
+    sample.form.Show();
+    gif.Start();
+    ASSERT_TRUE(PumpUntil(app, [&] { return gif.CurrentFrame() == 1; })) << "no second frame";
+    EXPECT_EQ(frameColour(), RGB(0, 0, 255));
+    ASSERT_TRUE(PumpUntil(app, [&] { return gif.CurrentFrame() == 0; })) << "the animation does not loop";
+    gif.Stop();
+    const int stoppedAt = gif.CurrentFrame();
+    PumpUntil(app, [] { return false; }, 60);
+    EXPECT_EQ(gif.CurrentFrame(), stoppedAt);
+}
+
+TEST(AnimatedImage, RefusesWhatIsNotAPicture) {
+    ui::Application app;
+    SampleForm sample;
+    ui::AnimatedImage gif(sample.first, 0, 0, 10, 10);
+    const Bytes gifBytes = MakeGif(4, {0, 1}, 2);
+    const Bytes cases[] = {{}, {'G', 'I', 'F'}, Bytes(gifBytes.begin(), gifBytes.begin() + 13), Bytes(100, 0xAB)};
+    for (const Bytes& bytes : cases) {
+        EXPECT_FALSE(gif.LoadFromMemory(bytes)) << bytes.size() << " bytes";
+        EXPECT_EQ(gif.FrameCount(), 0);
+    }
+    EXPECT_FALSE(gif.LoadFromFile("C:\\no such folder\\logo.gif"));
+    gif.Start();  // nothing to animate: harmless
+    app.ProcessMessages();
+}
+
+TEST(AnimatedImage, RefusesAnimationsTooBigToHold) {
+    ui::Application app;
+    SampleForm sample;
+    ui::AnimatedImage gif(sample.first, 0, 0, 10, 10);
+    ASSERT_TRUE(gif.LoadFromMemory(MakeGif(1, {0, 1}, 5)));
+    EXPECT_FALSE(gif.LoadFromMemory(MakeGif(1, std::vector<int>(1025, 2), 5)));
+    EXPECT_EQ(gif.FrameCount(), 0);  // the earlier picture is gone too
+}
+
+TEST(Image, LoadsABmpAtItsSizeAndLeavesItsCornerColourOutWhenTransparent) {
+    ui::Application app;
+    ScratchDir dir;
+    WriteFile(dir / "logo.bmp", MakeBmp(RGB(255, 0, 255), RGB(0, 128, 0)));
+    SampleForm sample;
+    ui::Image image(sample.first, 0, 0, 50, 50);
+    ASSERT_TRUE(image.LoadFromFile(dir / "logo.bmp"));
+    EXPECT_EQ(image.WidthPixels(), 2);
+    EXPECT_EQ(image.HeightPixels(), 2);
+    auto pixel = [&image](int x, int y) { return PixelAfter([&image](HDC dc) { image.PaintPicture(dc); }, 2, 2, x, y); };
+    EXPECT_EQ(pixel(0, 1), RGB(255, 0, 255));
+    EXPECT_EQ(pixel(1, 0), RGB(0, 128, 0));
+    image.SetTransparent(true);
+    EXPECT_EQ(pixel(0, 1), RGB(255, 255, 255));  // the white below shows through
+    EXPECT_EQ(pixel(1, 1), RGB(0, 128, 0));
+
+    EXPECT_FALSE(image.LoadFromFile(dir / "missing.bmp"));
+    EXPECT_FALSE(image.HasPicture());
+    WriteFile(dir / "junk.bmp", "BM not a bitmap");
+    EXPECT_FALSE(image.LoadFromFile(dir / "junk.bmp"));
+}
+
+TEST(Startup, SystemDllsComeFromSystem32EvenWithAPlantedCopyInTheCurrentFolder) {
+    ScratchDir dir;
+    WriteFile(dir / "gdiplus.dll", "MZ planted");
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(dir.Path().c_str());
+    EXPECT_TRUE(ui::RestrictDllSearchToSystem32());
+    HMODULE module = ui::LoadSystemLibrary("gdiplus.dll");
+    SetCurrentDirectoryA(previous);
+    ASSERT_NE(module, nullptr);
+    char path[MAX_PATH];
+    GetModuleFileNameA(module, path, MAX_PATH);
+    CharLowerA(path);
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    CharLowerA(system);
+    EXPECT_EQ(std::string(path).rfind(system, 0), 0u) << path;
+    FreeLibrary(module);
+}
+
+}  // namespace
+}  // namespace pellmark::test

@@ -1,0 +1,142 @@
+#include "win32/ui/animated_image.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace pellmark::ui {
+namespace {
+
+constexpr char kAnimatedImageClass[] = "TAnimatedImage";
+constexpr UINT_PTR kFrameTimer = 1;
+constexpr std::streamoff kMaxPictureBytes = 64 * 1024 * 1024;
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return false;
+    const std::streamoff size = file.tellg();
+    if (size <= 0 || size > kMaxPictureBytes) return false;
+    bytes.resize(static_cast<size_t>(size));
+    file.seekg(0);
+    return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
+}  // namespace
+
+AnimatedImage::AnimatedImage(Window& parent, int left, int top, int width, int height)
+    : background_(GetSysColor(COLOR_BTNFACE)) {
+    EnsureClass(kAnimatedImageClass);
+    Create(kAnimatedImageClass, "", WS_CHILD | WS_VISIBLE, 0, parent.Handle(),
+           RECT{Scale(left), Scale(top), Scale(left) + Scale(width), Scale(top) + Scale(height)});
+}
+
+bool AnimatedImage::LoadFromFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        Clear();
+        return false;
+    }
+    return LoadFromMemory(bytes);
+}
+
+bool AnimatedImage::LoadFromMemory(const std::vector<std::uint8_t>& bytes) {
+    const bool wasAnimating = animating_;
+    Stop();
+    {
+        GdiPlusSession gdiplus;
+        picture_ = gdiplus.Decode(bytes, background_);
+    }
+    current_ = 0;
+    Layout();
+    if (wasAnimating) Start();
+    return !picture_.frames.empty();
+}
+
+void AnimatedImage::Clear() {
+    Stop();
+    picture_ = DecodedPicture{};
+    current_ = 0;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void AnimatedImage::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    Layout();
+}
+
+void AnimatedImage::SetFillParent(bool fill) {
+    fillParent_ = fill;
+    Layout();
+}
+
+void AnimatedImage::Layout() {
+    if (fillParent_) {
+        RECT parent;
+        GetClientRect(GetParent(hwnd_), &parent);
+        SetWindowPos(hwnd_, nullptr, 0, 0, parent.right, parent.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (autoSize_ && !picture_.frames.empty()) {
+        SetWindowPos(hwnd_, nullptr, 0, 0, picture_.width, picture_.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void AnimatedImage::Start() {
+    animating_ = true;
+    ArmTimer();
+}
+
+void AnimatedImage::Stop() {
+    animating_ = false;
+    if (hwnd_) KillTimer(hwnd_, kFrameTimer);
+}
+
+void AnimatedImage::ArmTimer() {
+    if (!animating_ || picture_.frames.size() < 2) return;
+    SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(picture_.frames[static_cast<size_t>(current_)].delayMs), nullptr);
+}
+
+void AnimatedImage::PaintFrame(HDC dc) const {
+    if (picture_.frames.empty()) return;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    MemoryDc source(dc);
+    SelectedObject selected(source.Get(), picture_.frames[static_cast<size_t>(current_)].bitmap.Get());
+    if (fillParent_) {
+        // The frame panel's inside: the picture centred, the rest in the background colour.
+        BrushHandle fill(CreateSolidBrush(background_));
+        FillRect(dc, &client, fill.Get());
+        BitBlt(dc, (client.right - picture_.width) / 2, (client.bottom - picture_.height) / 2, picture_.width,
+               picture_.height, source.Get(), 0, 0, SRCCOPY);
+        return;
+    }
+    BitBlt(dc, 0, 0, picture_.width, picture_.height, source.Get(), 0, 0, SRCCOPY);
+}
+
+LRESULT AnimatedImage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam != kFrameTimer) break;
+        KillTimer(hwnd_, kFrameTimer);
+        if (!animating_ || picture_.frames.size() < 2) return 0;
+        current_ = (current_ + 1) % FrameCount();
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        ArmTimer();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PaintDc paint(hwnd_);
+        RECT client;
+        GetClientRect(hwnd_, &client);
+        BrushHandle fill(CreateSolidBrush(background_));
+        FillRect(paint.Get(), &client, fill.Get());
+        PaintFrame(paint.Get());
+        return 0;
+    }
+    default:
+        break;
+    }
+    return CustomWindow::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace pellmark::ui
