@@ -1,0 +1,72 @@
+// Copying the setup files: exact contents, and errors that name the file
+// they are about without leaving a copy behind.
+#include "engine/bootstrap/file_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/fs/files.h"
+#include "tests/native/segment/seg_test_util.h"
+
+namespace pellmark::test {
+namespace {
+
+using segtest::Bytes;
+using segtest::NoiseBytes;
+using segtest::ReadFile;
+using segtest::ScratchDir;
+using segtest::WriteFile;
+namespace stdfs = std::filesystem;
+
+// The error CopyWholeFile raised, or none.
+template <class E>
+std::string CopyError(const std::string& source, const std::string& target) {
+    try {
+        CopyWholeFile(source, target);
+    } catch (const E& e) {
+        return e.Path().empty() ? "(no path) " + e.FullText() : e.Path();
+    }
+    return "(no error)";
+}
+
+TEST(FileCopy, CopiesEveryByteAndReplacesAnOlderTarget) {
+    ScratchDir dir;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{65537}, size_t{300000}}) {
+        const Bytes data = NoiseBytes(size, static_cast<uint32_t>(size));
+        WriteFile(dir.Path() + "/source", data);
+        WriteFile(dir.Path() + "/target", NoiseBytes(400000, 1));
+        CopyWholeFile(dir.Path() + "/source", dir.Path() + "/target");
+        EXPECT_EQ(ReadFile(dir.Path() + "/target"), data) << size;
+    }
+}
+
+TEST(FileCopy, FailuresNameTheirFileAndLeaveNoTarget) {
+    ScratchDir dir;
+    const std::string source = dir.Path() + "/install.cfg";
+    WriteFile(source, NoiseBytes(1000, 2));
+    const std::string missing = dir.Path() + "/finstall.cfg";
+    const std::string target = dir.Sub("work") + "/install.cfg";
+
+    EXPECT_EQ(CopyError<EFOpenError>(missing, target), missing);
+    EXPECT_FALSE(stdfs::exists(target));
+
+    const std::string noFolder = dir.Path() + "/none/install.cfg";
+    EXPECT_EQ(CopyError<EFCreateError>(source, noFolder), noFolder);
+
+    // A folder where the source should be.
+    EXPECT_EQ(CopyError<EFOpenError>(dir.Sub("folder"), target), dir.Path() + "/folder");
+    EXPECT_FALSE(stdfs::exists(target));
+}
+
+TEST(FileCopy, OntoItselfIsRefusedAndTheFileKept) {
+    ScratchDir dir;
+    const Bytes data = NoiseBytes(5000, 3);
+    const std::string path = dir.Path() + "/setup.exe";
+    WriteFile(path, data);
+    EXPECT_EQ(CopyError<EFCreateError>(path, dir.Path() + "/./setup.exe"), dir.Path() + "/./setup.exe");
+    EXPECT_EQ(ReadFile(path), data);
+}
+
+}  // namespace
+}  // namespace pellmark::test
