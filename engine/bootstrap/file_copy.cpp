@@ -44,7 +44,8 @@ void CopyContents(FileStream& in, const std::string& source, int64_t size, FileS
     }
     if (copied != size) {
         throw WithContext(EReadError("Stream read error"), source,
-                          "ended after " + std::to_string(copied) + " of " + std::to_string(size) + " bytes");
+                          "size changed while copying (" + std::to_string(size) + " bytes at opening, " +
+                              std::to_string(copied) + " read)");
     }
 }
 

@@ -59,6 +59,21 @@ TEST(FileCopy, FailuresNameTheirFileAndLeaveNoTarget) {
     EXPECT_FALSE(stdfs::exists(target));
 }
 
+TEST(FileCopy, SourceWhoseBytesDoNotMatchItsSizeFailsAndLeavesNoTarget) {
+    // A /proc file reports size 0 and yields its text: as a file that
+    // changed while it was copied.
+    ScratchDir dir;
+    const std::string target = dir.Path() + "/copy";
+    try {
+        CopyWholeFile("/proc/self/status", target);
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Path(), "/proc/self/status");
+        EXPECT_NE(e.Cause().find("size changed while copying"), std::string::npos) << e.FullText();
+    }
+    EXPECT_FALSE(stdfs::exists(target));
+}
+
 TEST(FileCopy, OntoItselfIsRefusedAndTheFileKept) {
     ScratchDir dir;
     const Bytes data = NoiseBytes(5000, 3);
