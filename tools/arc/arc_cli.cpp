@@ -252,7 +252,7 @@ int Test(const Options& o, std::ostream& out, std::ostream& err, bool progress) 
             if (file.Position() > dataEnd || (h.Method != coCustom && file.Size() < dataEnd))
                 problem = "coded data cut short";
         } catch (const Exception& e) {
-            problem = e.what();
+            problem = e.FullText();
         }
         bar.Finish();
         if (!problem.empty() && failures++ == 0) firstProblem = name + ": " + problem;
@@ -424,6 +424,10 @@ int RunArc(const std::vector<std::string>& args, std::ostream& out, std::ostream
             case 'x': return Extract(o, out, progress);
             default: return Create(o, out);
         }
+    } catch (const Exception& e) {
+        out << std::flush;
+        err << kPrefix << e.FullText() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         out << std::flush;
         err << kPrefix << e.what() << '\n';

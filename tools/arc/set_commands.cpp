@@ -230,7 +230,7 @@ private:
             try {
                 checker_.ExpandMember(sink, src, mh, methodID);
             } catch (const Exception& e) {
-                throw Exception("archive " + std::to_string(h.Sequence) + ", member " + name + ": " + e.what());
+                throw Exception("archive " + std::to_string(h.Sequence) + ", member " + name + ": " + e.FullText());
             }
             src.SetPosition(dataStart + mh.CompressedSize);
             seen.push_back(Lower(name));
@@ -305,7 +305,8 @@ int RunSetCommand(char command, const std::string& path, const SetCommandOptions
         run->Run();
         return 0;
     } catch (const std::exception& e) {
-        std::string message = e.what();
+        const auto* ours = dynamic_cast<const Exception*>(&e);
+        std::string message = ours ? ours->FullText() : e.what();
         if (run && message == segmsg::kAborted && !run->Questions().Problem().empty()) {
             message = run->Questions().Problem();
         }
