@@ -12,6 +12,7 @@
 cd "$(dirname "$0")/.."
 root=$(pwd)
 failed=0
+checked="includes"
 
 fail() {
   echo "$1"
@@ -29,17 +30,25 @@ while [ $# -gt 0 ]; do
     --sources)
       hits=$(grep -E "^($root/)?win32/" "$2" || true)
       [ -n "$hits" ] && fail "The engine library compiles Win32 layer sources:" "$hits"
+      checked="$checked, sources"
       shift 2
       ;;
     --archive)
       archive=$2 nm=$3
       shift 3
+      # The C runtime's functions are imported too (__imp_toupper ...); a hit
+      # is an import that one of the Windows libraries provides (its name,
+      # zero-terminated, is in that library's symbol table).
       imports=$("$nm" -u "$archive" | awk '$NF ~ /^__imp_/ { print $NF }' | sort -u)
-      provided=$(for lib in "$@"; do "$nm" --defined-only "$lib" 2>/dev/null; done |
-        awk '$NF ~ /^__imp_/ { print $NF }' | sort -u)
-      hits=$(comm -12 <(echo "$imports") <(echo "$provided"))
+      hits=
+      for name in $imports; do
+        for lib in "$@"; do
+          if LC_ALL=C grep -qaP "\x00\Q$name\E\x00" "$lib"; then hits="$hits$name ($(basename "$lib"))"$'\n'; fi
+        done
+      done
       [ -n "$hits" ] && fail "The engine library calls Windows DLL functions:" "$hits"
-      [ -z "$provided" ] && fail "No import library could be read:" "$*"
+      [ $# -eq 0 ] || [ ! -r "$1" ] && fail "No import library to check against:" "$*"
+      checked="$checked, library imports"
       set --
       ;;
     *)
@@ -53,4 +62,4 @@ if [ $failed -ne 0 ]; then
   echo "1 failed"
   exit 1
 fi
-echo "the engine includes and links nothing of the Win32 layer"
+echo "engine/ is portable (checked: $checked)"
