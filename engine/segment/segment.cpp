@@ -13,6 +13,7 @@ constexpr const char* kMountAdvice = "\n\rCorrect and then press OK, or Cancel t
 // Causes of our own, where the system reported nothing wrong.
 constexpr const char* kNoSegmentHeader = "no segment header";
 constexpr const char* kSegmentEndsEarly = "the segment ends before its data";
+constexpr const char* kFileEndsEarly = "the file ends early";
 
 // A name list's text is held in memory as strings; a list this long is no
 // real set's and would only exhaust the memory.
@@ -373,11 +374,13 @@ void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth) {
         while (remaining > 0) {
             std::fill(segBuffer_.begin(), segBuffer_.end(), 0);
             const int32_t want = static_cast<int32_t>(std::min<int64_t>(recordWidth, remaining));
+            int32_t got = 0;
             try {
-                list->ReadBuffer(segBuffer_.data(), want);
+                got = list->Read(segBuffer_.data(), want);
             } catch (const Exception& e) {
                 throw WithCauseOf(ESegError(segmsg::kStreamReadFailed), e);
             }
+            if (got != want) throw WithContext(ESegError(segmsg::kStreamReadFailed), tempList, kFileEndsEarly);
             arc.Files.push_back(WithoutTrailingBlanks(TextUpToZero(segBuffer_.data(), static_cast<size_t>(want))));
             remaining -= want;
         }
