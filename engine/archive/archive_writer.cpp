@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "engine/fs/files.h"
 
@@ -132,8 +133,15 @@ void TArchiveWriter::Write(Stream& dest) {
 }
 
 void TArchiveWriter::WriteFile(const std::string& path) {
-    FileStream out(path, FileMode::Create);
-    Write(out);
+    auto out = std::make_unique<FileStream>(path, FileMode::Create);
+    try {
+        Write(*out);
+    } catch (...) {
+        // Half an archive would read as a damaged one later.
+        out.reset();
+        files::RemoveFile(path);
+        throw;
+    }
 }
 
 }  // namespace pellmark

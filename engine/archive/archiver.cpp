@@ -239,6 +239,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
         const uint32_t attributes = static_cast<uint16_t>(h.Attributes);
         try {
             ExpandMember(*file, source, h, methodID);
+            file->SetDosDateTime(h.FileDate);
         } catch (const EInvalidKey&) {
             file->Close();
             files::RemoveFile(output);
@@ -247,12 +248,17 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
             file->Close();
             files::RemoveFile(output);
             throw;
+        } catch (const EStreamError&) {
+            // A full disk or a failed read: the file is cut off, not merely
+            // doubtful, so none of it stays.
+            file->Close();
+            files::RemoveFile(output);
+            throw;
         } catch (...) {
             file->Close();
             files::SetAttributes(output, attributes);
             throw;
         }
-        file->SetDosDateTime(h.FileDate);
         file->Close();
         files::SetAttributes(output, attributes);
         // A decoder that stops short of its coded bytes (or a custom handler
@@ -337,8 +343,9 @@ void TArchiver::MakeDirectoryPath(const std::string& folder) {
     if (f.size() < 3 || files::FolderExists(f)) return;
     const std::string parent = FolderPart(f);
     if (!parent.empty()) MakeDirectoryPath(parent);
-    if (!files::CreateFolder(f) && !files::FolderExists(f))
-        throw EInOutError("Cannot create folder \"" + f + "\"");
+    const FsStatus created = CurrentFileSystem().CreateFolder(f);
+    if (!created && !files::FolderExists(f))
+        throw WithContext(EInOutError("Cannot create folder \"" + f + "\""), f, created.Cause());
 }
 
 }  // namespace pellmark

@@ -24,11 +24,14 @@ public:
         if (!cause.empty()) cause_ = cause;
     }
 
-    // Message, path and cause joined by ": ", leaving out what is empty.
+    // Message, path and cause joined by ": ", leaving out what is empty and
+    // what the message already says (the file layer's open and create
+    // messages name the path and cause themselves).
     std::string FullText() const {
         std::string text = what();
-        if (!path_.empty()) text += ": " + path_;
-        if (!cause_.empty()) text += ": " + cause_;
+        const std::string message = text;
+        if (!path_.empty() && message.find(path_) == std::string::npos) text += ": " + path_;
+        if (!cause_.empty() && message.find(cause_) == std::string::npos) text += ": " + cause_;
         return text;
     }
 

@@ -1,13 +1,17 @@
 // The engine's one seam to the file system. Paths are Windows-style strings
 // with "\" separators (and maybe a drive such as C:); on Windows they go to the
 // Win32 calls unchanged, elsewhere every "\" becomes "/" (HostPath).
+// FileStream and the files:: functions go to the current FileSystem
+// (engine/fs/file_system.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/exception.h"
 #include "engine/core/stream.h"
+#include "engine/fs/file_system.h"
 
 namespace pellmark {
 
@@ -26,15 +30,9 @@ enum : uint32_t {
     faArchive = 0x20,
 };
 
-// Sharing is the Windows kind; outside Windows it is not enforced.
-enum class FileMode {
-    OpenReadExclusive,  // read; nobody else may open it meanwhile
-    OpenReadDenyWrite,  // read; others may read too, nobody may write
-    Create,             // create or truncate; read and write
-};
-
 // A stream over an open file. Opening failures raise EFOpenError, creation
-// failures EFCreateError, each naming the path.
+// failures EFCreateError; a failed read, write or seek raises EReadError,
+// EWriteError or EStreamError. Each carries the path and the system's cause.
 class FileStream : public Stream {
 public:
     FileStream(const std::string& path, FileMode mode);
@@ -45,18 +43,20 @@ public:
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() override;
 
     // Sets the last-write time from a DOS date-time (date in the high 16 bits,
     // time in the low 16 bits, local time). False when the value is no valid
-    // date or the system refuses.
+    // date; EWriteError when the system refuses.
     bool SetDosDateTime(int32_t dosDateTime);
 
+    // After Close, reads and writes do nothing and return 0.
     void Close();
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
-    intptr_t handle_;
+    std::unique_ptr<OpenFile> file_;
 };
 
 namespace files {

@@ -10,6 +10,10 @@ namespace pellmark {
 namespace {
 
 constexpr const char* kMountAdvice = "\n\rCorrect and then press OK, or Cancel to abort";
+// Causes of our own, where the system reported nothing wrong.
+constexpr const char* kNoSegmentHeader = "no segment header";
+constexpr const char* kSegmentEndsEarly = "the segment ends before its data";
+constexpr const char* kFileEndsEarly = "the file ends early";
 
 // A name list's text is held in memory as strings; a list this long is no
 // real set's and would only exhaust the memory.
@@ -120,18 +124,20 @@ std::unique_ptr<FileStream> TSegArchiver::MountSegment(uint16_t n) {
             try {
                 FileStream probe(segPath_, FileMode::OpenReadExclusive);
                 got = probe.Read(bytes, kSegHeaderSize);
-            } catch (const Exception&) {
-                throw ESegError(segmsg::kStreamOpenFailed);
+            } catch (const Exception& e) {
+                throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);
             }
             const SegmentHeader header = DecodeSegmentHeader(bytes);
-            if (got < kSegHeaderSize || header.ID != kSegmentId) throw ESegError(segmsg::kStreamOpenFailed);
+            if (got < kSegHeaderSize || header.ID != kSegmentId) {
+                throw WithContext(ESegError(segmsg::kStreamOpenFailed), segPath_, kNoSegmentHeader);
+            }
             if (header.Number == n) {
                 try {
                     auto stream = std::make_unique<FileStream>(segPath_, FileMode::OpenReadExclusive);
                     segLeft_ = stream->Size();
                     return stream;
-                } catch (const Exception&) {
-                    throw ESegError(segmsg::kStreamOpenFailed);
+                } catch (const Exception& e) {
+                    throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);
                 }
             }
             message = WrongSegmentMessage();
@@ -149,7 +155,12 @@ std::unique_ptr<FileStream> TSegArchiver::MountSegment(uint16_t n) {
 // stream starts behind it.
 void TSegArchiver::ReadHeaderAgain() {
     uint8_t bytes[kSegHeaderSize] = {};
-    const int32_t got = segStream_->Read(bytes, kSegHeaderSize);
+    int32_t got = 0;
+    try {
+        got = segStream_->Read(bytes, kSegHeaderSize);
+    } catch (const Exception& e) {
+        throw WithCauseOf(ESegError(segmsg::kStreamReadFailed), e);
+    }
     if (got < kSegHeaderSize || DecodeSegmentHeader(bytes).ID != kSegmentId) {
         throw ESegError(segmsg::kInvalidSegmentId);
     }
@@ -179,9 +190,14 @@ void TSegArchiver::ReadSeg(void* buffer, int32_t count) {
         }
         const int32_t want =
             static_cast<int32_t>(std::min<int64_t>({kSegBufferSize, count, segLeft_}));
-        const int32_t got = segStream_->Read(out, want);
+        int32_t got = 0;
+        try {
+            got = segStream_->Read(out, want);
+        } catch (const Exception& e) {
+            throw WithCauseOf(ESegError(segmsg::kStreamReadFailed), e);
+        }
         // A segment that shrank under the reader would otherwise never end.
-        if (got <= 0) throw ESegError(segmsg::kStreamReadFailed);
+        if (got <= 0) throw WithContext(ESegError(segmsg::kStreamReadFailed), segPath_, kSegmentEndsEarly);
         out += got;
         count -= got;
         segLeft_ -= got;
@@ -304,8 +320,8 @@ void TSegArchiver::CopyToTempArchive(int32_t size, bool reportProgress) {
     std::unique_ptr<FileStream> temp;
     try {
         temp = std::make_unique<FileStream>(tempName, FileMode::Create);
-    } catch (const Exception&) {
-        throw ESegError(segmsg::kStreamOpenFailed);
+    } catch (const Exception& e) {
+        throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);
     }
     try {
         int32_t done = 0;
@@ -359,16 +375,22 @@ void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth) {
     std::unique_ptr<FileStream> list;
     try {
         list = std::make_unique<FileStream>(tempList, FileMode::OpenReadExclusive);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         RemoveQuietly(tempList);
-        throw ESegError(segmsg::kStreamOpenFailed);
+        throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);
     }
     try {
         int64_t remaining = list->Size();
         while (remaining > 0) {
             std::fill(segBuffer_.begin(), segBuffer_.end(), 0);
             const int32_t want = static_cast<int32_t>(std::min<int64_t>(recordWidth, remaining));
-            if (list->Read(segBuffer_.data(), want) != want) throw ESegError(segmsg::kStreamReadFailed);
+            int32_t got = 0;
+            try {
+                got = list->Read(segBuffer_.data(), want);
+            } catch (const Exception& e) {
+                throw WithCauseOf(ESegError(segmsg::kStreamReadFailed), e);
+            }
+            if (got != want) throw WithContext(ESegError(segmsg::kStreamReadFailed), tempList, kFileEndsEarly);
             arc.Files.push_back(WithoutTrailingBlanks(TextUpToZero(segBuffer_.data(), static_cast<size_t>(want))));
             remaining -= want;
         }

@@ -19,10 +19,19 @@ constexpr const char* kNameListMember = "SegNames.lst";
 constexpr int32_t kNameListDate = ((20 << 9) | (1 << 5) | 1) << 16;
 
 // Writes the data stream into numbered segment files, starting a new one
-// whenever the current one has reached the segment size.
+// whenever the current one has reached the segment size. Unless Finish was
+// reached, the segment files it made are removed again: a failed build leaves
+// no half set behind.
 class SegmentSink {
 public:
     SegmentSink(const SegmentSetWriter& writer, int64_t segSize) : writer_(writer), segSize_(segSize) {}
+    ~SegmentSink() {
+        if (finished_) return;
+        file_.reset();
+        for (const auto& path : paths_) files::RemoveFile(path);
+    }
+    SegmentSink(const SegmentSink&) = delete;
+    SegmentSink& operator=(const SegmentSink&) = delete;
 
     void Write(const void* data, int64_t count) {
         const auto* p = static_cast<const uint8_t*>(data);
@@ -40,6 +49,7 @@ public:
         if (!file_) NextSegment();  // an empty stream still has segment 1
         file_->Close();
         file_.reset();
+        finished_ = true;
         return paths_;
     }
 
@@ -49,8 +59,9 @@ private:
         const uint32_t n = static_cast<uint32_t>(paths_.size()) + 1;
         if (n > 0xFFFF) throw ESegError("(TSegArchiver) More than 65535 segments");
         const std::string folder = writer_.SegmentFolder(n);
-        if (!files::FolderExists(folder) && !files::CreateFolder(folder)) {
-            throw ESegError(std::string(segmsg::kStreamOpenFailed) + ": " + folder);
+        if (!files::FolderExists(folder)) {
+            const FsStatus created = CurrentFileSystem().CreateFolder(folder);
+            if (!created) throw WithContext(ESegError(segmsg::kStreamOpenFailed), folder, created.Cause());
         }
         const std::string path = writer_.SegmentPath(n);
         file_ = std::make_unique<FileStream>(path, FileMode::Create);
@@ -65,6 +76,7 @@ private:
     std::unique_ptr<FileStream> file_;
     int64_t room_ = 0;
     std::vector<std::string> paths_;
+    bool finished_ = false;
 };
 
 int32_t WidthFor(const SetArchiveInput& arc) {

@@ -400,7 +400,8 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     } catch (const std::exception& e) {
         if (bar) err << "\n";
-        std::string message = e.what();
+        const auto* ours = dynamic_cast<const Exception*>(&e);
+        std::string message = ours ? ours->FullText() : e.what();
         std::replace(message.begin(), message.end(), '\n', ' ');
         err << kPrefix << message << "\n";
         return 1;

@@ -1,0 +1,201 @@
+// A full disk, a read error and a failed open in the middle of expanding a
+// segmented set and of writing one: the error names the file and the cause,
+// and nothing half-written stays behind (no cut-off member, no temporary
+// file, no partial set).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "engine/fs/files.h"
+#include "engine/segment/segment.h"
+#include "engine/segment/set_writer.h"
+#include "tests/native/fs/faulty_file_system.h"
+#include "tests/native/fs/fs_test_support.h"
+#include "tools/arc/arc_cli.h"
+
+namespace pellmark::test {
+namespace {
+
+constexpr int32_t kSegSize = 16384;
+
+// Three members of about 70 KB in all, stored, in a set of five segments.
+class SetFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        payload_ = {{"a.bin", NoiseBytes(40000, 1)}, {"sub/b.bin", NoiseBytes(30000, 2)}, {"c.txt", Bytes(100, 'c')}};
+        std::vector<SetMemberInput> members;
+        for (const auto& [name, data] : payload_) {
+            const std::string source = dir_ / ("src-" + std::to_string(members.size()));
+            WriteBytes(source, data);
+            std::string stored = name;
+            std::replace(stored.begin(), stored.end(), '/', '\\');
+            members.push_back({source, stored});
+            names_.push_back(stored);
+        }
+        BuildArchive(members, ArchivePath(), coNone, 0, 0x00210000);
+        segDir_ = dir_.Sub("segs");
+        outDir_ = dir_.Sub("out");
+        tmpDir_ = dir_.Sub("tmp");
+    }
+
+    std::string ArchivePath() const { return dir_ / "payload.arc"; }
+    std::string SegPath(int n) const { return segDir_ + "\\disk.00" + std::to_string(n); }
+
+    std::vector<std::string> WriteSet() {
+        SegmentSetWriter writer(segDir_);
+        writer.SetSegSize(kSegSize);
+        return writer.Write({{"C:\\Payload\\*.*", names_, ArchivePath()}});
+    }
+
+    void Expand() {
+        TSegExpander reader;
+        reader.SetSegBaseName("disk");
+        reader.SetSegDir(segDir_);
+        reader.SetSegTmpDir(tmpDir_);
+        reader.SetSegPopUp(false);
+        const std::string out = outDir_;
+        reader.SetOnCheckFile([out](std::string& path, TCProcessMode) { path = files::JoinPath(out, path.substr(11)); });
+        reader.SegExpand();
+    }
+
+    // Every file in the output folder is complete: a member as it should be.
+    void ExpectOnlyCompleteMembers(size_t expected) {
+        const auto written = FilesBelow(outDir_);
+        EXPECT_EQ(written.size(), expected);
+        for (const auto& [name, data] : written) {
+            auto it = std::find_if(payload_.begin(), payload_.end(),
+                                   [&](const auto& m) { return stdfs::path(m.first) == stdfs::path(name); });
+            ASSERT_NE(it, payload_.end()) << name;
+            EXPECT_EQ(data, it->second) << name << " is cut off";
+        }
+        EXPECT_TRUE(FilesBelow(tmpDir_).empty()) << "no temporary file stays";
+    }
+
+    // The error a run under the faulty file system raises.
+    Exception RunWith(FaultyFileSystem& faulty, const std::function<void()>& run) {
+        ScopedFileSystem use(faulty);
+        try {
+            run();
+        } catch (const Exception& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error";
+        return Exception("none");
+    }
+
+    // The file-system counts of a clean run, to aim the faults with.
+    FaultyFileSystem CleanRun(const std::function<void()>& run) {
+        FaultyFileSystem counter(NativeFileSystem());
+        {
+            ScopedFileSystem use(counter);
+            run();
+        }
+        return counter;
+    }
+
+    static int NthOpenOf(const FaultyFileSystem& fs, const std::string& path) {
+        const auto& opened = fs.Opened();
+        for (size_t i = 0; i < opened.size(); ++i)
+            if (files::HostPath(opened[i]) == files::HostPath(path)) return static_cast<int>(i) + 1;
+        ADD_FAILURE() << path << " was never opened";
+        return 0;
+    }
+
+    ScratchFolder dir_;
+    std::vector<std::pair<std::string, Bytes>> payload_;
+    std::vector<std::string> names_;
+    std::string segDir_, outDir_, tmpDir_;
+};
+
+std::string Host(const std::string& path) { return files::HostPath(path); }
+
+// ---- Expanding ----------------------------------------------------------------------
+
+TEST_F(SetFaults, ExpandingStopsWithPathAndCauseAndLeavesOnlyWholeMembers) {
+    ASSERT_EQ(WriteSet().size(), 5u);
+    const FaultyFileSystem clean = CleanRun([&] { Expand(); });
+    ExpectOnlyCompleteMembers(3);
+    const int64_t allWrites = clean.BytesWritten();
+    const std::string tempArchive = tmpDir_ + "\\disk.$A$";
+
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileSystem&)> arrange;
+        std::string message, path, cause;
+        size_t membersLeft;
+    } cases[] = {
+        {"disk full while the archive is copied out of the set",
+         [](FaultyFileSystem& f) { f.FailWritesAfter(20000); }, "Stream write error", tempArchive, kDiskFullText, 0},
+        {"disk full in the middle of the second member",
+         [&](FaultyFileSystem& f) { f.FailWritesAfter(allWrites - 100 - 15000); }, "Stream write error",
+         outDir_ + "\\sub\\b.bin", kDiskFullText, 1},
+        {"read error in the middle of segment 3",
+         [&](FaultyFileSystem& f) { f.FailReadAt(SegPath(3), 5000); }, "(TSegArchiver) Stream read failed",
+         SegPath(3), kReadFaultText, 0},
+        {"read error in the second member's data",
+         [&](FaultyFileSystem& f) { f.FailReadAt(tempArchive, 50000); }, "Stream read error", tempArchive,
+         kReadFaultText, 1},
+        {"segment 2 cannot be opened",
+         [&](FaultyFileSystem& f) { f.FailOpenOfNth(NthOpenOf(clean, SegPath(2))); },
+         "(TSegArchiver) Stream open failed", SegPath(2), kOpenFaultText, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stdfs::remove_all(outDir_);
+        stdfs::create_directory(outDir_);
+        FaultyFileSystem faulty(NativeFileSystem());
+        c.arrange(faulty);
+        const auto e = RunWith(faulty, [&] { Expand(); });
+        EXPECT_STREQ(e.what(), c.message.c_str());
+        EXPECT_EQ(Host(e.Path()), Host(c.path));
+        EXPECT_EQ(e.Cause(), c.cause);
+        ExpectOnlyCompleteMembers(c.membersLeft);
+    }
+}
+
+TEST_F(SetFaults, TheToolPrintsMessagePathAndCause) {
+    WriteSet();
+    FaultyFileSystem faulty(NativeFileSystem());
+    faulty.FailReadAt(SegPath(2), 3000);
+    ScopedFileSystem use(faulty);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunArc({"t", segDir_}, out, err, false), 1);
+    EXPECT_EQ(err.str(), "pellmark-arc: (TSegArchiver) Stream read failed: " + SegPath(2) + ": " + kReadFaultText + "\n");
+}
+
+// ---- Writing -------------------------------------------------------------------------
+
+TEST_F(SetFaults, WritingStopsWithPathAndCauseAndLeavesNoSegment) {
+    const FaultyFileSystem clean = CleanRun([&] { WriteSet(); });
+    ASSERT_EQ(FilesBelow(segDir_).size(), 5u);
+
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileSystem&)> arrange;
+        std::string message, path, cause;
+    } cases[] = {
+        {"disk full in segment 3", [](FaultyFileSystem& f) { f.FailWritesAfter(2 * kSegSize + 1000); },
+         "Stream write error", SegPath(3), kDiskFullText},
+        {"read error in the archive", [&](FaultyFileSystem& f) { f.FailReadAt(ArchivePath(), 30000); },
+         "Stream read error", ArchivePath(), kReadFaultText},
+        {"segment 2 cannot be created", [&](FaultyFileSystem& f) { f.FailOpenOfNth(NthOpenOf(clean, SegPath(2))); },
+         "Cannot create file \"" + SegPath(2) + "\". " + kOpenFaultText, SegPath(2), kOpenFaultText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stdfs::remove_all(segDir_);
+        stdfs::create_directory(segDir_);
+        FaultyFileSystem faulty(NativeFileSystem());
+        c.arrange(faulty);
+        const auto e = RunWith(faulty, [&] { WriteSet(); });
+        EXPECT_STREQ(e.what(), c.message.c_str());
+        EXPECT_EQ(Host(e.Path()), Host(c.path));
+        EXPECT_EQ(e.Cause(), c.cause);
+        EXPECT_TRUE(FilesBelow(segDir_).empty()) << "no segment of a half set stays";
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::test
