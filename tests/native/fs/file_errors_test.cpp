@@ -9,10 +9,14 @@
 #include "engine/archive/archive_writer.h"
 #include "engine/archive/archiver.h"
 #include "engine/fs/files.h"
-#include "tests/native/fs/faulty_file_system.h"
-#include "tests/native/fs/fs_test_support.h"
+#include "tests/native/support/faulty_file_system.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 
 namespace pellmark::test {
+
+using namespace pellmark::testing;
+namespace stdfs = std::filesystem;
 namespace {
 
 // Runs f and returns the Exception it raised; fails the test when it raises
@@ -34,15 +38,15 @@ E RaisedBy(const std::function<void()>& f) {
 // ---- The POSIX side -----------------------------------------------------------------
 
 TEST(PosixFileErrors, OpenAndCreateNameThePathAndTheSystemsText) {
-    ScratchFolder dir;
-    const std::string missing = dir / "missing.bin";
+    ScratchDir dir;
+    const std::string missing = dir.At("missing.bin");
     const auto open = RaisedBy<EFOpenError>([&] { FileStream f(missing, FileMode::OpenReadDenyWrite); });
     EXPECT_STREQ(open.what(), ("Cannot open file \"" + missing + "\". " + std::strerror(ENOENT)).c_str());
     EXPECT_EQ(open.Path(), missing);
     EXPECT_EQ(open.Cause(), std::strerror(ENOENT));
     EXPECT_EQ(open.FullText(), open.what()) << "path and cause are not repeated";
 
-    const std::string nowhere = dir / "no/such/folder/f.bin";
+    const std::string nowhere = dir.At("no/such/folder/f.bin");
     const auto create = RaisedBy<EFCreateError>([&] { FileStream f(nowhere, FileMode::Create); });
     EXPECT_EQ(create.Path(), nowhere);
     EXPECT_EQ(create.Cause(), std::strerror(ENOENT));
@@ -73,29 +77,29 @@ TEST(PosixFileErrors, ReadAndWriteFailuresAreErrorsWithTheSystemsCause) {
 }
 
 TEST(PosixFileErrors, AFolderThatCannotBeMadeSaysWhy) {
-    ScratchFolder dir;
-    WriteBytes(dir / "file", {1});
+    ScratchDir dir;
+    WriteFile(dir.At("file"), {1});
     TArchiver a;
     // A file where a folder of the path should be: the system says it exists.
-    const auto e = RaisedBy<EInOutError>([&] { a.MakeDirectoryPath(dir / "file/sub"); });
-    EXPECT_EQ(e.FullText(), "Cannot create folder \"" + (dir / "file") + "\": " + std::strerror(EEXIST));
+    const auto e = RaisedBy<EInOutError>([&] { a.MakeDirectoryPath(dir.At("file/sub")); });
+    EXPECT_EQ(e.FullText(), "Cannot create folder \"" + (dir.At("file")) + "\": " + std::strerror(EEXIST));
 }
 
 // ---- Choosing the file system ---------------------------------------------------------
 
 TEST(ScopedFileSystem, PutsItsFileSystemInPlaceAndRestoresThePreviousOne) {
-    ScratchFolder dir;
+    ScratchDir dir;
     FaultyFileSystem outer(NativeFileSystem()), inner(NativeFileSystem());
     {
         ScopedFileSystem useOuter(outer);
-        { FileStream f(dir / "a", FileMode::Create); }
+        { FileStream f(dir.At("a"), FileMode::Create); }
         {
             ScopedFileSystem useInner(inner);
-            FileStream f(dir / "a", FileMode::OpenReadDenyWrite);
+            FileStream f(dir.At("a"), FileMode::OpenReadDenyWrite);
         }
-        FileStream f(dir / "a", FileMode::OpenReadDenyWrite);
+        FileStream f(dir.At("a"), FileMode::OpenReadDenyWrite);
     }
-    FileStream f(dir / "a", FileMode::OpenReadDenyWrite);
+    FileStream f(dir.At("a"), FileMode::OpenReadDenyWrite);
     EXPECT_EQ(outer.OpenCount(), 2);
     EXPECT_EQ(inner.OpenCount(), 1);
     EXPECT_EQ(&CurrentFileSystem(), &NativeFileSystem());
@@ -104,42 +108,42 @@ TEST(ScopedFileSystem, PutsItsFileSystemInPlaceAndRestoresThePreviousOne) {
 // ---- The faults, at the exact byte -------------------------------------------------
 
 TEST(FaultyFileSystem, FaultsStrikeAtTheirByteAndNotBefore) {
-    ScratchFolder dir;
-    WriteBytes(dir / "in", NoiseBytes(1000, 1));
+    ScratchDir dir;
+    WriteFile(dir.At("in"), RandomBytes(1000, 1));
     FaultyFileSystem faulty(NativeFileSystem());
     faulty.FailWritesAfter(150);
-    faulty.FailReadAt(dir / "in", 600);
+    faulty.FailReadAt(dir.At("in"), 600);
     faulty.FailOpenOfNth(3);
     ScopedFileSystem use(faulty);
 
     Bytes buffer(1000);
-    FileStream in(dir / "in", FileMode::OpenReadDenyWrite);
+    FileStream in(dir.At("in"), FileMode::OpenReadDenyWrite);
     EXPECT_EQ(in.Read(buffer.data(), 600), 600);
     const auto read = RaisedBy<EReadError>([&] { in.Read(buffer.data(), 1); });
-    EXPECT_EQ(read.FullText(), "Stream read error: " + (dir / "in") + ": " + kReadFaultText);
+    EXPECT_EQ(read.FullText(), "Stream read error: " + (dir.At("in")) + ": " + kReadFaultText);
 
-    FileStream out(dir / "out", FileMode::Create);
+    FileStream out(dir.At("out"), FileMode::Create);
     out.WriteBuffer(buffer.data(), 100);
     const auto write = RaisedBy<EWriteError>([&] { out.WriteBuffer(buffer.data(), 100); });
-    EXPECT_EQ(write.FullText(), "Stream write error: " + (dir / "out") + ": " + kDiskFullText);
+    EXPECT_EQ(write.FullText(), "Stream write error: " + (dir.At("out")) + ": " + kDiskFullText);
     out.Close();
-    EXPECT_EQ(ReadBytes(dir / "out").size(), 150u) << "what fitted was written";
+    EXPECT_EQ(ReadFile(dir.At("out")).size(), 150u) << "what fitted was written";
 
-    const auto open = RaisedBy<EFOpenError>([&] { FileStream f(dir / "in", FileMode::OpenReadDenyWrite); });
+    const auto open = RaisedBy<EFOpenError>([&] { FileStream f(dir.At("in"), FileMode::OpenReadDenyWrite); });
     EXPECT_EQ(open.Cause(), kOpenFaultText);
-    EXPECT_NO_THROW(FileStream(dir / "in", FileMode::OpenReadDenyWrite)) << "only the third open fails";
+    EXPECT_NO_THROW(FileStream(dir.At("in"), FileMode::OpenReadDenyWrite)) << "only the third open fails";
 }
 
 // ---- A member cut off by the file layer leaves no file ----------------------------------
 
 TEST(ArchiveExpansionFaults, AMemberCutOffByAFullDiskOrAReadErrorLeavesNoFile) {
-    ScratchFolder dir;
+    ScratchDir dir;
     TArchiveWriter w;
     w.SetMethod(coLZH5);
-    w.AddMember("first.bin", NoiseBytes(20000, 2), 0, faArchive);
-    w.AddMember("second.bin", NoiseBytes(30000, 3), 0, faArchive);
-    w.WriteFile(dir / "p.arc");
-    const int64_t archiveSize = static_cast<int64_t>(ReadBytes(dir / "p.arc").size());
+    w.AddMember("first.bin", RandomBytes(20000, 2), 0, faArchive);
+    w.AddMember("second.bin", RandomBytes(30000, 3), 0, faArchive);
+    w.WriteFile(dir.At("p.arc"));
+    const int64_t archiveSize = static_cast<int64_t>(ReadFile(dir.At("p.arc")).size());
 
     struct Case {
         const char* what;
@@ -147,39 +151,39 @@ TEST(ArchiveExpansionFaults, AMemberCutOffByAFullDiskOrAReadErrorLeavesNoFile) {
         std::string fullText;
     } cases[] = {
         {"disk full in the second member", [](FaultyFileSystem& f) { f.FailWritesAfter(30000); },
-         "Stream write error: " + (dir / "out") + "\\second.bin: " + kDiskFullText},
-        {"read error in the second member", [&](FaultyFileSystem& f) { f.FailReadAt(dir / "p.arc", archiveSize - 100); },
-         "Stream read error: " + (dir / "p.arc") + ": " + kReadFaultText},
+         "Stream write error: " + (dir.At("out")) + "\\second.bin: " + kDiskFullText},
+        {"read error in the second member", [&](FaultyFileSystem& f) { f.FailReadAt(dir.At("p.arc"), archiveSize - 100); },
+         "Stream read error: " + (dir.At("p.arc")) + ": " + kReadFaultText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        stdfs::remove_all(dir / "out");
+        stdfs::remove_all(dir.At("out"));
         FaultyFileSystem faulty(NativeFileSystem());
         c.arrange(faulty);
         ScopedFileSystem use(faulty);
         TArchiver a;
-        a.SetTargetPath(dir / "out");
+        a.SetTargetPath(dir.At("out"));
         a.SetMakeDirectories(true);
-        const auto e = RaisedBy<EStreamError>([&] { a.ExpandArchiveFile(dir / "p.arc", nullptr); });
+        const auto e = RaisedBy<EStreamError>([&] { a.ExpandArchiveFile(dir.At("p.arc"), nullptr); });
         EXPECT_EQ(e.FullText(), c.fullText);
-        const auto left = FilesBelow(dir / "out");
+        const auto left = FilesWithContents(dir.At("out"));
         ASSERT_EQ(left.size(), 1u);
         EXPECT_EQ(left.begin()->first, "first.bin");
-        EXPECT_EQ(left.begin()->second, NoiseBytes(20000, 2));
+        EXPECT_EQ(left.begin()->second, RandomBytes(20000, 2));
     }
 }
 
 TEST(ArchiveWriterFaults, AnArchiveCutOffByAFullDiskIsRemoved) {
-    ScratchFolder dir;
+    ScratchDir dir;
     FaultyFileSystem faulty(NativeFileSystem());
     faulty.FailWritesAfter(5000);
     ScopedFileSystem use(faulty);
     TArchiveWriter w;
     w.SetMethod(coNone);
-    w.AddMember("big.bin", NoiseBytes(20000, 4), 0, faArchive);
-    const auto e = RaisedBy<EWriteError>([&] { w.WriteFile(dir / "p.arc"); });
+    w.AddMember("big.bin", RandomBytes(20000, 4), 0, faArchive);
+    const auto e = RaisedBy<EWriteError>([&] { w.WriteFile(dir.At("p.arc")); });
     EXPECT_EQ(e.Cause(), kDiskFullText);
-    EXPECT_FALSE(stdfs::exists(dir / "p.arc"));
+    EXPECT_FALSE(stdfs::exists(dir.At("p.arc")));
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
 #include "engine/segment/set_writer.h"
-#include "tests/native/fs/faulty_file_system.h"
-#include "tests/native/fs/fs_test_support.h"
+#include "tests/native/support/faulty_file_system.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
 #include "tools/arc/arc_cli.h"
 
 namespace pellmark::test {
+
+using namespace pellmark::testing;
+namespace stdfs = std::filesystem;
 namespace {
 
 constexpr int32_t kSegSize = 16384;
@@ -24,11 +28,11 @@ constexpr int32_t kSegSize = 16384;
 class SetFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        payload_ = {{"a.bin", NoiseBytes(40000, 1)}, {"sub/b.bin", NoiseBytes(30000, 2)}, {"c.txt", Bytes(100, 'c')}};
+        payload_ = {{"a.bin", RandomBytes(40000, 1)}, {"sub/b.bin", RandomBytes(30000, 2)}, {"c.txt", Bytes(100, 'c')}};
         std::vector<SetMemberInput> members;
         for (const auto& [name, data] : payload_) {
             const std::string source = dir_ / ("src-" + std::to_string(members.size()));
-            WriteBytes(source, data);
+            WriteFile(source, data);
             std::string stored = name;
             std::replace(stored.begin(), stored.end(), '/', '\\');
             members.push_back({source, stored});
@@ -40,7 +44,7 @@ protected:
         tmpDir_ = dir_.Sub("tmp");
     }
 
-    std::string ArchivePath() const { return dir_ / "payload.arc"; }
+    std::string ArchivePath() const { return dir_.At("payload.arc"); }
     std::string SegPath(int n) const { return segDir_ + "\\disk.00" + std::to_string(n); }
 
     std::vector<std::string> WriteSet() {
@@ -62,7 +66,7 @@ protected:
 
     // Every file in the output folder is complete: a member as it should be.
     void ExpectOnlyCompleteMembers(size_t expected) {
-        const auto written = FilesBelow(outDir_);
+        const auto written = FilesWithContents(outDir_);
         EXPECT_EQ(written.size(), expected);
         for (const auto& [name, data] : written) {
             auto it = std::find_if(payload_.begin(), payload_.end(),
@@ -70,7 +74,7 @@ protected:
             ASSERT_NE(it, payload_.end()) << name;
             EXPECT_EQ(data, it->second) << name << " is cut off";
         }
-        EXPECT_TRUE(FilesBelow(tmpDir_).empty()) << "no temporary file stays";
+        EXPECT_TRUE(FilesWithContents(tmpDir_).empty()) << "no temporary file stays";
     }
 
     // The error a run under the faulty file system raises.
@@ -103,7 +107,7 @@ protected:
         return 0;
     }
 
-    ScratchFolder dir_;
+    ScratchDir dir_;
     std::vector<std::pair<std::string, Bytes>> payload_;
     std::vector<std::string> names_;
     std::string segDir_, outDir_, tmpDir_;
@@ -169,7 +173,7 @@ TEST_F(SetFaults, TheToolPrintsMessagePathAndCause) {
 
 TEST_F(SetFaults, WritingStopsWithPathAndCauseAndLeavesNoSegment) {
     const FaultyFileSystem clean = CleanRun([&] { WriteSet(); });
-    ASSERT_EQ(FilesBelow(segDir_).size(), 5u);
+    ASSERT_EQ(FilesWithContents(segDir_).size(), 5u);
 
     struct Case {
         const char* what;
@@ -193,7 +197,7 @@ TEST_F(SetFaults, WritingStopsWithPathAndCauseAndLeavesNoSegment) {
         EXPECT_STREQ(e.what(), c.message.c_str());
         EXPECT_EQ(Host(e.Path()), Host(c.path));
         EXPECT_EQ(e.Cause(), c.cause);
-        EXPECT_TRUE(FilesBelow(segDir_).empty()) << "no segment of a half set stays";
+        EXPECT_TRUE(FilesWithContents(segDir_).empty()) << "no segment of a half set stays";
     }
 }
 

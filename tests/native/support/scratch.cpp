@@ -84,4 +84,12 @@ std::vector<std::string> ListTree(const fs::path& folder) {
     return out;
 }
 
+std::map<std::string, Bytes> FilesWithContents(const fs::path& folder) {
+    std::map<std::string, Bytes> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).generic_string()] = ReadFile(e.path());
+    return files;
+}
+
 }  // namespace pellmark::testing

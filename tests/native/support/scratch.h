@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,7 @@ void WriteText(const std::filesystem::path& path, const std::string& text);
 // Every regular file below a folder, as sorted relative paths with "/";
 // empty when the folder does not exist.
 std::vector<std::string> ListTree(const std::filesystem::path& folder);
+// Every regular file below a folder with its contents, by relative path.
+std::map<std::string, Bytes> FilesWithContents(const std::filesystem::path& folder);
 
 }  // namespace pellmark::testing

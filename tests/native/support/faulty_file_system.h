@@ -16,7 +16,7 @@
 
 #include "engine/fs/file_system.h"
 
-namespace pellmark::test {
+namespace pellmark::testing {
 
 inline constexpr const char* kDiskFullText = "No space left on device";
 inline constexpr const char* kReadFaultText = "Input/output error";
@@ -82,4 +82,4 @@ private:
     std::vector<std::string> opened_;
 };
 
-}  // namespace pellmark::test
+}  // namespace pellmark::testing

@@ -1,8 +1,8 @@
-#include "tests/native/fs/faulty_file_system.h"
+#include "tests/native/support/faulty_file_system.h"
 
 #include <algorithm>
 
-namespace pellmark::test {
+namespace pellmark::testing {
 
 // An open file of the inner file system with the faults that concern it.
 class FaultyFileSystem::FaultyFile : public OpenFile {
@@ -73,4 +73,4 @@ std::unique_ptr<OpenFile> FaultyFileSystem::Open(const std::string& path, FileMo
     return std::make_unique<FaultyFile>(*this, inner_.Open(path, mode), path, readFault);
 }
 
-}  // namespace pellmark::test
+}  // namespace pellmark::testing
