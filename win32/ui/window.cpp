@@ -13,7 +13,7 @@ namespace pellmark::ui {
 int SystemDpi() {
     static const int dpi = [] {
         WindowDc screen(nullptr);
-        const int value = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : kDesignDpi;
+        const int value = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : layout::kDesignDpi;
         return value > 0 ? value : layout::kDesignDpi;
     }();
     return dpi;
