@@ -1,0 +1,210 @@
+// setup.exe driven from outside on a medium each test builds: the walk to
+// the summary, leaving by Cancel and Decline, floppy prompts, a broken medium
+// and the destination check.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "engine/setup/destination_check.h"
+#include "tests/win/e2e_setup/setup_medium.h"
+
+namespace pellmark::e2e {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+class SetupWizard : public testing::Test {
+protected:
+    void SetUp() override { before_ = WorkFolders(); }
+    // Whatever the run did, it leaves no work folder of its own behind.
+    void ExpectNoWorkFolderLeft() { EXPECT_EQ(WorkFolders(), before_); }
+
+private:
+    std::vector<std::string> before_;
+};
+
+TEST_F(SetupWizard, KeyboardAloneReachesTheSummary) {
+    SetupMedium medium;
+    SetupRun run(medium);
+    HWND form = run.Form();
+    EXPECT_EQ(TextOf(form), "Pellmark 2000");
+    run.WaitForPage("page1");
+    Screenshot::OfSettledScreen().SaveArtefact("setup-keyboard-1-welcome");
+    PressKey(form, VK_RETURN);
+    HWND licence = run.WaitForPage("Page2");
+    EXPECT_NE(TextOf(WaitForControlOfClass(run.Target(), licence, "Edit")).find("DEMO LICENCE"), std::string::npos);
+    Screenshot::OfSettledScreen().SaveArtefact("setup-keyboard-2-licence");
+    PressAltKey(form, 'A');
+    HWND destination = run.WaitForPage("Page3");
+    EXPECT_EQ(TextOf(WaitForControlOfClass(run.Target(), destination, "Edit")), "C:\\Program Files\\Demo\\");
+    Screenshot::OfSettledScreen().SaveArtefact("setup-keyboard-3-destination");
+    PressKey(form, VK_RETURN);
+    HWND shortcuts = run.WaitForPage("Page4");
+    HWND list = WaitForControlOfClass(run.Target(), shortcuts, "SysListView32");
+    ASSERT_EQ(ListRowCount(list), 6);
+    const bool expected[6] = {true, false, true, false, true, false};
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(IsListRowChecked(list, row), expected[row]) << row;
+    EXPECT_EQ(ListRowText(list, 4, 1), "Desktop");
+    // Tab to the folder check boxes and tick "Add Folder to Desktop" with Space.
+    HWND onDesktop = WaitForControl(run.Target(), shortcuts, "Button", "Add Folder to Desktop");
+    const auto focused = [form] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info);
+        return info.hwndFocus;
+    };
+    for (int i = 0; i < 12 && focused() != onDesktop; ++i) {
+        HWND was = focused();
+        PressKey(form, VK_TAB);
+        WaitUntil("the focus to move on", kDefaultTimeout, [&] { return focused() != was; });
+    }
+    ASSERT_EQ(focused(), onDesktop);
+    PressKey(form, VK_SPACE);
+    WaitUntil("Add Folder to Desktop ticked", kDefaultTimeout, [&] { return IsChecked(onDesktop); });
+    Screenshot::OfSettledScreen().SaveArtefact("setup-keyboard-4-shortcuts");
+    PressKey(form, VK_RETURN);
+    HWND ready = run.WaitForPage("ReadyToInstall");
+    WaitForControl(run.Target(), form, "Button", "&Install");
+    const std::vector<std::string> summary = {
+        "Install To: C:\\Program Files\\Demo\\", "", "Folders:",
+        "Demo Group: Demo App", "Demo Group Desktop : Demo App",
+        "Demo Group\\Help: Demo Help", "Demo Group\\Help Desktop : Demo Help"};
+    std::vector<std::string> shown = Lines(TextOf(WaitForControlOfClass(run.Target(), ready, "Edit")));
+    while (!shown.empty() && shown.back().empty()) shown.pop_back();
+    EXPECT_EQ(shown, summary);
+    Screenshot::OfSettledScreen().SaveArtefact("setup-keyboard-5-summary");
+    PressKey(form, VK_ESCAPE);
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    ExpectNoWorkFolderLeft();
+}
+
+TEST_F(SetupWizard, CancelOnEveryPageAndDeclineLeaveNoWorkFolder) {
+    const struct {
+        const char* page;
+        const char* button;
+    } cases[] = {
+        {"page1", "&Cancel"}, {"Page2", "&Decline"}, {"Page2", "&Cancel"}, {"Page3", "&Cancel"},
+        {"Page4", "&Cancel"}, {"ReadyToInstall", "&Cancel"},
+    };
+    SetupMedium medium;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.button);
+        SetupRun run(medium);
+        for (const char* page : {"page1", "Page2", "Page3", "Page4", "ReadyToInstall"}) {
+            run.WaitForPage(page);
+            if (std::string(page) == c.page) break;
+            PressButton(run.Target(), run.Form(), page == std::string("Page2") ? "&Accept" : "&Next >>");
+        }
+        PressButton(run.Target(), run.Form(), c.button);
+        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+        ExpectNoWorkFolderLeft();
+    }
+}
+
+TEST_F(SetupWizard, PageFlowWithoutWelcomeLicenceAndShortcutPage) {
+    MediumOptions options;
+    options.welcome = false;
+    options.licence = false;
+    options.shortcutPage = false;
+    SetupMedium medium(options);
+    SetupRun run(medium);
+    run.WaitForPage("Page3");
+    // Back is shown; it leads to the licence page, which passes straight on.
+    PressButton(run.Target(), run.Form(), "<< &Back");
+    run.WaitForPage("Page3");
+    PressButton(run.Target(), run.Form(), "&Next >>");
+    run.WaitForPage("ReadyToInstall");
+    PressButton(run.Target(), run.Form(), "<< &Back");
+    run.WaitForPage("Page3");
+    WaitForControl(run.Target(), run.Form(), "Button", "&Next >>");
+    PressButton(run.Target(), run.Form(), "&Cancel");
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    ExpectNoWorkFolderLeft();
+}
+
+TEST_F(SetupWizard, MissingSecondDiskSuppliedAfterTheFirstPrompt) {
+    SetupMedium medium;
+    ASSERT_GE(medium.Segments(), 2);
+    const std::string disk2 = medium.Path("disk.002"), away = medium.Path("disk.002.away");
+    ASSERT_TRUE(MoveFileA(disk2.c_str(), away.c_str()));
+    SetupRun run(medium);
+    MessageBoxInfo prompt = WaitForMessageBox(run.Target(), SetupRun::kPageTimeout);
+    EXPECT_EQ(prompt.text, "Please Insert Disk #2 into Floppy Drive.");
+    ASSERT_TRUE(MoveFileA(away.c_str(), disk2.c_str()));
+    AnswerMessageBox(prompt, IDOK);
+    run.WaitForPage("page1");
+    PressButton(run.Target(), run.Form(), "&Cancel");
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    ExpectNoWorkFolderLeft();
+}
+
+TEST_F(SetupWizard, MediumWithoutInstallCfgEndsWithTheExpansionError) {
+    MediumOptions options;
+    options.installCfg = false;
+    SetupMedium medium(options);
+    SetupRun run(medium);
+    MessageBoxInfo box = WaitForMessageBox(run.Target(), SetupRun::kPageTimeout);
+    EXPECT_EQ(box.text, "Error Expanding Files!!");
+    AnswerMessageBox(box, IDOK);
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    ExpectNoWorkFolderLeft();
+}
+
+TEST_F(SetupWizard, CloseDuringTheExpansionWaitsForItsEnd) {
+    SetupMedium medium;
+    SetupRun run(medium);
+    HWND box = WaitForTopLevelWindow(run.Target(), "TUNZIP");
+    EXPECT_EQ(TextOf(box), "PLM2000 - Setup");
+    // The session may not end now, and a close request waits.
+    EXPECT_EQ(SendToWindow(run.Form(), WM_QUERYENDSESSION, 0, 0), FALSE);
+    PostMessageA(run.Form(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.Target().WaitForExit(SetupRun::kPageTimeout), 0u);
+    ExpectNoWorkFolderLeft();
+}
+
+TEST_F(SetupWizard, RefusedDestinationsKeepTheDestinationPage) {
+    using R = setup::DestinationRefusal;
+    const struct {
+        const char* folder;
+        R refusal;
+    } cases[] = {
+        {"Program Files\\Demo", R::NotAbsolute},
+        {"C:\\", R::DriveRoot},
+        {"C:\\windows\\SYSTEM32", R::WindowsFolder},
+        {"C:\\Program Files", R::ProgramFilesRoot},
+        {"C:\\Apps\\a=b", R::LogCharacter},
+    };
+    MediumOptions options;
+    options.welcome = false;
+    options.licence = false;
+    SetupMedium medium(options);
+    SetupRun run(medium);
+    HWND page = run.WaitForPage("Page3");
+    HWND mainDir = WaitForControlOfClass(run.Target(), page, "Edit");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        SetText(mainDir, c.folder);
+        PressButton(run.Target(), run.Form(), "&Next >>");
+        MessageBoxInfo box = WaitForMessageBox(run.Target());
+        EXPECT_EQ(box.text, setup::DestinationRefusalMessage(c.refusal));
+        if (c.refusal == R::WindowsFolder) Screenshot::OfSettledScreen().SaveArtefact("setup-refused-destination");
+        AnswerMessageBox(box, IDOK);
+        EXPECT_EQ(VisiblePage(run.Form()), "Page3");
+    }
+    SetText(mainDir, "C:\\Apps\\Demo");
+    PressButton(run.Target(), run.Form(), "&Next >>");
+    run.WaitForPage("Page4");
+    PressButton(run.Target(), run.Form(), "&Cancel");
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    ExpectNoWorkFolderLeft();
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
