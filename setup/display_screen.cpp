@@ -230,9 +230,7 @@ void DisplayScreen::OnStartTimer() {
     request.SourceDir = folders_.sourceDir;
     request.WorkDir = folders_.workDir;
     request.SegTempDir = folders_.segTempDir;
-    std::string program(MAX_PATH * 4, '\0');
-    program.resize(GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size())));
-    request.ProgramPath = program;
+    request.ProgramPath = folders_.programPath;
     request.AfterExpansion = [this] { ReadSetupConfig(folders_.workDir); };
     expanding_ = true;
     bool failed = true;

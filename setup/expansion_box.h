@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "setup/bootstrap_stub.h"
+#include "engine/bootstrap/bootstrap.h"
 #include "win32/ui/form.h"
 #include "win32/ui/label.h"
 #include "win32/ui/progress_bar.h"

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/bootstrap/run_folders.h"
 #include "engine/setup/product_title.h"
 #include "win32/os/deltree.h"
 #include "win32/os/routines.h"
@@ -12,8 +13,6 @@ namespace pellmark::setupexe {
 namespace {
 
 constexpr char kUninstallLog[] = "uninstaller.cfg";
-constexpr char kFirstSegment[] = "disk.001";
-constexpr char kSegTempName[] = "segtemp\\";
 
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '\\') folder += '\\';
@@ -28,28 +27,21 @@ std::string CurrentFolder() {
     return folder;
 }
 
-std::string ProgramFolder() {
+std::string ProgramPath() {
     std::string path(MAX_PATH, '\0');
     for (;;) {
         const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
-    return path.substr(0, path.find_last_of("\\/:") + 1);
 }
 
 bool FileExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool HoldsFirstSegment(const std::string& folder) { return FileExists(WithSlash(folder) + kFirstSegment); }
-
-bool NamesFolder(const std::string& arguments) {
-    return !arguments.empty() && (arguments.back() == '\\' || arguments.back() == ':');
 }
 
 }  // namespace
@@ -66,28 +58,22 @@ RunStart DecideRun() {
     return start;
 }
 
-std::string ChooseSourceDir(const std::string& arguments, const std::string& currentFolder,
-                            const std::string& programFolder, bool (*holdsFirstSegment)(const std::string&)) {
-    const std::string joined = setup::TitleFromArguments(arguments);
-    if (NamesFolder(joined)) return joined;
-    if (holdsFirstSegment(currentFolder)) return WithSlash(currentFolder);
-    if (!programFolder.empty() && holdsFirstSegment(programFolder)) return WithSlash(programFolder);
-    return WithSlash(currentFolder);
-}
-
 RunFolders SetUpFolders(const RunStart& start) {
     RunFolders folders;
     folders.startDir = start.startDir;
+    folders.programPath = ProgramPath();
     if (start.mode == RunMode::Uninstall) {
         folders.sourceDir = WithSlash(CurrentFolder());
         folders.workDir = folders.segTempDir = folders.sourceDir;
         return folders;
     }
-    folders.sourceDir = ChooseSourceDir(start.arguments, CurrentFolder(), ProgramFolder(), HoldsFirstSegment);
-    if (NamesFolder(setup::TitleFromArguments(start.arguments))) SetCurrentDirectoryA(folders.sourceDir.c_str());
+    const SourceFolderChoice source =
+        ChooseSetupSourceDir(setup::TitleFromArguments(start.arguments), CurrentFolder(), folders.programPath, FileExists);
+    folders.sourceDir = source.SourceDir;
+    if (source.EnterFolder) SetCurrentDirectoryA(folders.sourceDir.c_str());  // failing that, read it from here
     folders.workDir = win32::CreateWorkFolder(WithSlash(win32::GetWindowsDir()) + "Temp");
     folders.ownsWorkDir = true;
-    folders.segTempDir = folders.workDir + kSegTempName;
+    folders.segTempDir = SegTempFolderIn(folders.workDir);
     return folders;
 }
 

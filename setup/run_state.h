@@ -29,25 +29,18 @@ struct RunFolders {
     std::string workDir;     // ends with "\"
     std::string segTempDir;  // the segment reader's private folder inside workDir
     std::string startDir;
+    std::string programPath;  // the running program, copied into workDir as setup.exe
     bool ownsWorkDir = false;  // this run created workDir and removes it at the end
 };
 
-// Setup mode: the medium's folder (a folder named on the command line; else
-// the current folder or, failing that, the program's own folder, whichever
-// holds disk.001) and a fresh work folder below the Windows Temp folder.
+// Setup mode: the medium's folder (ChooseSetupSourceDir: a folder named on
+// the command line; else the current folder or the program's own folder,
+// whichever holds disk.001) and a fresh work folder below the Windows Temp folder.
 // Uninstall mode: everything is the current folder. Throws
 // pellmark::Exception when no work folder can be created.
 RunFolders SetUpFolders(const RunStart& start);
 
 // Deletes the work folder tree when this run created it.
 void RemoveWorkFolder(const RunFolders& folders);
-
-// The setup-mode source folder as a decision: arguments naming a folder
-// (nothing after their last "\" or ":") win; otherwise the first of the
-// current folder and the program's folder whose `holdsFirstSegment` answers
-// true, else the current folder. Folders end with "\" (a named one stays as
-// given).
-std::string ChooseSourceDir(const std::string& arguments, const std::string& currentFolder,
-                            const std::string& programFolder, bool (*holdsFirstSegment)(const std::string&));
 
 }  // namespace pellmark::setupexe

@@ -28,6 +28,11 @@ public:
     virtual void RepaintOwner() {}
 };
 
+// The texts of the OK/Cancel error box: segment file segName is not there,
+// or the file there carries another segment number.
+std::string MissingSegmentMessage(const std::string& segName);
+std::string WrongSegmentMessage();
+
 // Answers Cancel to everything: the choice when nobody can be asked.
 class CancelAllQuestions : public SegmentQuestions {
 public:

@@ -34,6 +34,12 @@ void RemoveQuietly(const std::string& path) {
 
 }  // namespace
 
+std::string MissingSegmentMessage(const std::string& segName) {
+    return "Unable to locate \"" + segName + "\" on this segment!" + kMountAdvice;
+}
+
+std::string WrongSegmentMessage() { return std::string("Incorrect segmented mounted!") + kMountAdvice; }
+
 int32_t SegPercentage(int64_t done, int64_t total) {
     if (total <= 0) return 0;
     if (total > 100000) return static_cast<int32_t>(done / (total / 100));
@@ -128,9 +134,9 @@ std::unique_ptr<FileStream> TSegArchiver::MountSegment(uint16_t n) {
                     throw ESegError(segmsg::kStreamOpenFailed);
                 }
             }
-            message = std::string("Incorrect segmented mounted!") + kMountAdvice;
+            message = WrongSegmentMessage();
         } else {
-            message = "Unable to locate \"" + segName_ + "\" on this segment!" + kMountAdvice;
+            message = MissingSegmentMessage(segName_);
         }
         if (!Questions().ConfirmMount(message)) {
             aborted_ = true;

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/ui/metrics.h"
+#include "engine/layout/dpi.h"
 #include "win32/ui/form.h"
 
 namespace pellmark::ui {
@@ -13,13 +13,13 @@ namespace pellmark::ui {
 int SystemDpi() {
     static const int dpi = [] {
         WindowDc screen(nullptr);
-        const int value = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : kDesignDpi;
-        return value > 0 ? value : kDesignDpi;
+        const int value = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : layout::kDesignDpi;
+        return value > 0 ? value : layout::kDesignDpi;
     }();
     return dpi;
 }
 
-int Scale(int designPixels) { return ScaleForDpi(designPixels, SystemDpi()); }
+int Scale(int designPixels) { return layout::ScaleForDpi(designPixels, SystemDpi()); }
 
 FontHandle CreateScaledFont(const FontSpec& spec) {
     LOGFONTA font{};

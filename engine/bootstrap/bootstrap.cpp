@@ -1,0 +1,145 @@
+#include "engine/bootstrap/bootstrap.h"
+
+#include <algorithm>
+
+#include "engine/bootstrap/file_copy.h"
+#include "engine/bootstrap/run_folders.h"
+#include "engine/expand/expansion.h"
+#include "engine/fs/files.h"
+#include "engine/segment/seg_error.h"
+#include "engine/segment/seg_questions.h"
+
+namespace pellmark {
+
+namespace {
+
+// At most this many floppy prompts before each mount attempt; the reader's
+// own box takes over after them.
+constexpr int kFloppyPrompts = 2;
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderOfPath(path).size()); }
+
+// The expansion session's observer for the box: floppy prompts and the
+// copies of the setup files before a mount, the reader's box for a missing
+// or wrong segment, a progress step per member.
+class BootstrapObserver : public ExpansionObserver {
+public:
+    BootstrapObserver(const BootstrapRequest& request, BootstrapUi& ui) : request_(request), ui_(ui) {}
+
+    bool BeforeMount(uint16_t number, const std::string&) override {
+        ui_.ProcessMessages();
+        const std::string expected = FloppyPromptPath(request_.SourceDir, request_.BaseName, number);
+        for (int shown = 0; shown < kFloppyPrompts && !files::FileExists(expected); ++shown)
+            ui_.ShowMessage(InsertDiskMessage(number));
+        if (number == 1) CopySetupFiles();
+        ui_.ProcessMessages();
+        return true;
+    }
+
+    MountAnswer SegmentNeeded(uint16_t, const std::string& path, MountProblem problem, std::string&) override {
+        const std::string message =
+            problem == MountProblem::Missing ? MissingSegmentMessage(FileNameOf(path)) : WrongSegmentMessage();
+        return ui_.ConfirmMount(message) == MountReply::Ok ? MountAnswer::Retry : MountAnswer::Cancel;
+    }
+
+    MemberChoice BeforeMember(const ExpansionMember&, std::string&) override {
+        Advance();
+        ui_.ProcessMessages();
+        return MemberChoice::Write;
+    }
+
+    void ProcessMessages() override { ui_.ProcessMessages(); }
+
+private:
+    // Done again on every attempt to mount the first segment.
+    void CopySetupFiles() {
+        max_ = request_.InstallFileCount + 2;
+        position_ = 0;
+        ShowProgress();
+        ui_.ProcessMessages();
+        const std::string sources[] = {request_.ProgramPath, InFolder(request_.SourceDir, "install.cfg"),
+                                       InFolder(request_.SourceDir, "finstall.cfg")};
+        const char* const names[] = {"setup.exe", "install.cfg", "finstall.cfg"};
+        for (size_t i = 0; i < 3; ++i) {
+            CopyWholeFile(sources[i], InFolder(request_.WorkDir, names[i]));
+            Advance();
+            ui_.ProcessMessages();
+        }
+    }
+
+    void Advance() {
+        ++position_;
+        ShowProgress();
+    }
+
+    void ShowProgress() { ui_.SetProgress(std::min(position_, max_), max_); }
+
+    const BootstrapRequest& request_;
+    BootstrapUi& ui_;
+    int position_ = 0;
+    int max_ = 2;
+};
+
+ExpansionRequest SessionRequest(const BootstrapRequest& request) {
+    ExpansionRequest r;
+    r.Action = ExpansionAction::Extract;
+    r.Source = ExpansionSource::SegmentSet;
+    r.SetFolder = request.SourceDir;
+    r.SetBaseName = request.BaseName;
+    r.TempFolder = request.SegTempDir;
+    r.TargetRoot = request.WorkDir;
+    r.Key = 0;
+    r.CheckSpace = false;
+    return r;
+}
+
+void Expand(const BootstrapRequest& request, BootstrapUi& ui, BootstrapResult& result) {
+    CreateFolderPath(request.WorkDir);
+    CreateFolderPath(request.SegTempDir);
+    BootstrapObserver observer(request, ui);
+    ExpansionResult expansion = RunExpansion(SessionRequest(request), observer);
+    result.Members = expansion.Members;
+    result.Bytes = expansion.Bytes;
+    result.Written = std::move(expansion.Written);
+    switch (expansion.Outcome) {
+        case ExpansionOutcome::Done:
+            if (request.AfterExpansion) request.AfterExpansion();
+            return;
+        case ExpansionOutcome::Cancelled:
+            result.ExpandFailed = true;
+            result.Cancelled = true;
+            result.Error = segmsg::kAborted;
+            return;
+        case ExpansionOutcome::Failed:
+            result.ExpandFailed = true;
+            result.Error = expansion.Error;
+            return;
+    }
+}
+
+}  // namespace
+
+std::string InsertDiskMessage(uint32_t number) {
+    return "Please Insert Disk #" + std::to_string(number) + " into Floppy Drive.";
+}
+
+BootstrapResult RunBootstrapExpansion(const BootstrapRequest& request, BootstrapUi& ui) {
+    BootstrapResult result;
+    ui.ProcessMessages();
+    try {
+        Expand(request, ui, result);
+    } catch (const Exception& e) {
+        result.ExpandFailed = true;
+        result.Error = e.FullText();
+    } catch (const std::exception& e) {
+        result.ExpandFailed = true;
+        result.Error = e.what();
+    } catch (...) {
+        result.ExpandFailed = true;
+        result.Error = "Unknown error";
+    }
+    if (result.ExpandFailed) ui.ShowMessage(kExpandFailedMessage);
+    return result;
+}
+
+}  // namespace pellmark

@@ -1,0 +1,65 @@
+// The bootstrap expansion: what the setup program's expansion box does with
+// the medium before the wizard starts. It copies the running program,
+// install.cfg and finstall.cfg into the work folder, expands the segmented
+// payload below the work folder, prompts for each further floppy disk and
+// reports one outcome. The box is a thin window around this: it implements
+// BootstrapUi, tests script it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pellmark {
+
+inline constexpr const char* kExpandFailedMessage = "Error Expanding Files!!";
+
+// "Please Insert Disk #2 into Floppy Drive."
+std::string InsertDiskMessage(uint32_t number);
+
+struct BootstrapRequest {
+    std::string SourceDir;   // the medium's folder: segments, install.cfg, finstall.cfg
+    std::string WorkDir;     // the run's fresh work folder; the payload lands below it
+    std::string SegTempDir;  // private folder inside WorkDir for the reader's temporary files
+    std::string ProgramPath; // the running program, copied to WorkDir\setup.exe
+    std::string BaseName = "disk";
+    // Entries of the setup file list when the bar is set up (none yet in a
+    // setup run: the list is read after the expansion). The bar's range is
+    // that plus two; the three copies and each member advance it one step.
+    int InstallFileCount = 0;
+    // Runs after a successful expansion (the box reads the configuration
+    // from WorkDir here); an exception from it fails the run like any other.
+    std::function<void()> AfterExpansion;
+};
+
+enum class MountReply : uint8_t { Ok, Cancel };
+
+class BootstrapUi {
+public:
+    virtual ~BootstrapUi() = default;
+    // A plain message box with OK.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The segment reader's error box with OK (look again) and Cancel.
+    virtual MountReply ConfirmMount(const std::string& message) = 0;
+    // The box's progress bar; position never exceeds max.
+    virtual void SetProgress(int position, int max) = 0;
+    // Let the window process its pending messages.
+    virtual void ProcessMessages() = 0;
+};
+
+struct BootstrapResult {
+    // True after any failure or cancel; the person has then seen
+    // "Error Expanding Files!!" once.
+    bool ExpandFailed = false;
+    bool Cancelled = false;  // the failure was the person's Cancel
+    // The error in full (message, path, cause), for a log; never shown.
+    std::string Error;
+    int64_t Members = 0;               // payload members written
+    int64_t Bytes = 0;                 // their expanded bytes
+    std::vector<std::string> Written;  // their paths, in order
+};
+
+BootstrapResult RunBootstrapExpansion(const BootstrapRequest& request, BootstrapUi& ui);
+
+}  // namespace pellmark

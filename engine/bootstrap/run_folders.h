@@ -1,0 +1,61 @@
+// The folders of a setup run: the medium's folder the payload is read from,
+// the fresh work folder it is expanded into, and the segment reader's
+// private folder for its temporary files inside the work folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pellmark {
+
+// folder + name, with one "\" added only when folder does not already end
+// in a separator or a drive colon ("A:" + "disk.001" stays "A:disk.001").
+std::string InFolder(const std::string& folder, const std::string& name);
+
+// Everything up to and including the last "\", "/" or ":"; "" when none.
+std::string FolderOfPath(const std::string& path);
+
+struct SourceFolderChoice {
+    std::string SourceDir;
+    // The folder named on the command line is to become the current folder.
+    bool EnterFolder = false;
+};
+
+// The setup-mode SourceDir. arguments: the command line's arguments joined
+// by one blank ("" when there are none). When they name a folder (nothing
+// after their last "\" or ":", as in A:\), that folder as given. Otherwise
+// the first of the current folder and the running program's folder that
+// holds the first segment; when neither does, the current folder. Folders
+// other than the given one end in "\".
+SourceFolderChoice ChooseSetupSourceDir(const std::string& arguments, const std::string& currentFolder,
+                                        const std::string& programPath,
+                                        const std::function<bool(const std::string&)>& fileExists,
+                                        const std::string& baseName = "disk");
+
+// The file the floppy prompt waits for: sourceDir + "disk.007" for segment
+// 7, "disk.1000" for segment 1000.
+std::string FloppyPromptPath(const std::string& sourceDir, const std::string& baseName, uint32_t number);
+
+// "hhnnss" of a time of day.
+std::string TimeStamp(int hour, int minute, int second);
+
+// The work folder's name for the given attempt: "p2000_142530", then
+// "p2000_142530_2", "p2000_142530_3" ...
+std::string WorkFolderName(const std::string& stamp, int attempt);
+
+// Creates a fresh work folder in tempFolder (made with its parents when
+// missing) and returns it with a trailing "\". A name that exists already
+// (a second run in the same second, a crashed run) is never reused: the
+// next attempt's name is tried. Raises EInOutError naming the folder
+// when no folder can be created.
+std::string CreateFreshWorkFolder(const std::string& tempFolder, const std::string& stamp);
+
+// The segment reader's private folder inside workDir, with a trailing "\".
+std::string SegTempFolderIn(const std::string& workDir);
+
+// Creates folder with any missing parents; EInOutError naming the folder
+// that could not be created.
+void CreateFolderPath(const std::string& folder);
+
+}  // namespace pellmark

@@ -1,0 +1,113 @@
+// The bootstrap expansion on Windows: drive-letter paths, the running
+// program copied to setup.exe while it runs, the payload below the work
+// folder.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/archive/archive_writer.h"
+#include "engine/bootstrap/bootstrap.h"
+#include "engine/bootstrap/file_copy.h"
+#include "engine/bootstrap/run_folders.h"
+#include "engine/segment/set_writer.h"
+#include "tests/win/support/scratch.h"
+
+namespace pellmark {
+namespace {
+
+using test::ScratchDir;
+
+std::string RunningProgram() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+struct RecordingBox : BootstrapUi {
+    std::vector<std::string> messages;
+    std::vector<std::string> confirms;
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    MountReply ConfirmMount(const std::string& message) override {
+        confirms.push_back(message);
+        return MountReply::Cancel;
+    }
+    void SetProgress(int, int) override {}
+    void ProcessMessages() override {}
+};
+
+// A medium in dir\media: two segments of text members, the configuration
+// files; the payload's template is C:\Payload\*.*.
+std::map<std::string, std::string> MakeMedium(const ScratchDir& dir) {
+    test::MakeDir(dir / "src");
+    test::MakeDir(dir / "media");
+    std::map<std::string, std::string> payload;
+    std::vector<SetMemberInput> members;
+    std::vector<std::string> names;
+    for (int m = 0; m < 3; ++m) {
+        const std::string name = "file" + std::to_string(m) + ".txt";
+        std::string text;
+        for (int line = 0; line < 4000; ++line) text += std::to_string(line * 7919 % 10007 + m) + "\r\n";
+        test::WriteFile(dir / "src" + "\\" + name, text);
+        members.push_back({dir / "src" + "\\" + name, name});
+        names.push_back(name);
+        payload["Payload\\" + name] = text;
+    }
+    BuildArchive(members, dir / "a.arc", coLZH5, 0);
+    SegmentSetWriter writer(dir / "media");
+    writer.SetSegSize(16384);
+    EXPECT_GE(writer.Write({{"C:\\Payload\\*.*", names, dir / "a.arc"}}).size(), 2u);
+    test::WriteFile(dir / "media" + "\\install.cfg", "[Setup Screen]\r\n");
+    test::WriteFile(dir / "media" + "\\finstall.cfg", "C:\\Payload\\file0.txt\tInstallation Directory\r\n");
+    return payload;
+}
+
+TEST(WinBootstrap, RunningProgramIsCopiedWhileItRuns) {
+    ScratchDir dir;
+    const std::string program = RunningProgram();
+    CopyWholeFile(program, dir / "setup.exe");
+    EXPECT_EQ(test::ReadFile(dir / "setup.exe"), test::ReadFile(program));
+}
+
+TEST(WinBootstrap, PayloadLandsBelowTheWorkFolderAndTheProgramAsSetupExe) {
+    ScratchDir dir;
+    const auto payload = MakeMedium(dir);
+    const std::string workDir = CreateFreshWorkFolder(dir / "Temp", "093000");
+    EXPECT_EQ(workDir, dir / "Temp\\p2000_093000\\");
+    BootstrapRequest request;
+    request.SourceDir = dir / "media\\";
+    request.WorkDir = workDir;
+    request.SegTempDir = SegTempFolderIn(workDir);
+    request.ProgramPath = RunningProgram();
+    RecordingBox box;
+    const BootstrapResult r = RunBootstrapExpansion(request, box);
+    ASSERT_FALSE(r.ExpandFailed) << r.Error;
+    EXPECT_TRUE(box.messages.empty());
+    for (const auto& [path, text] : payload) EXPECT_EQ(test::ReadFile(workDir + path), text) << path;
+    EXPECT_EQ(test::ReadFile(workDir + "setup.exe"), test::ReadFile(RunningProgram()));
+    EXPECT_EQ(test::ReadFile(workDir + "install.cfg"), "[Setup Screen]\r\n");
+}
+
+TEST(WinBootstrap, MissingSecondDiskPromptsTwiceThenTheReadersBox) {
+    ScratchDir dir;
+    MakeMedium(dir);
+    ASSERT_TRUE(DeleteFileA((dir / "media\\disk.002").c_str()));
+    const std::string workDir = CreateFreshWorkFolder(dir / "Temp", "093000");
+    BootstrapRequest request;
+    request.SourceDir = dir / "media\\";
+    request.WorkDir = workDir;
+    request.SegTempDir = SegTempFolderIn(workDir);
+    request.ProgramPath = RunningProgram();
+    RecordingBox box;
+    const BootstrapResult r = RunBootstrapExpansion(request, box);
+    EXPECT_TRUE(r.ExpandFailed);
+    EXPECT_TRUE(r.Cancelled);
+    const std::string insert = "Please Insert Disk #2 into Floppy Drive.";
+    EXPECT_EQ(box.messages, (std::vector<std::string>{insert, insert, "Error Expanding Files!!"}));
+    EXPECT_EQ(box.confirms, std::vector<std::string>{
+                                "Unable to locate \"disk.002\" on this segment!\n\rCorrect and then press OK, or "
+                                "Cancel to abort"});
+    EXPECT_FALSE(test::Exists(workDir + "Payload\\file0.txt"));
+}
+
+}  // namespace
+}  // namespace pellmark
