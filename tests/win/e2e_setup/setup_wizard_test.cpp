@@ -208,3 +208,59 @@ TEST_F(SetupWizard, RefusedDestinationsKeepTheDestinationPage) {
 
 }  // namespace
 }  // namespace pellmark::e2e
+
+namespace pellmark::e2e {
+namespace {
+
+TEST_F(SetupWizard, BesideItsUninstallLogItIsTheUninstaller) {
+    SetupMedium folder;
+    test::WriteFile(folder.Path("uninstaller.cfg"), "[Name]\r\nTitle=Demo Product\r\n");
+    SetupRun run(folder);
+    EXPECT_EQ(TextOf(run.Form()), "PLM2000 - Uninstaller");
+    run.WaitForPage("Uninstaller");
+    WaitForControl(run.Target(), run.Form(), "Button", "&Start");
+    PressButton(run.Target(), run.Form(), "&Cancel");
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    // The installation folder is the run's folder, never removed by it; no
+    // work folder was made.
+    EXPECT_TRUE(test::Exists(folder.Path("install.cfg")));
+    EXPECT_TRUE(test::Exists(folder.Path("uninstaller.cfg")));
+    ExpectNoWorkFolderLeft();
+}
+
+// Gradient bands step through a 100-entry colour table: the outermost band
+// is within a few levels of its end colour.
+bool Near(Rgb a, Rgb b) {
+    const auto close = [](int x, int y) { return x - y <= 8 && y - x <= 8; };
+    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
+}
+
+TEST_F(SetupWizard, DisplayStylesPaintTheScreen) {
+    const Rgb from{0, 0, 255}, to{0, 0, 0};
+    const struct {
+        const char* style;
+        Rgb left, centre;  // on the screen's middle row, at the left edge and the centre
+    } cases[] = {
+        {"Solid Color", from, from},
+        {"Vertical In", from, to},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        MediumOptions options;
+        options.displayStyle = c.style;
+        SetupMedium medium(options);
+        SetupRun run(medium);
+        run.WaitForPage("page1");
+        const Screenshot shot = Screenshot::OfSettledScreen();
+        shot.SaveArtefact(std::string("setup-style-") + c.style);
+        const int row = shot.Height() / 2;
+        EXPECT_PRED2(Near, shot.Pixel(0, row), c.left);
+        // The centre column is behind the wizard; sample just above it.
+        EXPECT_PRED2(Near, shot.Pixel(shot.Width() / 2, shot.Height() / 5), c.centre);
+        PressButton(run.Target(), run.Form(), "&Cancel");
+        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
