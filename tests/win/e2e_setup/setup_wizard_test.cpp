@@ -145,6 +145,27 @@ TEST_F(SetupWizard, MissingSecondDiskSuppliedAfterTheFirstPrompt) {
     ExpectNoWorkFolderLeft();
 }
 
+TEST_F(SetupWizard, MissingSecondDiskCancelledEndsWithTheExpansionError) {
+    SetupMedium medium;
+    ASSERT_GE(medium.Segments(), 2);
+    ASSERT_TRUE(DeleteFileA(medium.Path("disk.002").c_str()));
+    SetupRun run(medium);
+    // Two floppy prompts, then the reader's own box, whose Cancel ends the expansion.
+    for (int prompt = 0; prompt < 2; ++prompt) {
+        MessageBoxInfo box = WaitForMessageBox(run.Target(), SetupRun::kPageTimeout);
+        EXPECT_EQ(box.text, "Please Insert Disk #2 into Floppy Drive.");
+        AnswerMessageBox(box, IDOK);
+    }
+    MessageBoxInfo mount = WaitForMessageBox(run.Target());
+    EXPECT_NE(mount.text.find("disk.002"), std::string::npos) << mount.text;
+    AnswerMessageBox(mount, IDCANCEL);
+    MessageBoxInfo failed = WaitForMessageBox(run.Target());
+    EXPECT_EQ(failed.text, "Error Expanding Files!!");
+    AnswerMessageBox(failed, IDOK);
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    ExpectNoWorkFolderLeft();
+}
+
 TEST_F(SetupWizard, MediumWithoutInstallCfgEndsWithTheExpansionError) {
     MediumOptions options;
     options.installCfg = false;
