@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "engine/segment/seg_questions.h"
 #include "engine/setup/destination_check.h"
 #include "tests/win/e2e_setup/setup_medium.h"
 
@@ -164,6 +165,50 @@ TEST_F(SetupWizard, MissingSecondDiskCancelledEndsWithTheExpansionError) {
     AnswerMessageBox(failed, IDOK);
     EXPECT_EQ(run.Target().WaitForExit(), 0u);
     ExpectNoWorkFolderLeft();
+}
+
+TEST_F(SetupWizard, BrokenSegmentsEndWithTheExpansionError) {
+    enum class Damage { WrongSegment, Corrupted, Truncated };
+    const struct {
+        const char* name;
+        Damage damage;
+    } cases[] = {{"wrong segment", Damage::WrongSegment},
+                 {"corrupted", Damage::Corrupted},
+                 {"truncated", Damage::Truncated}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupMedium medium;
+        ASSERT_GE(medium.Segments(), 3);
+        const std::string disk2 = medium.Path("disk.002");
+        std::string bytes = test::ReadFile(disk2);
+        switch (c.damage) {
+        case Damage::WrongSegment:
+            bytes = test::ReadFile(medium.Path("disk.003"));
+            break;
+        case Damage::Corrupted:
+            for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+            break;
+        case Damage::Truncated:
+            bytes.resize(bytes.size() / 2);
+            break;
+        }
+        test::WriteFile(disk2, bytes);
+        SetupRun run(medium);
+        // The reader may prompt for a disk (OK) or ask for the right one (OK,
+        // Cancel) first; Cancel ends the expansion.
+        MessageBoxInfo box = WaitForMessageBox(run.Target(), SetupRun::kPageTimeout);
+        if (c.damage == Damage::WrongSegment) {
+            EXPECT_EQ(box.text, WrongSegmentMessage());
+        }
+        for (int asked = 0; box.text != "Error Expanding Files!!" && asked < 4; ++asked) {
+            AnswerMessageBox(box, GetDlgItem(box.window, IDCANCEL) ? IDCANCEL : IDOK);
+            box = WaitForMessageBox(run.Target());
+        }
+        EXPECT_EQ(box.text, "Error Expanding Files!!");
+        AnswerMessageBox(box, IDOK);
+        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+        ExpectNoWorkFolderLeft();
+    }
 }
 
 TEST_F(SetupWizard, MediumWithoutInstallCfgEndsWithTheExpansionError) {
