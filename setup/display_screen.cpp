@@ -320,10 +320,8 @@ void DisplayScreen::LoadLogo() {
         break;
     case layout::LogoKind::Animated:
         animatedLogo_.SetBackground(ToColorRef(config_.imageBorderColor));
-        if (animatedLogo_.LoadFromFile(folders_.workDir + file)) {
-            animatedLogo_.SetFillParent(true);
-            logoFrame_.SetVisible(true);
-        }
+        animatedLogo_.SetAutoSize(true);
+        if (animatedLogo_.LoadFromFile(folders_.workDir + file)) logoFrame_.SetVisible(true);
         break;
     }
 }
@@ -367,6 +365,9 @@ void DisplayScreen::Relayout() {
     const int logoWidth = out.logo.right - out.logo.left, logoHeight = out.logo.bottom - out.logo.top;
     logoFrame_.SetBoundsPixels(out.logo.left, out.logo.top, logoWidth, logoHeight);
     stillLogo_.SetBoundsPixels(out.logo.left, out.logo.top, logoWidth, logoHeight);
+    // The animated picture sits in the middle of its bevelled frame.
+    animatedLogo_.SetBoundsPixels((logoWidth - picture.cx) / 2, (logoHeight - picture.cy) / 2, picture.cx,
+                                  picture.cy);
     CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "engine/segment/set_writer.h"
+#include "tests/win/support/gif_maker.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -21,7 +22,8 @@ std::string InstallCfg(const MediumOptions& options) {
            "To Color=0\r\n"
            "ReStart Option=" + (options.welcome ? "1" : "0") + "\r\n"
            "Display Desktop Options=" + (options.shortcutPage ? "1" : "0") + "\r\n"
-           "Desktop Folder=Demo Folder\r\n"
+           "Desktop Folder=Demo Folder\r\n" +
+           (options.animatedLogo ? "Logo File=C:\\logo.gif\r\nLogo Pos=Upper Right\r\n" : "") +
            "[Desktop]\r\n"
            "Demo App,<InstallDir>\\app.exe,X,,X,C:\\app.exe,Demo Group,C:\\app.exe\r\n"
            "Demo Help,<InstallDir>\\help.txt,,X,,C:\\help.txt,Demo Group\\Help,\r\n";
@@ -52,6 +54,11 @@ SetupMedium::SetupMedium(const MediumOptions& options) : folder_(scratch_ / "med
     }
     test::WriteFile(payload + "\\app.exe", Filler(6000, 2));
     members.push_back({payload + "\\app.exe", "app.exe"});
+    if (options.animatedLogo) {
+        const test::Bytes gif = test::MakeGif(kLogoSide, {0, 1}, 20);
+        test::WriteFile(payload + "\\logo.gif", std::string(gif.begin(), gif.end()));
+        members.push_back({payload + "\\logo.gif", "logo.gif"});
+    }
     const std::string archive = scratch_ / "payload.arc";
     BuildArchive(members, archive, coNone, 0);
 

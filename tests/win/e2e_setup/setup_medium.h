@@ -17,6 +17,8 @@ struct MediumOptions {
     bool shortcutPage = true;     // "Display Desktop Options"
     bool installCfg = true;
     std::string displayStyle = "Vertical In";
+    // An animated logo (32 x 32, red and blue frames of 200 ms) in the upper right corner.
+    bool animatedLogo = false;
 };
 
 class SetupMedium {
@@ -31,6 +33,9 @@ private:
     std::string folder_;
     int segments_ = 0;
 };
+
+// The animated logo's size in pixels at 96 DPI.
+inline constexpr int kLogoSide = 32;
 
 // The work folders (p2000_*) in the Windows Temp folder now.
 std::vector<std::string> WorkFolders();

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "engine/segment/seg_questions.h"
 #include "engine/setup/destination_check.h"
 #include "tests/win/e2e_setup/setup_medium.h"
@@ -326,6 +328,48 @@ TEST_F(SetupWizard, DisplayStylesPaintTheScreen) {
         PressButton(run.Target(), run.Form(), "&Cancel");
         EXPECT_EQ(run.Target().WaitForExit(), 0u);
     }
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
+
+namespace pellmark::e2e {
+namespace {
+
+TEST_F(SetupWizard, AnimatedLogoChangesInsideItsFrameOnly) {
+    MediumOptions options;
+    options.animatedLogo = true;
+    SetupMedium medium(options);
+    SetupRun run(medium);
+    run.WaitForPage("page1");
+    // Painted in full: two copies in a row alike, well within one 200 ms frame.
+    const Screenshot first = Screenshot::OfSettledScreen();
+    // "Upper Right": 5 pixels from the top and right edges, the frame 8
+    // pixels larger than the picture (96 DPI under the test prefix).
+    const int frame = kLogoSide + 8;
+    const RECT logo{first.Width() - 5 - frame, 5, first.Width() - 5, 5 + frame};
+    const int x = (logo.left + logo.right) / 2, y = (logo.top + logo.bottom) / 2;
+    const Rgb red{255, 0, 0}, blue{0, 0, 255};
+    first.SaveArtefact("setup-logo-frame-1");
+    const Rgb shown = first.Pixel(x, y);
+    EXPECT_TRUE(shown == red || shown == blue) << shown;
+    std::optional<Screenshot> second;
+    WaitUntil("the logo to show its next frame", kDefaultTimeout, [&] {
+        second = Screenshot::OfScreen();
+        return second->Pixel(x, y) != shown;
+    });
+    second->SaveArtefact("setup-logo-frame-2");
+    EXPECT_TRUE(second->Pixel(x, y) == red || second->Pixel(x, y) == blue);
+    int changedOutside = 0;
+    for (int row = 0; row < first.Height(); ++row)
+        for (int column = 0; column < first.Width(); ++column) {
+            const bool inside = column >= logo.left && column < logo.right && row >= logo.top && row < logo.bottom;
+            if (!inside && first.Pixel(column, row) != second->Pixel(column, row)) ++changedOutside;
+        }
+    EXPECT_EQ(changedOutside, 0);
+    PressButton(run.Target(), run.Form(), "&Cancel");
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    ExpectNoWorkFolderLeft();
 }
 
 }  // namespace
