@@ -16,7 +16,7 @@ std::string InstallCfg(const MediumOptions& options) {
            "Text Line 1=  Demo Product  \r\n"
            "Text Line 2=Version 1.0\r\n"
            "Text Line 3=Made for the tests\r\n"
-           "Main Directory=Demo\r\n"
+           "Main Directory=" + options.mainDirectory + "\r\n"
            "Display Style=" + options.displayStyle + "\r\n"
            "From Color=$00FF0000\r\n"
            "To Color=0\r\n"

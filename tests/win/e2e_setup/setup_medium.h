@@ -17,6 +17,7 @@ struct MediumOptions {
     bool shortcutPage = true;     // "Display Desktop Options"
     bool installCfg = true;
     std::string displayStyle = "Vertical In";
+    std::string mainDirectory = "Demo";
     // An animated logo (32 x 32, red and blue frames of 200 ms) in the upper right corner.
     bool animatedLogo = false;
 };

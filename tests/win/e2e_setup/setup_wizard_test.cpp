@@ -374,3 +374,61 @@ TEST_F(SetupWizard, AnimatedLogoChangesInsideItsFrameOnly) {
 
 }  // namespace
 }  // namespace pellmark::e2e
+
+namespace pellmark::e2e {
+namespace {
+
+// A key of the test's own below HKEY_LOCAL_MACHINE, removed again at the end.
+class TestRegistryKey {
+public:
+    static constexpr const char* kPath = "Software\\Pellmark E2E Setup";
+    TestRegistryKey() { RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr); }
+    ~TestRegistryKey() {
+        RegCloseKey(key_);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kPath);
+    }
+    HKEY Get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+TEST_F(SetupWizard, RegistryReferencedInstallFolder) {
+    const DWORD number = 7;
+    const struct {
+        const char* name;
+        DWORD type;  // 0: no value
+        std::string data;
+        const char* proposed;
+    } cases[] = {
+        {"a text value", REG_SZ, "D:\\Tools\\Demo", "D:\\Tools\\Demo\\"},
+        {"a number", REG_DWORD, std::string(reinterpret_cast<const char*>(&number), sizeof number),
+         "C:\\Program Files\\Fallback Demo\\"},
+        {"no value", 0, "", "C:\\Program Files\\Fallback Demo\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRegistryKey key;
+        ASSERT_NE(key.Get(), nullptr);
+        if (c.type == REG_SZ) {
+            RegSetValueExA(key.Get(), "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.data.c_str()),
+                           static_cast<DWORD>(c.data.size() + 1));
+        } else if (c.type != 0) {
+            RegSetValueExA(key.Get(), "Path", 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                           static_cast<DWORD>(c.data.size()));
+        }
+        MediumOptions options;
+        options.welcome = false;
+        options.licence = false;
+        options.mainDirectory = std::string("HKEY_LOCAL_MACHINE,") + TestRegistryKey::kPath + ",Path,Fallback Demo";
+        SetupMedium medium(options);
+        SetupRun run(medium);
+        HWND page = run.WaitForPage("Page3");
+        EXPECT_EQ(TextOf(WaitForControlOfClass(run.Target(), page, "Edit")), c.proposed);
+        PressButton(run.Target(), run.Form(), "&Cancel");
+        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
