@@ -1,6 +1,7 @@
 #include "setup/display_screen.h"
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 
@@ -210,7 +211,14 @@ void DisplayScreen::OnShow() {
         startTimer_.Start(kStartDelayMs);
         return;
     }
-    ReadSetupConfig(folders_.workDir);
+    try {
+        ReadSetupConfig(folders_.workDir);
+    } catch (const std::exception& error) {
+        // An install.cfg beside the log that cannot be used: say so and end.
+        ui::ShowMessage(error.what());
+        form_.Close();
+        return;
+    }
     wizard_.SetVisible(true);
     notebook_.SetPageIndex(setup::kUninstallerPage);
     OnPageChanged();

@@ -296,6 +296,18 @@ TEST_F(SetupWizard, BesideItsUninstallLogItIsTheUninstaller) {
     ExpectNoWorkFolderLeft();
 }
 
+TEST_F(SetupWizard, UninstallerWithAnUnusableInstallCfgSaysSoAndEnds) {
+    SetupMedium folder;
+    test::WriteFile(folder.Path("uninstaller.cfg"), "[Name]\r\nTitle=Demo Product\r\n");
+    test::WriteFile(folder.Path("install.cfg"), "[INI\\Registry]\r\nCount=99999999\r\n");
+    SetupRun run(folder);
+    MessageBoxInfo box = WaitForMessageBox(run.Target());
+    EXPECT_NE(box.text.find("Count=99999999"), std::string::npos) << box.text;
+    AnswerMessageBox(box, IDOK);
+    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_TRUE(test::Exists(folder.Path("uninstaller.cfg")));
+}
+
 // Gradient bands step through a 100-entry colour table: the outermost band
 // is within a few levels of its end colour.
 bool Near(Rgb a, Rgb b) {
