@@ -6,6 +6,7 @@ target_sources(pellmark_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/install_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_ini.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/product_title.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_styles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/section_entries.cpp

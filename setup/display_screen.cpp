@@ -1,0 +1,456 @@
+#include "setup/display_screen.h"
+
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+#include "engine/layout/dpi.h"
+#include "engine/layout/setup_screen.h"
+#include "engine/setup/desktop_entries.h"
+#include "engine/setup/destination_check.h"
+#include "engine/setup/file_list.h"
+#include "engine/setup/install_folder.h"
+#include "setup/expansion_box.h"
+#include "win32/os/routines.h"
+#include "win32/setup/machine_folders.h"
+#include "win32/setup/profile_ini.h"
+#include "win32/setup/registry.h"
+#include "win32/ui/application.h"
+#include "win32/ui/dialogs.h"
+
+namespace pellmark::setupexe {
+namespace {
+
+constexpr char kFormClass[] = "TDisplayScreen";
+constexpr unsigned kStartDelayMs = 1000;
+constexpr int kWizardWidth = 441, kWizardHeight = 273;
+constexpr COLORREF kNavy = RGB(0, 0, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+const char* const kDesignCaptions[4] = {"Initializing Wizard For PLM2000  .....",
+                                        "De-Compressing .... Please Standby.", "",
+                                        "Pellmark 2000 - a setup program of its own"};
+constexpr int kDesignHeights[4] = {32, 16, 16, 13};
+
+ui::FontSpec TimesFont(int height, bool bold = false) { return ui::FontSpec{"Times New Roman", height, bold}; }
+
+ui::FormOptions ScreenOptions() {
+    ui::FormOptions options;
+    options.fullScreen = true;
+    return options;
+}
+
+// A side picture of a page: a small gradient panel with a single border.
+void StyleSidePanel(ui::GradientPanel& side) {
+    auto& props = side.Props();
+    props.BackGroundEffect = layout::bdDown;
+    props.ColorStart = RGB(0, 0, 255);
+    props.ColorEnd = RGB(0, 0, 64);
+    props.BevelOuter = layout::bvLowered;
+    side.Changed();
+}
+
+COLORREF ToColorRef(setup::TColor color) {
+    if (setup::IsSystemColor(color)) return GetSysColor(setup::SystemColorIndex(color));
+    return static_cast<COLORREF>(color) & 0xFFFFFF;
+}
+
+std::string ReadWholeFile(const std::string& path, bool& found) {
+    std::ifstream file(path, std::ios::binary);
+    found = static_cast<bool>(file);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+WelcomePage::WelcomePage(ui::Page& page)
+    : side(page, 8, 8, 100, 208),
+      label14(page,
+              "It is strongly recommended that you exit all windows programs before running this Setup program. "
+              "Click Cancel to quit Setup and then close any programs you have running ( Re-Boot if Necessary ). "
+              "Click Next continue with Setup Program.",
+              120, 16, 300, 120),
+      label15(page, "", 120, 140, 300, 30),
+      label16(page, "", 120, 175, 300, 30) {
+    StyleSidePanel(side);
+}
+
+LicencePage::LicencePage(ui::Page& page)
+    : label3(page, "Click on Accept to continue with install process. pgdn/pgup to view License information.", 8,
+             4, 415, 18),
+      licence(page, 8, 24, 415, 161),
+      label4(page,
+             "You must select Accept or Decline to Continue with installation. if you accept License then click "
+             "Accept!",
+             8, 190, 415, 30) {}
+
+DestinationPage::DestinationPage(ui::Page& page)
+    : side(page, 8, 8, 100, 208),
+      label6(page, "To change directory click on button on right hand side of  Destination  Directory.", 120, 16,
+             300, 40, ui::TextAlign::Centre),
+      group(page, " Destination  Directory ", 120, 90, 300, 16),
+      mainDir(page, "C:\\Program Files\\", 120, 110, 300, 21) {
+    StyleSidePanel(side);
+    label6.SetFont(ui::FontSpec{"MS Shell Dlg", 11, true});
+}
+
+ShortcutPage::ShortcutPage(ui::Page& page)
+    : createFolder(page, "Folder Name", 8, 2, TimesFont(19), kNavy, RGB(192, 192, 192)),
+      list(page, 8, 30, 415, 152),
+      folderOnStartMenu(page, "Add Folder to Start Menu", 8, 192, 200, 17),
+      folderOnDesktop(page, "Add Folder to Desktop", 220, 192, 200, 17) {
+    list.AddColumn("Program to Add", 205);
+    list.AddColumn("Where to Add", 110);
+    list.SetFont(ui::FontSpec{"Arial", 11});
+    list.SetHint("if No Mouse the Use the SPACE Bar to Select/Unselect items.");
+}
+
+ReadyPage::ReadyPage(ui::Page& page)
+    : side(page, 8, 8, 100, 208),
+      heading(page, "Ready to Install Application:", 120, 4, TimesFont(19), kNavy, RGB(192, 192, 192)),
+      summary(page, 120, 32, 305, 184) {
+    StyleSidePanel(side);
+}
+
+InstallPage::InstallPage(ui::Page& page)
+    : source(page, "Installing Files", 24, 4, 250, 16),
+      dest(page, "FileName:", 24, 20, 270, 16),
+      icons(page, "Create Icons and Folders", 24, 36, 250, 16),
+      registry(page, "Process Registry Entires", 24, 68, 250, 16),
+      progress(page, 8, 100, 280, 17) {
+    for (ui::Label* label : {&source, &icons, &registry}) label->SetFont(ui::FontSpec{"MS Shell Dlg", 11, true});
+}
+
+FinishedPage::FinishedPage(ui::Page& page)
+    : side(page, 8, 8, 100, 208),
+      completed(page, "Installation Completed:", 120, 8, TimesFont(19), kNavy, RGB(192, 192, 192)),
+      title(page, "Installation Completed", 120, 36, TimesFont(16), kNavy, RGB(192, 192, 192)),
+      reboot(page, "ReStart Windows", 120, 80, 200, 17, true),
+      launch(page, "Launch Program", 120, 100, 200, 17),
+      returnToWindows(page, "Return to Windows ", 120, 120, 200, 17),
+      launchIt(page, "Program to Launch", 140, 140, 280, 16),
+      finished(page, "&Finished", 330, 180, 75, 25) {
+    StyleSidePanel(side);
+}
+
+UninstallerPage::UninstallerPage(ui::Page& page)
+    : start1(page, "Remove Installed Files.", 24, 4, 300, 16),
+      start2(page, "Remove Extra Directories Created.", 24, 36, 300, 16),
+      start3(page, "Remove Folders.", 24, 68, 300, 16),
+      start4(page, "Remove Register Information.", 24, 100, 300, 16),
+      status(page, "Status:", 8, 120, 300, 16),
+      progress(page, 8, 138, 160, 17),
+      remove(page, "&Start", 176, 134, 75, 25),
+      cancel(page, "&Cancel", 258, 134, 75, 25) {}
+
+DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
+    : folders_(folders),
+      mode_(mode),
+      form_(kFormClass, TitleFor(mode), ScreenOptions()),
+      screen_(form_, 0, 0, 0, 0),
+      textInfo1_(screen_, kDesignCaptions[0], 8, 8, TimesFont(kDesignHeights[0])),
+      textInfo2_(screen_, kDesignCaptions[1], 8, 50, TimesFont(kDesignHeights[1])),
+      textInfo3_(screen_, kDesignCaptions[2], 8, 72, TimesFont(kDesignHeights[2])),
+      textInfo4_(screen_, kDesignCaptions[3], 0, 0, TimesFont(kDesignHeights[3])),
+      stillLogo_(screen_, 0, 0, 0, 0),
+      logoFrame_(screen_, 0, 0, 0, 0, ui::PanelStyle{ui::Bevel::None, ui::Bevel::Lowered, 2}),
+      animatedLogo_(logoFrame_, 0, 0, 0, 0),
+      wizard_(screen_, 0, 0, kWizardWidth, kWizardHeight, ui::PanelStyle{ui::Bevel::Raised, ui::Bevel::Lowered, 3}),
+      notebook_(wizard_, 5, 5, 431, 222),
+      bar_(wizard_, 5, 227, 431, 41, ui::PanelStyle{ui::Bevel::None, ui::Bevel::None, 0, true}),
+      cancel_(bar_, "&Cancel", 8, 8, 75, 25),
+      decline_(bar_, "&Decline", 120, 8, 75, 25),
+      accept_(bar_, "&Accept", 208, 8, 75, 25),
+      back_(bar_, "<< &Back", 296, 8, 60, 25),
+      next_(bar_, setup::kNextCaption, 360, 8, 60, 25, true),
+      welcome_(notebook_.AddPage("page1")),
+      licence_(notebook_.AddPage("Page2")),
+      destination_(notebook_.AddPage("Page3")),
+      shortcuts_(notebook_.AddPage("Page4")),
+      ready_(notebook_.AddPage("ReadyToInstall")),
+      install_(notebook_.AddPage("install")),
+      finished_(notebook_.AddPage("Finished")),
+      uninstaller_(notebook_.AddPage("Uninstaller")) {
+    auto& props = screen_.Props();
+    props.ColorStart = RGB(0, 0, 255);
+    props.ColorEnd = kBlack;
+    props.BackGroundEffect = layout::bdHorzIn;
+    props.BevelOuter = layout::bvNone;
+    textInfo4_.SetAutoSize(false);
+    textInfo4_.SetAlign(ui::TextAlign::Centre);
+    wizard_.SetVisible(false);
+    logoFrame_.SetVisible(false);
+    stillLogo_.SetVisible(false);
+    shortcuts_.list.UseSystemSmallIcons(win32::GetWindowsDir().substr(0, 3));
+
+    form_.AddDefaultButton(next_);
+    form_.AddCancelButton(cancel_);
+    form_.AddCancelButton(uninstaller_.cancel);
+    notebook_.onPageChanged = [this] { OnPageChanged(); };
+    next_.onClick = [this] { OnNext(); };
+    back_.onClick = [this] { OnBack(); };
+    accept_.onClick = [this] { ShowPage(setup::NextPage(setup::kLicencePage, flow_)); };
+    decline_.onClick = [this] { form_.Close(); };
+    cancel_.onClick = [this] { form_.Close(); };
+    uninstaller_.cancel.onClick = [this] { form_.Close(); };
+    form_.onShow = [this] { OnShow(); };
+    form_.onResize = [this] { Relayout(); };
+    form_.onCloseQuery = [this] { return OnCloseQuery(); };
+    // Ending the session in the middle of the expansion would leave half a
+    // work folder behind: refuse while it runs.
+    form_.onQueryEndSession = [this] { return !expanding_; };
+    startTimer_.onTimer = [this] { OnStartTimer(); };
+    Relayout();
+}
+
+void DisplayScreen::OnShow() {
+    form_.onShow = nullptr;  // runs once
+    if (mode_ == RunMode::Setup) {
+        startTimer_.Start(kStartDelayMs);
+        return;
+    }
+    try {
+        ReadSetupConfig(folders_.workDir);
+    } catch (const std::exception& error) {
+        // An install.cfg beside the log that cannot be used: say so and end.
+        ui::ShowMessage(error.what());
+        form_.Close();
+        return;
+    }
+    wizard_.SetVisible(true);
+    notebook_.SetPageIndex(setup::kUninstallerPage);
+    OnPageChanged();
+}
+
+bool DisplayScreen::OnCloseQuery() {
+    // The expansion runs inside a handler below this one: the close waits
+    // until it has stopped (the start timer honours it then).
+    if (expanding_) return false;
+    notebook_.onPageChanged = nullptr;
+    for (ui::Button* button : {&next_, &back_, &cancel_, &decline_, &accept_}) button->onClick = nullptr;
+    return true;
+}
+
+void DisplayScreen::OnStartTimer() {
+    BootstrapRequest request;
+    request.SourceDir = folders_.sourceDir;
+    request.WorkDir = folders_.workDir;
+    request.SegTempDir = folders_.segTempDir;
+    request.ProgramPath = folders_.programPath;
+    request.AfterExpansion = [this] { ReadSetupConfig(folders_.workDir); };
+    expanding_ = true;
+    bool failed = true;
+    {
+        ExpansionBox box(form_.Handle(), std::move(request));
+        failed = box.Run();
+    }
+    expanding_ = false;
+    if (failed || form_.CloseRequested()) {
+        form_.Close();
+        return;
+    }
+    wizard_.SetVisible(true);
+    Relayout();
+    InvalidateRect(form_.Handle(), nullptr, TRUE);
+    animatedLogo_.Start();
+    LoadLicence();
+    flow_.firstPage = setup::FirstPage(config_.settings.restartOption);
+    flow_.displayDesktopOptions = config_.settings.displayDesktopOptions;
+    notebook_.SetPageIndex(flow_.firstPage);
+    OnPageChanged();
+}
+
+void DisplayScreen::ReadSetupConfig(const std::string& folder) {
+    const win32::ProfileIni ini(folder + "install.cfg");
+    config_ = setup::ReadSetupConfig(ini, mode_ == RunMode::Uninstall);
+    bool found = false;
+    installFileLines_ = setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg", found));
+
+    auto& props = screen_.Props();
+    props.ColorStart = ToColorRef(config_.fromColor);
+    props.ColorEnd = ToColorRef(config_.toColor);
+    if (const auto effect = layout::DisplayStyleEffect(config_.settings.displayStyle))
+        props.BackGroundEffect = *effect;
+    screen_.SetPicture(config_.settings.backgroundBitmap.empty()
+                           ? nullptr
+                           : win32::LoadPictureFile(folder + config_.settings.backgroundBitmap).Get());
+    logoFrame_.SetColor(ToColorRef(config_.imageBorderColor));
+
+    destination_.mainDir.SetText(setup::ProposedInstallFolder(config_.settings.mainDirectory,
+                                                              config_.settings.underProgramFiles,
+                                                              win32::GetWindowsDir(), win32::Win32Registry()));
+    shortcuts_.createFolder.SetText(config_.settings.desktopFolderName);
+    ApplyTextLines();
+    LoadLogo();
+    Relayout();
+    screen_.Changed();
+}
+
+void DisplayScreen::ApplyTextLines() {
+    ui::ShadowLabel* labels[4] = {&textInfo1_, &textInfo2_, &textInfo3_, &textInfo4_};
+    for (int i = 0; i < 4; ++i) {
+        const setup::TextLineConfig& line = config_.textLines[static_cast<size_t>(i)];
+        ui::FontSpec font = TimesFont(kDesignHeights[i]);
+        if (line.fontName) font.face = *line.fontName;
+        if (line.fontHeight) {
+            font.height = std::abs(*line.fontHeight);
+        } else if (line.fontSize) {
+            font.height = std::abs(layout::FontHeightForPoints(*line.fontSize, line.fontPitch.value_or(0)));
+        }
+        font.bold = (line.fontStyle & fsBold) != 0;
+        font.italic = (line.fontStyle & fsItalic) != 0;
+        font.underline = (line.fontStyle & fsUnderline) != 0;
+        labels[i]->SetFont(font);
+        labels[i]->SetColors(line.fontColor ? ToColorRef(*line.fontColor) : kWhite,
+                             line.shadowColor ? ToColorRef(*line.shadowColor) : kBlack);
+        if (i == 0) {
+            labels[i]->SetText(config_.productTitle);
+        } else if (line.text) {
+            labels[i]->SetText(*line.text);
+        }
+    }
+}
+
+void DisplayScreen::LoadLogo() {
+    logoFrame_.SetVisible(false);
+    stillLogo_.SetVisible(false);
+    const std::string& file = config_.settings.logoFile;
+    switch (layout::LogoKindOf(file)) {
+    case layout::LogoKind::None:
+        break;
+    case layout::LogoKind::Still:
+        if (stillLogo_.LoadFromFile(folders_.workDir + file)) {
+            stillLogo_.SetTransparent(true);
+            stillLogo_.SetVisible(true);
+        }
+        break;
+    case layout::LogoKind::Animated:
+        animatedLogo_.SetBackground(ToColorRef(config_.imageBorderColor));
+        animatedLogo_.SetAutoSize(true);
+        if (animatedLogo_.LoadFromFile(folders_.workDir + file)) logoFrame_.SetVisible(true);
+        break;
+    }
+}
+
+void DisplayScreen::LoadLicence() {
+    bool found = false;
+    const std::string text = ReadWholeFile(folders_.workDir + "license.txt", found);
+    licence_.licence.SetLines(found ? setup::SplitTextLines(text) : std::vector<std::string>{});
+    flow_.skipLicence = !found;
+}
+
+void DisplayScreen::Relayout() {
+    const int width = form_.ClientWidthPixels(), height = form_.ClientHeightPixels();
+    screen_.SetBoundsPixels(0, 0, width, height);
+
+    // The bottom line spans the screen: measure its text as an auto-sized label.
+    textInfo4_.SetAutoSize(true);
+    const int line4Height = textInfo4_.HeightPixels();
+    textInfo4_.SetAutoSize(false);
+
+    layout::SetupScreenInput in;
+    in.screen = {width, height};
+    in.dpi = ui::SystemDpi();
+    in.textLineSizes = {layout::Size{textInfo1_.WidthPixels(), textInfo1_.HeightPixels()},
+                        layout::Size{textInfo2_.WidthPixels(), textInfo2_.HeightPixels()},
+                        layout::Size{textInfo3_.WidthPixels(), textInfo3_.HeightPixels()},
+                        layout::Size{width, line4Height}};
+    in.logoPos = config_.settings.logoPos;
+    const layout::LogoKind kind = layout::LogoKindOf(config_.settings.logoFile);
+    const SIZE picture = kind == layout::LogoKind::Animated ? animatedLogo_.PictureSize() : stillLogo_.PictureSize();
+    in.logoFrame = layout::LogoFrameSize(kind, layout::Size{picture.cx, picture.cy}, in.dpi);
+    const RECT now = logoFrame_.BoundsPixels();
+    in.logoNow = {now.left, now.top};
+    const layout::SetupScreenLayout out = layout::LayoutSetupScreen(in);
+
+    ui::ShadowLabel* labels[4] = {&textInfo1_, &textInfo2_, &textInfo3_, &textInfo4_};
+    for (int i = 0; i < 4; ++i) {
+        const layout::Rect& r = out.textLines[static_cast<size_t>(i)];
+        labels[i]->SetBoundsPixels(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    const int logoWidth = out.logo.right - out.logo.left, logoHeight = out.logo.bottom - out.logo.top;
+    logoFrame_.SetBoundsPixels(out.logo.left, out.logo.top, logoWidth, logoHeight);
+    stillLogo_.SetBoundsPixels(out.logo.left, out.logo.top, logoWidth, logoHeight);
+    // The animated picture sits in the middle of its bevelled frame.
+    animatedLogo_.SetBoundsPixels((logoWidth - picture.cx) / 2, (logoHeight - picture.cy) / 2, picture.cx,
+                                  picture.cy);
+    CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
+}
+
+void DisplayScreen::CentreWizard(int width, int height) {
+    const int formWidth = form_.ClientWidthPixels(), formHeight = form_.ClientHeightPixels();
+    wizard_.SetBoundsPixels(formWidth / 2 - width / 2, formHeight / 2 - height / 2, width, height);
+}
+
+void DisplayScreen::ShowPage(int page) {
+    if (page != setup::kNoPage) notebook_.SetPageIndex(page);
+}
+
+void DisplayScreen::OnPageChanged() {
+    const int page = notebook_.PageIndex();
+    const int shown = setup::ShownPage(page, flow_);
+    if (shown != page) {
+        notebook_.SetPageIndex(shown);  // runs this handler for the page shown
+        return;
+    }
+    const setup::NavigationBar nav = setup::NavigationFor(page, flow_);
+    bar_.SetVisible(nav.shown);
+    back_.SetVisible(nav.back);
+    decline_.SetVisible(nav.decline);
+    accept_.SetVisible(nav.accept);
+    next_.SetText(nav.nextCaption);
+    next_.SetVisible(nav.next);
+    if (page == setup::kShortcutPage) BuildShortcutPage();
+    if (page == setup::kReadyPage) BuildSummary();
+    if (page == setup::kUninstallerPage) {
+        wizard_.SetBounds(0, 0, 345, 175);
+        notebook_.SetBounds(5, 5, 335, 165);
+        CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
+    }
+    ui::Form::EnsureFocusIn(form_.Handle());
+    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+}
+
+void DisplayScreen::OnNext() {
+    const int page = notebook_.PageIndex();
+    if (page == setup::kDestinationPage) {
+        if (!DestinationAccepted()) return;
+        // Without the shortcut page its defaults still have to exist.
+        if (!flow_.displayDesktopOptions) BuildShortcutPage();
+    }
+    // "&Install" starts the installation run, which is not part of this program yet.
+    if (page == setup::kReadyPage) return;
+    ShowPage(setup::NextPage(page, flow_));
+}
+
+void DisplayScreen::OnBack() { ShowPage(setup::PreviousPage(notebook_.PageIndex(), flow_)); }
+
+bool DisplayScreen::DestinationAccepted() {
+    const setup::DestinationRefusal refusal =
+        setup::CheckDestinationFolder(destination_.mainDir.Text(), win32::QueryMachineFolders());
+    if (refusal == setup::DestinationRefusal::None) return true;
+    ui::ShowMessage(setup::DestinationRefusalMessage(refusal));
+    destination_.mainDir.Focus();
+    return false;
+}
+
+void DisplayScreen::BuildShortcutPage() {
+    ui::CheckListView& list = shortcuts_.list;
+    list.Clear();
+    for (const setup::ShortcutRow& row : setup::ShortcutRows(config_.desktop)) {
+        const setup::DesktopEntry& entry = config_.desktop[row.entryIndex];
+        const int icon = win32::SmallIconIndex(setup::IconSourcePath(entry, folders_.workDir));
+        list.AddRow(row.caption, {setup::ShortcutPlaceText(row.place)}, icon, row.checked);
+    }
+    BuildSummary();
+}
+
+void DisplayScreen::BuildSummary() {
+    ready_.summary.SetLines(setup::SummaryLines(destination_.mainDir.Text(), config_.desktop,
+                                                shortcuts_.folderOnStartMenu.Checked(),
+                                                shortcuts_.folderOnDesktop.Checked()));
+}
+
+}  // namespace pellmark::setupexe

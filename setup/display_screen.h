@@ -1,0 +1,144 @@
+// The main form "TDisplayScreen": the full-screen gradient setup screen with
+// its four text lines and logo, and the wizard panel in its middle with the
+// eight-page notebook and the navigation bar. Setup mode: a second after it
+// is shown the expansion box runs, then the wizard leads from the first page
+// to the summary. Uninstall mode: it opens on the "Uninstaller" page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/setup/page_flow.h"
+#include "engine/setup/setup_config.h"
+#include "setup/run_state.h"
+#include "win32/ui/animated_image.h"
+#include "win32/ui/button.h"
+#include "win32/ui/folder_edit.h"
+#include "win32/ui/form.h"
+#include "win32/ui/gradient_panel.h"
+#include "win32/ui/image.h"
+#include "win32/ui/label.h"
+#include "win32/ui/list_view.h"
+#include "win32/ui/memo.h"
+#include "win32/ui/notebook.h"
+#include "win32/ui/panel.h"
+#include "win32/ui/progress_bar.h"
+#include "win32/ui/timer.h"
+
+namespace pellmark::setupexe {
+
+// The pages' controls (the pages after the summary are controls only here).
+struct WelcomePage {
+    explicit WelcomePage(ui::Page& page);
+    ui::GradientPanel side;
+    ui::Label label14, label15, label16;
+};
+
+struct LicencePage {
+    explicit LicencePage(ui::Page& page);
+    ui::Label label3;
+    ui::Memo licence;
+    ui::Label label4;
+};
+
+struct DestinationPage {
+    explicit DestinationPage(ui::Page& page);
+    ui::GradientPanel side;
+    ui::Label label6;
+    ui::Label group;
+    ui::FolderEdit mainDir;
+};
+
+struct ShortcutPage {
+    explicit ShortcutPage(ui::Page& page);
+    ui::ShadowLabel createFolder;
+    ui::CheckListView list;
+    ui::CheckBox folderOnStartMenu;  // CheckBox1
+    ui::CheckBox folderOnDesktop;    // CheckBox2
+};
+
+struct ReadyPage {
+    explicit ReadyPage(ui::Page& page);
+    ui::GradientPanel side;
+    ui::ShadowLabel heading;
+    ui::Memo summary;
+};
+
+struct InstallPage {
+    explicit InstallPage(ui::Page& page);
+    ui::Label source, dest, icons, registry;
+    ui::ProgressBar progress;
+};
+
+struct FinishedPage {
+    explicit FinishedPage(ui::Page& page);
+    ui::GradientPanel side;
+    ui::ShadowLabel completed, title;
+    ui::RadioButton reboot, launch, returnToWindows;
+    ui::Label launchIt;
+    ui::Button finished;
+};
+
+struct UninstallerPage {
+    explicit UninstallerPage(ui::Page& page);
+    ui::Label start1, start2, start3, start4, status;
+    ui::ProgressBar progress;
+    ui::Button remove, cancel;
+};
+
+class DisplayScreen {
+public:
+    DisplayScreen(const RunFolders& folders, RunMode mode);
+    ui::Form& Form() { return form_; }
+
+private:
+    // Start of the run.
+    void OnShow();
+    void OnStartTimer();
+    bool OnCloseQuery();
+    // The configuration and the looks.
+    void ReadSetupConfig(const std::string& folder);
+    void ApplyTextLines();
+    void LoadLogo();
+    void LoadLicence();
+    void Relayout();
+    // The pages.
+    void OnPageChanged();
+    void ShowPage(int page);
+    void OnNext();
+    void OnBack();
+    bool DestinationAccepted();
+    void BuildShortcutPage();
+    void BuildSummary();
+    void CentreWizard(int designWidth, int designHeight);
+
+    RunFolders folders_;
+    RunMode mode_;
+    setup::SetupConfig config_;
+    std::vector<std::string> installFileLines_;  // finstall.cfg
+    setup::PageFlow flow_;
+    bool expanding_ = false;
+
+    ui::Form form_;
+    ui::GradientPanel screen_;  // SetupScreen
+    ui::ShadowLabel textInfo1_, textInfo2_, textInfo3_, textInfo4_;
+    ui::Image stillLogo_;        // LogoImage2
+    ui::Panel logoFrame_;        // ImageHolder1
+    ui::AnimatedImage animatedLogo_;  // LogoImage
+    ui::Panel wizard_;
+    ui::Notebook notebook_;
+    ui::Panel bar_;              // Panel1
+    ui::Button cancel_, decline_, accept_, back_, next_;
+    WelcomePage welcome_;
+    LicencePage licence_;
+    DestinationPage destination_;
+    ShortcutPage shortcuts_;
+    ReadyPage ready_;
+    InstallPage install_;
+    FinishedPage finished_;
+    UninstallerPage uninstaller_;
+    ui::OneShotTimer startTimer_;
+};
+
+}  // namespace pellmark::setupexe

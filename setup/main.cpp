@@ -1,0 +1,36 @@
+// setup.exe: the setup program and, started beside its uninstall log, the
+// uninstaller. The order matters: DLL search locked to System32 before
+// anything else loads, the mode decided before the form exists, the work
+// folder removed only after the form is gone.
+#include <windows.h>
+
+#include <memory>
+
+#include "engine/core/exception.h"
+#include "setup/display_screen.h"
+#include "setup/run_state.h"
+#include "win32/ui/application.h"
+#include "win32/ui/dialogs.h"
+#include "win32/ui/startup.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    pellmark::ui::RestrictDllSearchToSystem32();
+    using namespace pellmark::setupexe;
+    pellmark::ui::Application app;
+    const RunStart start = DecideRun();
+    app.SetTitle(TitleFor(start.mode));
+    RunFolders folders;
+    try {
+        folders = SetUpFolders(start);
+    } catch (const pellmark::Exception& error) {
+        pellmark::ui::ShowMessage(error.what());
+        return 1;
+    }
+    int exitCode = 0;
+    {
+        DisplayScreen screen(folders, start.mode);
+        exitCode = app.Run(screen.Form());
+    }
+    RemoveWorkFolder(folders);
+    return exitCode;
+}

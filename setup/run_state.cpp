@@ -1,0 +1,89 @@
+#include "setup/run_state.h"
+
+#include <windows.h>
+
+#include "engine/bootstrap/run_folders.h"
+#include "engine/setup/product_title.h"
+#include "win32/os/deltree.h"
+#include "win32/os/routines.h"
+#include "win32/setup/machine_folders.h"
+#include "win32/setup/registry.h"
+
+namespace pellmark::setupexe {
+namespace {
+
+constexpr char kUninstallLog[] = "uninstaller.cfg";
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    return folder;
+}
+
+std::string CurrentFolder() {
+    const DWORD size = GetCurrentDirectoryA(0, nullptr);
+    std::string folder(size, '\0');
+    const DWORD length = GetCurrentDirectoryA(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+std::string ProgramPath() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+const char* TitleFor(RunMode mode) { return mode == RunMode::Uninstall ? kUninstallTitle : kSetupTitle; }
+
+RunStart DecideRun() {
+    RunStart start;
+    start.arguments = setup::CommandLineArguments(GetCommandLineA());
+    const auto folder = setup::FindUninstallFolder(start.arguments, win32::ReadUninstallString);
+    if (folder) SetCurrentDirectoryA(folder->c_str());  // a folder that cannot be entered is ignored
+    start.startDir = CurrentFolder();
+    start.mode = FileExists(WithSlash(start.startDir) + kUninstallLog) ? RunMode::Uninstall : RunMode::Setup;
+    return start;
+}
+
+RunFolders SetUpFolders(const RunStart& start) {
+    RunFolders folders;
+    folders.startDir = start.startDir;
+    folders.programPath = ProgramPath();
+    if (start.mode == RunMode::Uninstall) {
+        folders.sourceDir = WithSlash(CurrentFolder());
+        folders.workDir = folders.segTempDir = folders.sourceDir;
+        return folders;
+    }
+    const SourceFolderChoice source =
+        ChooseSetupSourceDir(setup::TitleFromArguments(start.arguments), CurrentFolder(), folders.programPath, FileExists);
+    folders.sourceDir = source.SourceDir;
+    if (source.EnterFolder) SetCurrentDirectoryA(folders.sourceDir.c_str());  // failing that, read it from here
+    folders.workDir = win32::CreateWorkFolder(WithSlash(win32::GetWindowsDir()) + "Temp");
+    folders.ownsWorkDir = true;
+    folders.segTempDir = SegTempFolderIn(folders.workDir);
+    return folders;
+}
+
+void RemoveWorkFolder(const RunFolders& folders) {
+    if (!folders.ownsWorkDir || folders.workDir.size() < 5) return;
+    win32::TMPDelTree tree;
+    tree.Path = folders.workDir.substr(0, folders.workDir.size() - 1);
+    tree.Verbose = false;
+    tree.ShowMessage = [](const std::string&) {};
+    tree.Execute();
+}
+
+}  // namespace pellmark::setupexe

@@ -1,0 +1,46 @@
+// The run's shape, decided before the main form exists: the mode (setup or
+// uninstaller) with its title, and the folders of the run. In setup mode the
+// work folder is created fresh here and removed again by RemoveWorkFolder.
+#pragma once
+
+#include <string>
+
+namespace pellmark::setupexe {
+
+enum class RunMode { Setup, Uninstall };
+
+inline constexpr const char* kSetupTitle = "Pellmark 2000";
+inline constexpr const char* kUninstallTitle = "PLM2000 - Uninstaller";
+const char* TitleFor(RunMode mode);
+
+struct RunStart {
+    std::string arguments;  // the command line after the program token
+    std::string startDir;   // the current folder after the uninstall lookup
+    RunMode mode = RunMode::Setup;
+};
+
+// Makes the folder of the product named on the command line current (when
+// it is registered for uninstalling) and picks the mode: the uninstaller
+// when the current folder holds uninstaller.cfg.
+RunStart DecideRun();
+
+struct RunFolders {
+    std::string sourceDir;   // the medium (setup) or the installation folder; ends with "\"
+    std::string workDir;     // ends with "\"
+    std::string segTempDir;  // the segment reader's private folder inside workDir
+    std::string startDir;
+    std::string programPath;  // the running program, copied into workDir as setup.exe
+    bool ownsWorkDir = false;  // this run created workDir and removes it at the end
+};
+
+// Setup mode: the medium's folder (ChooseSetupSourceDir: a folder named on
+// the command line; else the current folder or the program's own folder,
+// whichever holds disk.001) and a fresh work folder below the Windows Temp folder.
+// Uninstall mode: everything is the current folder. Throws
+// pellmark::Exception when no work folder can be created.
+RunFolders SetUpFolders(const RunStart& start);
+
+// Deletes the work folder tree when this run created it.
+void RemoveWorkFolder(const RunFolders& folders);
+
+}  // namespace pellmark::setupexe
