@@ -55,18 +55,6 @@ std::string FloppyPromptPath(const std::string& sourceDir, const std::string& ba
     return InFolder(sourceDir, SegmentFileName(baseName, std::string(), number));
 }
 
-std::string TimeStamp(int hour, int minute, int second) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d%02d%02d", hour % 100, minute % 100, second % 100);
-    return text;
-}
-
-std::string WorkFolderName(const std::string& stamp, int attempt) {
-    std::string name = "p2000_" + stamp;
-    if (attempt > 1) name += "_" + std::to_string(attempt);
-    return name;
-}
-
 void CreateFolderPath(const std::string& folder) {
     const std::string f = WithoutTrailingSeparator(folder);
     if (f.empty() || files::FolderExists(f)) return;
@@ -75,19 +63,6 @@ void CreateFolderPath(const std::string& folder) {
     if (!parent.empty() && parent != f && parent.back() != ':') CreateFolderPath(parent);
     if (!files::CreateFolder(f) && !files::FolderExists(f))
         throw WithContext(EInOutError("Cannot create folder"), f, std::string());
-}
-
-std::string CreateFreshWorkFolder(const std::string& tempFolder, const std::string& stamp) {
-    CreateFolderPath(tempFolder);
-    for (int attempt = 1; attempt <= kWorkFolderAttempts; ++attempt) {
-        const std::string path = InFolder(tempFolder, WorkFolderName(stamp, attempt));
-        // Only a folder this call made itself is handed out.
-        if (files::CreateFolder(path)) return path + "\\";
-        const bool taken = files::FolderExists(path) || files::FileExists(path) || files::IsLink(path);
-        if (!taken) throw WithContext(EInOutError("Cannot create folder"), path, std::string());
-    }
-    throw WithContext(EInOutError("Cannot create folder"), InFolder(tempFolder, WorkFolderName(stamp, 1)),
-                      "every name in use");
 }
 
 std::string SegTempFolderIn(const std::string& workDir) {

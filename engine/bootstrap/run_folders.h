@@ -1,6 +1,6 @@
-// The folders of a setup run: the medium's folder the payload is read from,
-// the fresh work folder it is expanded into, and the segment reader's
-// private folder for its temporary files inside the work folder.
+// The folders of a setup run: the medium's folder the payload is read from
+// and the segment reader's private folder for its temporary files inside
+// the work folder (the work folder itself: engine/setup/work_folder.h).
 #pragma once
 
 #include <cstdint>
@@ -36,20 +36,6 @@ SourceFolderChoice ChooseSetupSourceDir(const std::string& arguments, const std:
 // The file the floppy prompt waits for: sourceDir + "disk.007" for segment
 // 7, "disk.1000" for segment 1000.
 std::string FloppyPromptPath(const std::string& sourceDir, const std::string& baseName, uint32_t number);
-
-// "hhnnss" of a time of day.
-std::string TimeStamp(int hour, int minute, int second);
-
-// The work folder's name for the given attempt: "p2000_142530", then
-// "p2000_142530_2", "p2000_142530_3" ...
-std::string WorkFolderName(const std::string& stamp, int attempt);
-
-// Creates a fresh work folder in tempFolder (made with its parents when
-// missing) and returns it with a trailing "\". A name that exists already
-// (a second run in the same second, a crashed run) is never reused: the
-// next attempt's name is tried. Raises EInOutError naming the folder
-// when no folder can be created.
-std::string CreateFreshWorkFolder(const std::string& tempFolder, const std::string& stamp);
 
 // The segment reader's private folder inside workDir, with a trailing "\".
 std::string SegTempFolderIn(const std::string& workDir);

@@ -91,7 +91,7 @@ struct Medium {
         WriteFile(program, copies["setup.exe"]);
         WriteFile(media + "/install.cfg", copies["install.cfg"]);
         WriteFile(media + "/finstall.cfg", copies["finstall.cfg"]);
-        workDir = CreateFreshWorkFolder(dir.Path().string() + "/Temp", "120000");
+        workDir = dir.Sub("Temp/p2000_120000") + "/";
     }
 
     BootstrapRequest Request() const {

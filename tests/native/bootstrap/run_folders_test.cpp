@@ -67,47 +67,5 @@ TEST(SetupSourceDir, FloppyPromptLooksForTheSegmentInTheSourceFolder) {
     for (const auto& c : cases) EXPECT_EQ(FloppyPromptPath(c.sourceDir, "disk", c.number), c.path) << c.number;
 }
 
-TEST(WorkFolder, NamesCarryTheTimeOfDayAndANumberAfterTheFirst) {
-    EXPECT_EQ(TimeStamp(14, 25, 30), "142530");
-    EXPECT_EQ(TimeStamp(0, 5, 9), "000509");
-    EXPECT_EQ(TimeStamp(23, 59, 59), "235959");
-    EXPECT_EQ(WorkFolderName("142530", 1), "p2000_142530");
-    EXPECT_EQ(WorkFolderName("142530", 2), "p2000_142530_2");
-    EXPECT_EQ(WorkFolderName("142530", 12), "p2000_142530_12");
-    EXPECT_EQ(SegTempFolderIn("C:\\WINDOWS\\Temp\\p2000_142530\\"), "C:\\WINDOWS\\Temp\\p2000_142530\\p2000_seg\\");
-}
-
-TEST(WorkFolder, IsAlwaysFreshNeverAFolderOrFileThatWasThere) {
-    ScratchDir dir;
-    const std::string temp = dir.Path().string() + "/Windows/Temp";  // made with its parents
-    const std::string first = CreateFreshWorkFolder(temp, "142530");
-    EXPECT_EQ(first, temp + "\\p2000_142530\\");
-    EXPECT_TRUE(stdfs::is_directory(files::HostPath(first)));
-
-    // A crashed run's folder with its files, a file and a link in the way:
-    // each is left alone and the next name is taken.
-    WriteText(files::HostPath(first) + "/left.txt", "earlier run");
-    WriteText(temp + "/p2000_142530_2", "a file");
-    stdfs::create_directory_symlink(dir.Sub("elsewhere"), temp + "/p2000_142530_3");
-    const std::string next = CreateFreshWorkFolder(temp, "142530");
-    EXPECT_EQ(next, temp + "\\p2000_142530_4\\");
-    EXPECT_TRUE(stdfs::is_empty(files::HostPath(next)));
-    EXPECT_EQ(ReadText(files::HostPath(first) + "/left.txt"), "earlier run");
-    EXPECT_EQ(ReadText(temp + "/p2000_142530_2"), "a file");
-    EXPECT_TRUE(stdfs::is_empty(dir.Path().string() + "/elsewhere"));
-}
-
-TEST(WorkFolder, UncreatableFolderFailsWithItsPath) {
-    ScratchDir dir;
-    // The temp "folder" is a file: nothing can be made below it.
-    WriteText(dir.Path().string() + "/Temp", "not a folder");
-    try {
-        CreateFreshWorkFolder(dir.Path().string() + "/Temp", "142530");
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_NE(e.FullText().find(dir.Path().string() + "/Temp"), std::string::npos) << e.FullText();
-    }
-}
-
 }  // namespace
 }  // namespace pellmark::test
