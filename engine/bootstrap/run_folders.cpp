@@ -11,9 +11,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Names tried before giving up: far more than runs in one second.
-constexpr int kWorkFolderAttempts = 1000;
-
 constexpr const char* kSegTempFolderName = "p2000_seg";
 
 std::string WithTrailingSeparator(const std::string& folder) {

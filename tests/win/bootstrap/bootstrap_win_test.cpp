@@ -71,8 +71,8 @@ TEST(WinBootstrap, RunningProgramIsCopiedWhileItRuns) {
 TEST(WinBootstrap, PayloadLandsBelowTheWorkFolderAndTheProgramAsSetupExe) {
     ScratchDir dir;
     const auto payload = MakeMedium(dir);
-    const std::string workDir = CreateFreshWorkFolder(dir / "Temp", "093000");
-    EXPECT_EQ(workDir, dir / "Temp\\p2000_093000\\");
+    const std::string workDir = dir / "Temp\\p2000_093000\\";
+    CreateFolderPath(workDir);
     BootstrapRequest request;
     request.SourceDir = dir / "media\\";
     request.WorkDir = workDir;
@@ -91,7 +91,8 @@ TEST(WinBootstrap, MissingSecondDiskPromptsTwiceThenTheReadersBox) {
     ScratchDir dir;
     MakeMedium(dir);
     ASSERT_TRUE(DeleteFileA((dir / "media\\disk.002").c_str()));
-    const std::string workDir = CreateFreshWorkFolder(dir / "Temp", "093000");
+    const std::string workDir = dir / "Temp\\p2000_093000\\";
+    CreateFolderPath(workDir);
     BootstrapRequest request;
     request.SourceDir = dir / "media\\";
     request.WorkDir = workDir;
