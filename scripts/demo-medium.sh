@@ -6,7 +6,9 @@
 #
 # PELLMARK_TOOLS   the tools build folder holding pack/pellmark-pack and
 #                  arc/pellmark-arc; unset: they are built in build/demo-tools
-# PELLMARK_SETUP_EXE  a setup.exe to put on the medium (optional)
+# PELLMARK_SETUP_EXE  a setup.exe to put on the medium; unset: pellmark-pack
+#                  takes the built one (its --help names where it looks) and
+#                  stops when there is none, unless --no-setup-exe is passed
 set -euo pipefail
 if [[ $# -lt 1 || $1 == -h || $1 == --help ]]; then
   echo "usage: $0 OUTPUT_DIR [pellmark-pack options...]" >&2

@@ -69,19 +69,29 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A display of our own; Xvfb picks a free number and tells it through a pipe.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
-  if read -r -t 0.1 display <&"$fd"; then break; fi
-done
-exec {fd}>&-
-if [ -z "$display" ]; then
-  echo "wine-env: Xvfb did not start" >&2; cat "$root/xvfb.log" >&2; exit 1
+# The display: with PELLMARK_WINE_USER_DISPLAY=1 and a usable DISPLAY, the
+# user's own (Wine's user gets a copy of its X cookie); else one of our own,
+# Xvfb picks a free number and tells it through a pipe.
+if [ -n "${PELLMARK_WINE_USER_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+  cookie="$root/home/.Xauthority"
+  xauth extract - "$DISPLAY" 2>/dev/null | XAUTHORITY="$cookie" xauth merge - 2>/dev/null
+  touch "$cookie"
+  [ -n "${as_user[*]}" ] && [ "${PELLMARK_WINE_AS:-}" != nodac ] && chown "$user:" "$cookie"
+  export XAUTHORITY="$cookie"
+else
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  display=
+  for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
+    if read -r -t 0.1 display <&"$fd"; then break; fi
+  done
+  exec {fd}>&-
+  if [ -z "$display" ]; then
+    echo "wine-env: Xvfb did not start" >&2; cat "$root/xvfb.log" >&2; exit 1
+  fi
+  export DISPLAY=":$display"
 fi
-export DISPLAY=":$display"
 
 echo "wine-env: prefix $WINEPREFIX on display $DISPLAY${PELLMARK_WINE_AS:+ ($PELLMARK_WINE_AS)}" >&2
 if ! timeout 180 "${as_user[@]}" "$WINE" wineboot -i >"$root/wineboot.log" 2>&1; then

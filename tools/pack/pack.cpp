@@ -31,8 +31,8 @@ constexpr const char* kHelp =
     "Usage: pellmark-pack [options] PAYLOAD_DIR INSTALL_CFG FILE_MAP OUTPUT_DIR\n"
     "\n"
     "Builds a setup medium in OUTPUT_DIR: install.cfg (copied), finstall.cfg\n"
-    "(generated from FILE_MAP), the segment set disk.001, disk.002 ... and,\n"
-    "with --setup-exe, setup.exe.\n"
+    "(generated from FILE_MAP), the segment set disk.001, disk.002 ... and\n"
+    "setup.exe.\n"
     "\n"
     "FILE_MAP has one line per payload file or folder, in the finstall.cfg\n"
     "format: destination fields each ended by a TAB (or by a comma), then the\n"
@@ -54,12 +54,45 @@ constexpr const char* kHelp =
     "  --segment-size N       bytes per segment file (default 1440000, at\n"
     "                         least 16384)\n"
     "  --one-segment          the whole set in disk.001\n"
-    "  --setup-exe PATH       copy this setup.exe into OUTPUT_DIR\n"
+    "  --setup-exe PATH       copy this setup.exe into OUTPUT_DIR; without it\n"
+    "                         the setup.exe built beside this pellmark-pack is\n"
+    "                         taken (see below)\n"
+    "  --no-setup-exe         a medium without setup.exe\n"
     "  --drive X              drive letter of the recorded paths (default C)\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             this text\n"
     "\n"
+    "The built setup.exe is looked for, in this order, at the places fixed\n"
+    "when this pellmark-pack was configured (the 32-bit build first, the one\n"
+    "that ships):\n"
+    "%DEFAULTS%"
+    "A medium is not built without setup.exe unless --no-setup-exe says so.\n"
+    "\n"
     "Exit status: 0 done, 1 failed (one line on stderr), 2 usage error.\n";
+
+std::string HelpText(const std::vector<std::string>& builtSetupExes) {
+    std::string places;
+    for (const auto& p : builtSetupExes) places += "  " + p + "\n";
+    if (places.empty()) places = "  (none: this build knows no setup.exe)\n";
+    std::string help = kHelp;
+    const std::string mark = "%DEFAULTS%";
+    help.replace(help.find(mark), mark.size(), places);
+    return help;
+}
+
+// The setup.exe a medium gets: the one named on the command line, else the
+// first built one that exists. Raises Exception when there is none.
+std::string ChooseSetupExe(const std::string& given, const std::vector<std::string>& builtSetupExes) {
+    if (!given.empty()) return given;
+    std::error_code ec;
+    std::string looked;
+    for (const auto& p : builtSetupExes) {
+        if (stdfs::is_regular_file(files::HostPath(p), ec)) return p;
+        looked += (looked.empty() ? "" : ", ") + p;
+    }
+    throw Exception("no setup.exe: none given and " + (looked.empty() ? std::string("no built one is known") : "none built at " + looked) +
+                    "; build setup.exe, or pass --setup-exe PATH or --no-setup-exe");
+}
 
 // Names the setup program copies into its work folder itself; a payload
 // file of the same name would replace them there.
@@ -329,9 +362,11 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     return result;
 }
 
-int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar) {
+int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar,
+            const std::vector<std::string>& builtSetupExes) {
     PackOptions options;
     bool quiet = false;
+    bool noSetupExe = false;
     std::vector<std::string> operands;
     try {
         for (size_t i = 0; i < args.size(); ++i) {
@@ -341,7 +376,7 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 return args[++i];
             };
             if (a == "-h" || a == "--help") {
-                out << kHelp;
+                out << HelpText(builtSetupExes);
                 return 0;
             } else if (a == "-m" || a == "--method") {
                 options.Method = ParseMethod(value());
@@ -353,6 +388,8 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 options.OneSegment = true;
             } else if (a == "--setup-exe") {
                 options.SetupExe = value();
+            } else if (a == "--no-setup-exe") {
+                noSetupExe = true;
             } else if (a == "--drive") {
                 const std::string& d = value();
                 if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError{"--drive needs one letter"};
@@ -366,6 +403,7 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             }
         }
         if (operands.size() != 4) throw UsageError{"expected PAYLOAD_DIR INSTALL_CFG FILE_MAP OUTPUT_DIR"};
+        if (noSetupExe && !options.SetupExe.empty()) throw UsageError{"--setup-exe and --no-setup-exe exclude each other"};
     } catch (const UsageError& e) {
         err << kPrefix << e.message << "\n" << kUsage << "Try 'pellmark-pack --help'.\n";
         return 2;
@@ -391,6 +429,7 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         };
     }
     try {
+        if (!noSetupExe) options.SetupExe = ChooseSetupExe(options.SetupExe, builtSetupExes);
         const PackResult r = BuildMedium(options, bar);
         if (bar) err << "\n";
         if (!quiet) {

@@ -65,6 +65,9 @@ using PackProgress = std::function<void(const std::string& phase, double done)>;
 PackResult BuildMedium(const PackOptions& options, const PackProgress& progress = {});
 
 // The command line; returns the exit code (0 done, 1 failed, 2 usage).
-int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar);
+// builtSetupExes: where the built setup.exe may be, in order of preference;
+// the first that exists goes on the medium when no --setup-exe is given.
+int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar,
+            const std::vector<std::string>& builtSetupExes = {});
 
 }  // namespace pellmark

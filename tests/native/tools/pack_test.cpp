@@ -76,8 +76,14 @@ public:
     std::string out = scratch.At("medium");
     std::string cfg = scratch.At("install.cfg");
     std::string map = scratch.At("files.map");
+    // The places a built setup.exe may be, as the program's configuration
+    // gives them; the first one exists.
+    std::vector<std::string> builtSetupExes = {scratch.At("win32/setup.exe"), scratch.At("win64/setup.exe")};
 
-    void SetUp() override { MakePayload(); }
+    void SetUp() override {
+        MakePayload();
+        WriteText(builtSetupExes[0], "MZ built 32-bit setup");
+    }
     void MakePayload() {
         WriteText(payload + "/license.txt", "Licence\r\n");
         WriteText(payload + "/readme.txt", "Read me\r\n");
@@ -97,7 +103,7 @@ protected:
     int Pack(std::vector<std::string> extra, std::string* errText = nullptr) {
         extra.insert(extra.end(), {payload, cfg, map, out});
         std::ostringstream o, e;
-        const int rc = RunPack(extra, o, e, false);
+        const int rc = RunPack(extra, o, e, false, builtSetupExes);
         if (errText) *errText = e.str();
         return rc;
     }
@@ -151,7 +157,7 @@ TEST_F(PackTool, EveryMethodAndOneSegment) {
         SCOPED_TRACE(method);
         std::filesystem::remove_all(out);
         ASSERT_EQ(Pack({"-m", method, "--one-segment"}), 0);
-        EXPECT_EQ(ListTree(out), (std::vector<std::string>{"disk.001", "finstall.cfg", "install.cfg"}));
+        EXPECT_EQ(ListTree(out), (std::vector<std::string>{"disk.001", "finstall.cfg", "install.cfg", "setup.exe"}));
         ExpectMediumMatchesPayload();
     }
 }
@@ -201,6 +207,61 @@ TEST_F(PackTool, FailuresAreOneLineWithExitOne) {
     EXPECT_FALSE(std::filesystem::exists(payload + "/medium"));
 }
 
+// Which setup.exe lands on the medium: the named one wins, else the first
+// built one that exists; none at all is an error unless asked for.
+TEST_F(PackTool, SetupExeIsTheBuiltOneUnlessNamed) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool firstBuilt, secondBuilt;
+        const char* expected;  // setup.exe's content on the medium; nullptr: no setup.exe
+    };
+    const std::vector<Case> cases = {
+        {"32-bit build preferred", {}, true, true, "MZ 32"},
+        {"64-bit build when no 32-bit one", {}, false, true, "MZ 64"},
+        {"named one wins", {"--setup-exe", cfg}, true, true, "[Setup Screen]\r\nText Line 1=Test\r\n"},
+        {"none wanted", {"--no-setup-exe"}, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(scratch.At("win32"));
+        std::filesystem::remove_all(scratch.At("win64"));
+        if (c.firstBuilt) WriteText(builtSetupExes[0], "MZ 32");
+        if (c.secondBuilt) WriteText(builtSetupExes[1], "MZ 64");
+        std::string err;
+        ASSERT_EQ(Pack(c.options, &err), 0) << err;
+        if (c.expected) {
+            EXPECT_EQ(ReadText(out + "/setup.exe"), c.expected);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(out + "/setup.exe"));
+            EXPECT_TRUE(std::filesystem::exists(out + "/disk.001"));
+        }
+    }
+}
+
+TEST_F(PackTool, NoBuiltSetupExeIsAnErrorNamingThePlaces) {
+    std::filesystem::remove(builtSetupExes[0]);
+    std::string err;
+    EXPECT_EQ(Pack({}, &err), 1);
+    EXPECT_EQ(err.rfind("pellmark-pack: no setup.exe: none given and none built at " + builtSetupExes[0] + ", " + builtSetupExes[1], 0), 0u)
+        << err;
+    EXPECT_NE(err.find("--no-setup-exe"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << "no half-built medium";
+
+    builtSetupExes.clear();
+    EXPECT_EQ(Pack({}, &err), 1);
+    EXPECT_NE(err.find("no built one is known"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(PackTool, HelpNamesTheBuiltSetupExePlaces) {
+    std::ostringstream o, e;
+    EXPECT_EQ(RunPack({"--help"}, o, e, false, builtSetupExes), 0);
+    EXPECT_NE(o.str().find("  " + builtSetupExes[0] + "\n  " + builtSetupExes[1] + "\n"), std::string::npos) << o.str();
+    EXPECT_NE(o.str().find("--no-setup-exe"), std::string::npos);
+}
+
 TEST_F(PackTool, UsageErrorsExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -211,6 +272,7 @@ TEST_F(PackTool, UsageErrorsExitTwo) {
         {"--key", "x1", "a", "b", "c", "d"},
         {"--bogus", "a", "b", "c", "d"},
         {"a", "b", "c", "d", "--setup-exe"},
+        {"--setup-exe", "x.exe", "--no-setup-exe", "a", "b", "c", "d"},
     };
     for (const auto& args : cases) {
         std::ostringstream o, e;
@@ -336,7 +398,7 @@ TEST(PackProgram, DemoMediumEndToEnd) {
     const std::string demo = PELLMARK_DEMO_DIR;
     const std::string out = scratch.At("medium");
     ASSERT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " --help"), 0);
-    ASSERT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " --segment-size 16384 " + Quote(demo + "/payload") + " " +
+    ASSERT_EQ(Shell(Quote(PELLMARK_PACK_EXE) + " --no-setup-exe --segment-size 16384 " + Quote(demo + "/payload") + " " +
                     Quote(demo + "/install.cfg") + " " + Quote(demo + "/files.map") + " " + Quote(out)),
               0);
     EXPECT_EQ(Shell(Quote(PELLMARK_ARC_EXE) + " t " + Quote(out)), 0);
