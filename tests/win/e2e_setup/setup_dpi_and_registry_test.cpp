@@ -63,18 +63,15 @@ bool Inside(const RECT& inner, const RECT& outer) {
 
 std::string Describe(HWND window) { return ClassNameOf(window) + " \"" + TextOf(window) + "\""; }
 
-// The caption's size in the control's font (its LOGFONT when the handle can
-// be read from here, else the controls' default font at dpi); "&" marks a
-// mnemonic and takes no room.
-SIZE CaptionExtent(HWND control, int dpi) {
+// The caption's size in the controls' font (8 pt "MS Shell Dlg" scaled to
+// dpi: another process's font handle cannot be read from here); "&" marks a
+// mnemonic and takes no room. With wrapWidth, the caption is broken into
+// lines of at most that width, as a wrapping label does.
+SIZE CaptionExtent(HWND control, int dpi, int wrapWidth = 0) {
     LOGFONTA font{};
-    const auto shared = reinterpret_cast<HFONT>(SendToWindow(control, WM_GETFONT, 0, 0));
-    if (!shared || GetObjectA(shared, sizeof font, &font) == 0) {
-        font = LOGFONTA{};
-        font.lfHeight = -MulDiv(11, dpi, 96);
-        font.lfCharSet = DEFAULT_CHARSET;
-        lstrcpynA(font.lfFaceName, "MS Shell Dlg", LF_FACESIZE);
-    }
+    font.lfHeight = -MulDiv(11, dpi, 96);
+    font.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(font.lfFaceName, "MS Shell Dlg", LF_FACESIZE);
     HFONT mine = CreateFontIndirectA(&font);
     HDC dc = GetDC(nullptr);
     HGDIOBJ was = SelectObject(dc, mine);
@@ -84,8 +81,9 @@ SIZE CaptionExtent(HWND control, int dpi) {
         if (caption[i] == '&' && i + 1 < caption.size()) ++i;
         shown += caption[i];
     }
-    RECT box{0, 0, 0, 0};
-    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    RECT box{0, 0, wrapWidth, 0};
+    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &box,
+              DT_CALCRECT | DT_NOPREFIX | (wrapWidth ? DT_WORDBREAK : DT_SINGLELINE));
     SelectObject(dc, was);
     ReleaseDC(nullptr, dc);
     DeleteObject(mine);
@@ -93,7 +91,8 @@ SIZE CaptionExtent(HWND control, int dpi) {
 }
 
 // Every visible control of form lies inside its parent's client area, and
-// the caption of every button and one-line label fits its control.
+// the caption of every button and label fits its control (a wrapping label's
+// lines fit its height).
 void ExpectNothingCutOff(HWND form, int dpi) {
     for (HWND w : Descendants(form)) {
         if (!IsWindowVisible(w)) continue;
@@ -101,14 +100,17 @@ void ExpectNothingCutOff(HWND form, int dpi) {
         EXPECT_TRUE(Inside(ScreenRect(w), parent)) << Describe(w) << " sticks out of its parent";
         const std::string cls = ClassNameOf(w);
         const LONG style = GetWindowLongA(w, GWL_STYLE);
-        const bool oneLineLabel = cls == "Static" && (style & SS_TYPEMASK) != SS_LEFT;
-        if (TextOf(w).empty() || (cls != "Button" && !oneLineLabel)) continue;
+        const LONG staticType = style & SS_TYPEMASK;
+        const bool label = cls == "Static" && (staticType == SS_LEFT || staticType == SS_CENTER || staticType == SS_RIGHT ||
+                                               staticType == SS_LEFTNOWORDWRAP);
+        if (TextOf(w).empty() || (cls != "Button" && !label)) continue;
+        const bool wraps = label && staticType != SS_LEFTNOWORDWRAP;
         const LONG kind = style & BS_TYPEMASK;
         const bool boxed = cls == "Button" && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON && kind != BS_GROUPBOX;
         RECT client{};
         GetClientRect(w, &client);
         const int room = client.right - (boxed ? GetSystemMetrics(SM_CXMENUCHECK) * dpi / 96 + 4 : 0);
-        const SIZE text = CaptionExtent(w, dpi);
+        const SIZE text = CaptionExtent(w, dpi, wraps ? room : 0);
         EXPECT_LE(text.cx, room) << Describe(w) << " is cut off";
         EXPECT_LE(text.cy, client.bottom) << Describe(w) << " is cut off";
     }
@@ -160,15 +162,22 @@ void ReadKey(HKEY parent, const std::string& path, const std::string& shownAs, R
     for (const auto& sub : subkeys) ReadKey(parent, path.empty() ? sub : path + "\\" + sub, shownAs + "\\" + sub, image);
 }
 
+// Keys Wine itself rewrites when a program starts: its own settings, the
+// font table (redone after a DPI change) and the network cards it finds.
+bool WinesOwn(const std::string& name) {
+    for (const char* part : {"\\Software\\Wine", "\\CurrentVersion\\Fonts\\", "\\CurrentVersion\\NetworkCards"}) {
+        if (name.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // What setup could touch: the user's whole hive and HKLM\Software, less
-// Wine's own bookkeeping (its font cache and settings under Software\Wine).
+// what Wine keeps up to date itself.
 RegistryImage RegistryNow() {
     RegistryImage image;
     ReadKey(HKEY_CURRENT_USER, "", "HKCU", image);
     ReadKey(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software", image);
-    std::erase_if(image, [](const auto& entry) {
-        return entry.first.rfind("HKCU\\Software\\Wine", 0) == 0 || entry.first.rfind("HKLM\\Software\\Wine", 0) == 0;
-    });
+    std::erase_if(image, [](const auto& entry) { return WinesOwn(entry.first); });
     return image;
 }
 
