@@ -7,25 +7,6 @@
 
 namespace pellmark::setup {
 
-std::optional<BackgroundEffect> DisplayStyleEffect(const std::string& displayStyle) {
-    static const std::pair<const char*, BackgroundEffect> styles[] = {
-        {"Solid Color", BackgroundEffect::bdFlat},
-        {"Horizontal In", BackgroundEffect::bdHorzIn},
-        {"Horizontal Out", BackgroundEffect::bdHorzOut},
-        {"Vertical In", BackgroundEffect::bdVertIn},
-        {"Vertical Out", BackgroundEffect::bdVertOut},
-        {"Left", BackgroundEffect::bdLeft},
-        {"Right", BackgroundEffect::bdRight},
-        {"Up", BackgroundEffect::bdUp},
-        {"Down", BackgroundEffect::bdDown},
-        {"Stretch Bitmap Image", BackgroundEffect::bdStretchImage},
-        {"Tile Bitmap Image", BackgroundEffect::bdTileImage},
-    };
-    for (const auto& [text, effect] : styles)
-        if (displayStyle == text) return effect;
-    return std::nullopt;
-}
-
 std::optional<LogoPosition> LogoPositionFromText(const std::string& logoPos) {
     static const std::pair<const char*, LogoPosition> positions[] = {
         {"Upper Right", LogoPosition::UpperRight},

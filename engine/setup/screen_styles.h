@@ -1,31 +1,11 @@
-// The setup screen's look as install.cfg words it: the display style, the
-// logo's position and picture kind.
+// The setup screen's look as install.cfg words it: the logo's position and
+// picture kind. The display style's effect is layout::DisplayStyleEffect.
 #pragma once
 
 #include <optional>
 #include <string>
 
 namespace pellmark::setup {
-
-// The gradient panel's background effects, numbered as the panel numbers them.
-enum class BackgroundEffect {
-    bdFlat = 0,
-    bdStretchImage = 1,
-    bdTileImage = 2,
-    bdUp = 3,
-    bdDown = 4,
-    bdLeft = 5,
-    bdRight = 6,
-    bdHorzIn = 7,
-    bdHorzOut = 8,
-    bdVertIn = 9,
-    bdVertOut = 10,
-};
-
-// "Solid Color" -> bdFlat ... "Tile Bitmap Image" -> bdTileImage; exact
-// text, case included. nullopt (keep the current effect) for anything else,
-// the default "Horiz In" included.
-std::optional<BackgroundEffect> DisplayStyleEffect(const std::string& displayStyle);
 
 enum class LogoPosition { UpperRight, BottomRight, UpperLeftUnderText, BottomLeft, UpperCenter, LowerCenter, Center };
 

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "win32/ui/picture_drawing.h"
+
 namespace pellmark::ui {
 namespace {
 
@@ -99,17 +101,17 @@ void AnimatedImage::PaintFrame(HDC dc) const {
     if (picture_.frames.empty()) return;
     RECT client;
     GetClientRect(hwnd_, &client);
-    MemoryDc source(dc);
-    SelectedObject selected(source.Get(), picture_.frames[static_cast<size_t>(current_)].bitmap.Get());
+    int left = 0, top = 0;
     if (fillParent_) {
         // The frame panel's inside: the picture centred, the rest in the background colour.
         BrushHandle fill(CreateSolidBrush(background_));
         FillRect(dc, &client, fill.Get());
-        BitBlt(dc, (client.right - picture_.width) / 2, (client.bottom - picture_.height) / 2, picture_.width,
-               picture_.height, source.Get(), 0, 0, SRCCOPY);
-        return;
+        left = (client.right - picture_.width) / 2;
+        top = (client.bottom - picture_.height) / 2;
     }
-    BitBlt(dc, 0, 0, picture_.width, picture_.height, source.Get(), 0, 0, SRCCOPY);
+    const RECT target{left, top, left + picture_.width, top + picture_.height};
+    DrawPicture(dc, picture_.frames[static_cast<size_t>(current_)].bitmap.Get(), SIZE{picture_.width, picture_.height},
+                target, false);
 }
 
 LRESULT AnimatedImage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

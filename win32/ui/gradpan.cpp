@@ -52,7 +52,7 @@ public:
     void operator()(const layout::TextOp& op) {
         SetTextColor(dc_, op.colour);
         SetTextAlign(dc_, TextAlignFor(op.anchor));
-        const SelectedObject selected(dc_, FontFor(op.escapement));
+        const ui::SelectedObject selected(dc_, FontFor(op.escapement));
         TextOutA(dc_, op.origin.x, op.origin.y, caption_.c_str(), static_cast<int>(caption_.size()));
     }
 
@@ -99,20 +99,20 @@ private:
     HFONT font_;
     HBITMAP picture_;
     layout::Size pictureSize_;
-    FontHandle turnedFont_;  // selected only around each text output
+    ui::FontHandle turnedFont_;  // selected only around each text output
     int turnedEscapement_ = 0;
     // Made before the picture is selected anywhere.
-    BrushHandle pattern_;
+    ui::BrushHandle pattern_;
     // The picture's source DC; the selection is undone before the DC is
     // deleted (members go in reverse order).
-    MemoryDC pictureDC_;
-    SelectedObject pictureSelection_;
+    ui::MemoryDc pictureDC_;
+    ui::SelectedObject pictureSelection_;
 };
 
 }  // namespace
 
 void ExecutePaintOps(HDC dc, const layout::PaintOps& ops, const std::string& caption, HFONT font, HBITMAP picture) {
-    const SavedDCState saved(dc);
+    const ui::SavedDcState saved(dc);
     SetBkMode(dc, TRANSPARENT);
     SetROP2(dc, R2_COPYPEN);
     {
@@ -122,7 +122,7 @@ void ExecutePaintOps(HDC dc, const layout::PaintOps& ops, const std::string& cap
 }
 
 int CaptionHeight(HDC dc, HFONT font) {
-    const SavedDCState saved(dc);
+    const ui::SavedDcState saved(dc);
     if (font) SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32A(dc, "^_", 2, &extent);
@@ -135,23 +135,23 @@ layout::Size PictureSize(HBITMAP picture) {
     return {info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
 }
 
-BitmapHandle CopyPicture(HBITMAP source) {
+ui::BitmapHandle CopyPicture(HBITMAP source) {
     if (!source) return {};
-    return BitmapHandle(static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, 0)));
+    return ui::BitmapHandle(static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, 0)));
 }
 
-BitmapHandle LoadPictureFile(const std::string& path) {
-    return BitmapHandle(static_cast<HBITMAP>(
+ui::BitmapHandle LoadPictureFile(const std::string& path) {
+    return ui::BitmapHandle(static_cast<HBITMAP>(
         LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
 }
 
-BitmapHandle CreatePlaceholderPicture() {
+ui::BitmapHandle CreatePlaceholderPicture() {
     const layout::Size size = layout::kPlaceholderPictureSize;
-    const WindowDC screen(nullptr);
-    BitmapHandle picture(CreateCompatibleBitmap(screen.Get(), size.width, size.height));
-    const MemoryDC dc(screen.Get());
+    const ui::WindowDc screen(nullptr);
+    ui::BitmapHandle picture(CreateCompatibleBitmap(screen.Get(), size.width, size.height));
+    const ui::MemoryDc dc(screen.Get());
     if (!picture || !dc) return {};
-    const SelectedObject selected(dc.Get(), picture.Get());
+    const ui::SelectedObject selected(dc.Get(), picture.Get());
     ExecutePaintOps(dc.Get(), layout::PlaceholderPictureOps(), {}, nullptr, nullptr);
     return picture;
 }
@@ -171,14 +171,14 @@ void GradPanPainter::PaintDirect(HDC dc, layout::Size client, HFONT font) const 
 
 void GradPanPainter::Paint(HDC dc, layout::Size client, HFONT font) const {
     if (client.width <= 0 || client.height <= 0) return;
-    const MemoryDC buffer(dc);
-    BitmapHandle bitmap(CreateCompatibleBitmap(dc, client.width, client.height));
+    const ui::MemoryDc buffer(dc);
+    ui::BitmapHandle bitmap(CreateCompatibleBitmap(dc, client.width, client.height));
     if (!buffer || !bitmap) {
         PaintDirect(dc, client, font);  // out of GDI memory: paint without the buffer
         return;
     }
     {
-        const SelectedObject selected(buffer.Get(), bitmap.Get());
+        const ui::SelectedObject selected(buffer.Get(), bitmap.Get());
         // The buffer starts with the stock font; the caption uses the DC's own.
         const HFONT textFont = font ? font : static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
         PaintDirect(buffer.Get(), client, textFont);

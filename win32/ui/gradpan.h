@@ -12,7 +12,7 @@
 
 #include "engine/layout/grad_panel.h"
 #include "engine/layout/paint_ops.h"
-#include "win32/ui/gdi_objects.h"
+#include "win32/ui/ui_handles.h"
 
 namespace pellmark::win32 {
 
@@ -28,13 +28,13 @@ int CaptionHeight(HDC dc, HFONT font);
 layout::Size PictureSize(HBITMAP picture);
 
 // A copy of a bitmap (the panel keeps its own), or none when it cannot be made.
-BitmapHandle CopyPicture(HBITMAP source);
+ui::BitmapHandle CopyPicture(HBITMAP source);
 
 // A .bmp file as a bitmap, or none when it is missing or unreadable.
-BitmapHandle LoadPictureFile(const std::string& path);
+ui::BitmapHandle LoadPictureFile(const std::string& path);
 
 // The 50 × 50 picture a new panel holds: white with a black frame.
-BitmapHandle CreatePlaceholderPicture();
+ui::BitmapHandle CreatePlaceholderPicture();
 
 // The look of one gradient panel: its properties and its own picture.
 class GradPanPainter {
@@ -60,7 +60,7 @@ public:
     LRESULT HitTest(HWND window, LPARAM lParam) const;
 
 private:
-    BitmapHandle picture_;
+    ui::BitmapHandle picture_;
 };
 
 }  // namespace pellmark::win32

@@ -2,32 +2,12 @@
 
 #include <cstdlib>
 
+#include "win32/ui/picture_drawing.h"
+
 namespace pellmark::ui {
 namespace {
 
 constexpr char kImageClass[] = "TImage";
-
-// Copies `source` (width x height) to dc at `target`, leaving out the pixels
-// of the transparent colour: a mask of that colour, then the usual
-// invert-and-mask BitBlt sequence (TransparentBlt would need msimg32).
-void DrawTransparent(HDC dc, const RECT& target, HDC source, int width, int height, COLORREF transparent) {
-    MemoryDc mask(dc);
-    BitmapHandle maskBitmap(CreateBitmap(width, height, 1, 1, nullptr));
-    SelectedObject maskSelected(mask.Get(), maskBitmap.Get());
-    const COLORREF oldBack = SetBkColor(source, transparent);
-    BitBlt(mask.Get(), 0, 0, width, height, source, 0, 0, SRCCOPY);  // transparent colour -> white
-    SetBkColor(source, oldBack);
-
-    const int targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
-    const COLORREF oldDcBack = SetBkColor(dc, RGB(255, 255, 255));
-    const COLORREF oldDcText = SetTextColor(dc, RGB(0, 0, 0));
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, target.left, target.top, targetWidth, targetHeight, source, 0, 0, width, height, SRCINVERT);
-    StretchBlt(dc, target.left, target.top, targetWidth, targetHeight, mask.Get(), 0, 0, width, height, SRCAND);
-    StretchBlt(dc, target.left, target.top, targetWidth, targetHeight, source, 0, 0, width, height, SRCINVERT);
-    SetBkColor(dc, oldDcBack);
-    SetTextColor(dc, oldDcText);
-}
 
 }  // namespace
 
@@ -78,15 +58,7 @@ void Image::PaintPicture(HDC dc) const {
     RECT client;
     GetClientRect(hwnd_, &client);
     const RECT target = stretch_ ? client : RECT{0, 0, size_.cx, size_.cy};
-    MemoryDc source(dc);
-    SelectedObject selected(source.Get(), bitmap_.Get());
-    if (transparent_) {
-        DrawTransparent(dc, target, source.Get(), size_.cx, size_.cy, GetPixel(source.Get(), 0, size_.cy - 1));
-        return;
-    }
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, source.Get(), 0,
-               0, size_.cx, size_.cy, SRCCOPY);
+    DrawPicture(dc, bitmap_.Get(), size_, target, transparent_);
 }
 
 LRESULT Image::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -28,6 +28,8 @@ public:
 
     Handle Get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
+    // Gives the handle up without deleting it.
+    Handle Release() { return std::exchange(handle_, nullptr); }
     void Reset(Handle handle = nullptr) {
         if (handle_) DeleteObject(handle_);
         handle_ = handle;
@@ -104,6 +106,22 @@ public:
 private:
     HDC dc_;
     HGDIOBJ previous_;
+};
+
+// SaveDC / RestoreDC: a DC's whole state (selections, colours, modes) comes
+// back at the end, also when painting leaves early.
+class SavedDcState {
+public:
+    explicit SavedDcState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+    ~SavedDcState() {
+        if (saved_) RestoreDC(dc_, saved_);
+    }
+    SavedDcState(const SavedDcState&) = delete;
+    SavedDcState& operator=(const SavedDcState&) = delete;
+
+private:
+    HDC dc_;
+    int saved_;
 };
 
 // A DLL loaded at run time; FreeLibrary at the end.

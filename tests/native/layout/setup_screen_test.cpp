@@ -21,10 +21,13 @@ TEST(DisplayStyleEffect, ElevenExactValuesSelectAnEffect) {
         {"Tile Bitmap Image", bdTileImage},
     };
     for (const auto& c : cases) EXPECT_EQ(DisplayStyleEffect(c.style), c.effect) << c.style;
+    // The effects keep the panel's stored numbering.
+    EXPECT_EQ(static_cast<int>(bdHorzIn), 7);
+    EXPECT_EQ(static_cast<int>(bdVertOut), 10);
 }
 
 TEST(DisplayStyleEffect, AnythingElseKeepsTheCurrentEffect) {
-    for (const char* style : {"Horiz In", "solid color", "LEFT", "Up ", " Up", "", "Stretch Bitmap", "bdFlat", "7"})
+    for (const char* style : {"Horiz In", "solid color", "LEFT", "Up ", " Up", "Solid Color ", "", "Stretch Bitmap", "bdFlat", "7"})
         EXPECT_FALSE(DisplayStyleEffect(style).has_value()) << '"' << style << '"';
     EXPECT_FALSE(DisplayStyleEffect(std::string("Up\0", 3)).has_value());
 }

@@ -5,34 +5,6 @@
 namespace pellmark::setup {
 namespace {
 
-using E = BackgroundEffect;
-
-TEST(DisplayStyleEffect, ElevenExactTextsAndNothingElse) {
-    const struct {
-        const char* text;
-        std::optional<E> effect;
-    } cases[] = {
-        {"Solid Color", E::bdFlat},
-        {"Horizontal In", E::bdHorzIn},
-        {"Horizontal Out", E::bdHorzOut},
-        {"Vertical In", E::bdVertIn},
-        {"Vertical Out", E::bdVertOut},
-        {"Left", E::bdLeft},
-        {"Right", E::bdRight},
-        {"Up", E::bdUp},
-        {"Down", E::bdDown},
-        {"Stretch Bitmap Image", E::bdStretchImage},
-        {"Tile Bitmap Image", E::bdTileImage},
-        {"Horiz In", std::nullopt},  // the configuration's default keeps the design effect
-        {"solid color", std::nullopt},
-        {"Solid Color ", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DisplayStyleEffect(c.text), c.effect) << c.text;
-    EXPECT_EQ(static_cast<int>(E::bdVertOut), 10);
-    EXPECT_EQ(static_cast<int>(E::bdHorzIn), 7);
-}
-
 TEST(LogoPosition, TextsAndPlacesOnAScreen) {
     // Screen 800 x 600, logo frame 101 x 51, third text line ends at 60,
     // the fourth starts at 580.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/layout/gradient.h"
-#include "win32/ui/gdi_objects.h"
 #include "win32/ui/gradpan.h"
+#include "win32/ui/ui_handles.h"
 
 namespace pellmark::win32 {
 namespace {
@@ -76,9 +76,9 @@ private:
 
     Size size_;
     const std::uint32_t* bits_ = nullptr;
-    BitmapHandle bitmap_;
-    MemoryDC dc_;
-    SelectedObject selection_;
+    ui::BitmapHandle bitmap_;
+    ui::MemoryDc dc_;
+    ui::SelectedObject selection_;
 };
 
 GradPanPainter PlainPainter(layout::TDirection effect, Colour start, Colour end) {
@@ -140,7 +140,7 @@ TEST(GradPanPainter, RaisedBevelEdges) {
 
 // A 10 × 10 picture, written pixel by pixel: left half red, right half
 // blue, a green dot at 0,0.
-BitmapHandle MarkedPicture() {
+ui::BitmapHandle MarkedPicture() {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = 10;
@@ -149,7 +149,7 @@ BitmapHandle MarkedPicture() {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    BitmapHandle picture(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ui::BitmapHandle picture(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!picture) return picture;
     auto* pixels = static_cast<std::uint32_t*>(bits);  // 0x00RRGGBB
     for (int y = 0; y < 10; ++y)
@@ -163,7 +163,7 @@ TEST(GradPanPainter, TiledPictureRepeatsFromTheTopLeft) {
     DibCanvas canvas(size);
     ASSERT_TRUE(canvas.Ok());
     GradPanPainter painter = PlainPainter(layout::bdTileImage, kBackdrop, kBackdrop);
-    const BitmapHandle picture = MarkedPicture();
+    const ui::BitmapHandle picture = MarkedPicture();
     ASSERT_TRUE(picture);
     painter.SetPicture(picture.Get());
     EXPECT_EQ(PictureSize(painter.Picture()), (Size{10, 10}));
@@ -195,7 +195,7 @@ TEST(GradPanPainter, StretchedPictureLeavesTheLastRowAndColumn) {
     DibCanvas canvas(size);
     ASSERT_TRUE(canvas.Ok());
     GradPanPainter painter = PlainPainter(layout::bdStretchImage, kBackdrop, kBackdrop);
-    const BitmapHandle picture = MarkedPicture();
+    const ui::BitmapHandle picture = MarkedPicture();
     painter.SetPicture(picture.Get());
     painter.Paint(canvas.Dc(), size, nullptr);
     EXPECT_EQ(canvas.At(0, 0), kGreen);      // the dot, grown to about 10 × 6
@@ -225,8 +225,8 @@ TEST(GradPanPainter, NewPanelShowsTheFramedPlaceholder) {
     EXPECT_EQ(canvas.At(25, 25), layout::kWhite);
 }
 
-FontHandle SharpFont(int height) {
-    return FontHandle(CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
+ui::FontHandle SharpFont(int height) {
+    return ui::FontHandle(CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
                                   CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, "Arial"));
 }
 
@@ -234,7 +234,7 @@ TEST(GradPanPainter, ShadowIsTheCaptionOnePixelDownRight) {
     const Size size{200, 60};
     DibCanvas canvas(size);
     ASSERT_TRUE(canvas.Ok());
-    const FontHandle font = SharpFont(30);
+    const ui::FontHandle font = SharpFont(30);
     GradPanPainter painter = PlainPainter(layout::bdFlat, 0x000000, 0x000000);
     painter.Props.Caption = "HIH";
     painter.Props.TextEffect = layout::teShadow;
@@ -254,7 +254,7 @@ TEST(GradPanPainter, TurnedCaptionRunsUpTheSide) {
     const Size size{80, 300};
     DibCanvas canvas(size);
     ASSERT_TRUE(canvas.Ok());
-    const FontHandle font = SharpFont(24);
+    const ui::FontHandle font = SharpFont(24);
     GradPanPainter painter = PlainPainter(layout::bdFlat, 0x000000, 0x000000);
     painter.Props.Caption = "Setup Program";
     painter.Props.TextEffect = layout::tenone;
