@@ -78,9 +78,11 @@ WelcomePage::WelcomePage(ui::Page& page)
 }
 
 LicencePage::LicencePage(ui::Page& page)
+    // Room for two lines: at higher DPI the text is a little wider than the
+    // scaled label and wraps.
     : label3(page, "Click on Accept to continue with install process. pgdn/pgup to view License information.", 8,
-             4, 415, 18),
-      licence(page, 8, 24, 415, 161),
+             4, 415, 30),
+      licence(page, 8, 36, 415, 149),
       label4(page,
              "You must select Accept or Decline to Continue with installation. if you accept License then click "
              "Accept!",
