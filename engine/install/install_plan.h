@@ -1,0 +1,84 @@
+// The install run's decisions that need no machine: which folders count as
+// Windows' own, which shortcut files an entry gets and how they are logged,
+// and which payload lines are usable.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/setup/desktop_entries.h"
+#include "engine/setup/destinations.h"
+#include "engine/setup/file_list.h"
+
+namespace pellmark::install {
+
+// The Windows directory + "\", + "\System\", + "\System32\", + "\Fonts\".
+class WindowsFolders {
+public:
+    explicit WindowsFolders(const std::string& windowsDir);
+    // folder ends with "\"; compared as paths (SamePath).
+    bool Contains(const std::string& folder) const;
+    const std::array<std::string, 4>& Folders() const { return folders_; }
+
+private:
+    std::array<std::string, 4> folders_;
+};
+
+// The folder part of a path: up to and including its last "\" ("" without one).
+std::string FolderOf(const std::string& path);
+
+// "A\B\C" -> "A\B\C", "A\B", "A"; a name without "\" is its own chain.
+std::vector<std::string> FolderChain(const std::string& folder);
+
+// True when path equals (exactly) a later target of the list.
+bool TargetRepeatsLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& path);
+// True when a later line copies from the same work-folder source (SamePath).
+bool SourceUsedLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& source);
+
+// One payload line checked before anything is copied. A line whose folder
+// fields could leave their folder (see CheckRelativeName), or that has no
+// folder part at all, is not installed and is reported.
+struct PayloadLine {
+    setup::FileEntry entry;
+    bool usable = true;
+    std::string why;  // not usable: the reason, for the report
+};
+std::vector<PayloadLine> CheckPayloadLines(const std::vector<std::string>& lines, const setup::FolderContext& folders,
+                                           const std::string& workDir);
+
+// The shell's folders for shortcuts, each ending with "\". quickLaunch is
+// the Windows directory + "\Application Data\Microsoft\Internet Explorer\Quick Launch\".
+struct ShortcutFolders {
+    std::string desktop, programs, startMenu, quickLaunch;
+};
+std::string QuickLaunchFolder(const std::string& windowsDir);
+
+// What the shortcut page chose for one [Desktop] entry.
+struct ShortcutChoice {
+    bool startMenu = false, desktop = false, quickLaunch = false;  // the entry's three rows
+    bool folderOnDesktop = false, folderOnStartMenu = false;       // the page's two check boxes
+};
+
+// The link every shortcut of an entry holds.
+struct ShortcutLink {
+    std::string target;        // full path of the program
+    std::string workingFolder; // the target's folder, with its "\"
+    std::string iconFile;      // installation folder + file name of field 8, or ""
+};
+
+// One entry's shortcuts: the .lnk files to save, in order (group folder
+// first, then the direct ones), and the log keys in the order the log
+// lists them: folder chains deepest first and the shortcut files. An entry
+// whose name or group folder could leave its folder is skipped (why set).
+struct ShortcutPlan {
+    ShortcutLink link;
+    std::vector<std::string> linkFiles;   // full paths
+    std::vector<std::string> logFolders;  // [Folder] keys, no trailing "\"
+    std::vector<std::string> logFiles;    // [Files] keys
+    std::string why;                      // not empty: skipped, nothing planned
+};
+ShortcutPlan PlanShortcuts(const setup::DesktopEntry& entry, const ShortcutChoice& choice,
+                           const ShortcutFolders& shell, const setup::FolderContext& folders);
+
+}  // namespace pellmark::install

@@ -1,0 +1,89 @@
+// The installation run, without a window: the payload files, setup's own
+// files, the shortcuts, the INI and registry values, the uninstall entry
+// and the log. The wizard's install page only shows what the observer is
+// told; tests drive the run with a machine in memory.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/install/install_machine.h"
+#include "engine/install/install_plan.h"
+#include "engine/install/journal.h"
+#include "engine/install/uninstall_log.h"
+#include "engine/setup/desktop_entries.h"
+
+namespace pellmark::install {
+
+struct InstallRequest {
+    std::string installFolder;  // as the destination page holds it (with or without "\")
+    std::string windowsDir;     // the Windows directory, no trailing "\"
+    std::string workDir;        // the expanded payload, ending with "\"
+    std::string title;          // the product title, trimmed once when read
+    std::vector<std::string> fileListLines;      // finstall.cfg
+    std::vector<setup::DesktopEntry> desktop;    // [Desktop]
+    std::vector<ShortcutChoice> shortcutChoices; // one per [Desktop] entry
+    std::vector<std::string> iniRegEntries;      // [INI\Registry]
+    size_t autoexecCount = 0;                    // [Autoexec.bat] lines: counted, never written
+    std::string logoFile, backgroundBitmap;      // relative to workDir; may be empty
+    ShortcutFolders shell;
+};
+
+// The install page's view of the run. Texts are the page's own.
+class InstallObserver {
+public:
+    virtual ~InstallObserver() = default;
+    virtual void PhaseText(const std::string& text) {}     // Label2
+    virtual void FileText(const std::string& text) {}      // Dest1
+    virtual void ShortcutText(const std::string& text) {}  // Label1
+    virtual void Progress(size_t position, size_t maximum) {}
+    // 1: files are being copied, 2: shortcuts, 3: INI and registry values.
+    virtual void StepStarted(int step) {}
+};
+
+// On "&Install", before the install page is shown: the installation folder
+// is created and the log written (an earlier log of the same title merged
+// in). Nothing else changes. A problem sends the user back to the
+// destination page with the message.
+struct InstallStart {
+    enum class Problem { None, FolderNotCreated, LogNotWritable, OtherProduct };
+    Problem problem = Problem::None;
+    std::string message;
+    std::string installFolder;               // with its trailing "\"
+    std::vector<std::string> createdFolders; // by this step, outermost first
+    std::optional<UninstallLog> earlierLog;  // same title, found in the folder
+};
+InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine);
+
+struct FailedItem {
+    std::string path;
+    std::string why;
+};
+
+struct InstallResult {
+    std::vector<FailedItem> failedFiles;   // copies that failed; not logged
+    std::vector<FailedItem> skipped;       // configuration lines not used, and why
+    std::optional<std::string> fatalError; // what ended the run early, naming it
+    UninstallLog log;                      // as written to the installation folder
+    Journal journal;
+    uint64_t installedBytes = 0;
+};
+
+// The message box before the Finished page, "" when every file was copied:
+// "Setup could not install some files:" and one path (and reason) a line.
+std::string FailedFilesMessage(const std::vector<FailedItem>& failed);
+
+// The uninstall entry's command: "<folder>setup.exe" <title>, quoted.
+std::string UninstallCommand(const std::string& installFolder, const std::string& title);
+
+// Runs the installation after a PrepareInstallation without a problem.
+// Never throws for the machine's failures: a failed copy is listed and the
+// run goes on; a failed INI, registry, shortcut or log write ends the run
+// (fatalError), after the log and the uninstall entry are written where
+// they still can be.
+InstallResult RunInstallation(const InstallRequest& request, const InstallStart& start, InstallMachine& machine,
+                              InstallObserver& observer);
+
+}  // namespace pellmark::install
