@@ -1,0 +1,209 @@
+// Installation scenarios around one choice or one failure each: the shortcut
+// places, a restart, a read-only destination file, a full disk.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/win/e2e_install/install_medium.h"
+#include "tests/win/e2e_install/machine_probe.h"
+
+namespace pellmark::e2e {
+namespace {
+
+std::string InstallFolderOf(const std::string& title) { return "C:\\Program Files\\" + title + "\\"; }
+
+// Takes the product's traces off the machine at the end of a scenario.
+class ProductTraces {
+public:
+    ProductTraces(const std::string& title, const std::string& installFolder) {
+        restorer_.Path(installFolder);
+        restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+        restorer_.Path(WindowsDir() + "\\Application Data");  // above the Quick Launch folder
+        const ShellFolders shell = CurrentShellFolders();
+        for (const std::string& folder : {shell.desktop, shell.programs, shell.startMenu}) restorer_.Path(folder + "Kit");
+        for (const std::string& folder : {shell.desktop, shell.startMenu}) restorer_.Path(folder + "Tool.lnk");
+    }
+
+private:
+    MachineRestorer restorer_;
+};
+
+const char* const kFailedFilesHeading = "Setup could not install some files:";
+
+// ---- Shortcut places ---------------------------------------------------------------------------
+
+TEST(InstallShortcuts, GroupFolderCheckBoxesAndRowsDecideThePlaces) {
+    // Rows of the one entry: 0 StartMenu, 1 Desktop, 2 Quick Launch; its group is Kit\Tools.
+    const struct {
+        const char* name;
+        bool folderOnStartMenu, folderOnDesktop;
+        bool startMenu, desktop, quickLaunch;
+        std::set<std::string> shortcuts;
+    } cases[] = {
+        {"no folder box, no row", false, false, false, false, false, {"Programs\\Kit\\Tools\\Tool.lnk"}},
+        {"Start menu folder, StartMenu row", true, false, true, false, false,
+         {"Start Menu\\Kit\\Tools\\Tool.lnk", "Start Menu\\Tool.lnk"}},
+        {"desktop folder, Desktop row", false, true, false, true, false,
+         {"Desktop\\Kit\\Tools\\Tool.lnk", "Programs\\Kit\\Tools\\Tool.lnk", "Desktop\\Tool.lnk"}},
+        {"both folders, Quick Launch row", true, true, false, false, true,
+         {"Desktop\\Kit\\Tools\\Tool.lnk", "Programs\\Kit\\Tools\\Tool.lnk", "Start Menu\\Kit\\Tools\\Tool.lnk",
+          "Quick Launch\\Tool.lnk"}},
+        {"both folders, every row", true, true, true, true, true,
+         {"Desktop\\Kit\\Tools\\Tool.lnk", "Programs\\Kit\\Tools\\Tool.lnk", "Start Menu\\Kit\\Tools\\Tool.lnk",
+          "Desktop\\Tool.lnk", "Start Menu\\Tool.lnk", "Quick Launch\\Tool.lnk"}},
+    };
+    const Product product = SmallProduct("Acme Kit");
+    InstallMedium medium(product);
+    const ShellFolders shell = CurrentShellFolders();
+    ProductTraces traces(product.title, InstallFolderOf(product.title));
+    const auto removeShortcuts = [&] {
+        for (const std::string& folder : {shell.desktop, shell.programs, shell.startMenu}) RemovePath(folder + "Kit");
+        for (const std::string& folder : {shell.desktop, shell.startMenu, shell.quickLaunch}) RemovePath(folder + "Tool.lnk");
+    };
+    removeShortcuts();
+    const std::set<std::string> before = ShortcutsBelowShellFolders(shell);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            InstallRun run(medium);
+            WizardChoices choices;
+            choices.folderOnStartMenu = c.folderOnStartMenu;
+            choices.folderOnDesktop = c.folderOnDesktop;
+            choices.rows = {{0, c.startMenu}, {1, c.desktop}, {2, c.quickLaunch}};
+            run.WalkToInstall(choices);
+            run.WaitForFinishedPage();
+            EXPECT_EQ(run.Finish("Return to Windows "), 0u);
+        }
+        std::set<std::string> added;
+        std::ranges::set_difference(ShortcutsBelowShellFolders(shell), before, std::inserter(added, added.end()));
+        EXPECT_EQ(added, c.shortcuts);
+        for (const std::string& label : added) {
+            const std::string folder = label.rfind("Desktop\\", 0) == 0   ? shell.desktop
+                                       : label.rfind("Programs\\", 0) == 0 ? shell.programs
+                                       : label.rfind("Start Menu\\", 0) == 0 ? shell.startMenu
+                                                                             : shell.quickLaunch;
+            const ShortcutInfo link = ReadShortcut(folder + label.substr(label.find('\\') + 1));
+            EXPECT_EQ(lstrcmpiA(link.target.c_str(), (InstallFolderOf(product.title) + "tool.exe").c_str()), 0)
+                << label << " -> " << link.target;
+        }
+        removeShortcuts();
+    }
+}
+
+// ---- Restart ---------------------------------------------------------------------------------
+
+TEST(InstallFinish, RestartChoiceEndsTheSession) {
+    Product product = SmallProduct("Acme Restart");
+    product.desktop.clear();
+    product.rebootOption = true;
+    InstallMedium medium(product);
+    ProductTraces traces(product.title, InstallFolderOf(product.title));
+    test::ScratchDir scratch;
+    const std::string log = scratch / "session.log";
+    TargetProcess witness("\"" + test::ProgramDir() + "\\restart_witness.exe\" \"" + log + "\"");
+    const auto lines = [&] { return test::Exists(log) ? test::ReadFile(log) : std::string(); };
+    WaitUntil("the restart witness to be ready", kStartTimeout, [&] { return lines() == "ready\r\n"; });
+
+    InstallRun run(medium);
+    run.WalkToInstall({});
+    run.WaitForFinishedPage();
+    EXPECT_EQ(run.Finish("ReStart Windows"), 0u);
+    WaitUntil("the end of the session", kDefaultTimeout,
+              [&] { return lines().find("endsession\r\nendsession") != std::string::npos || lines().size() > 40; });
+    EXPECT_EQ(lines(), "ready\r\nqueryendsession\r\nendsession\r\n");
+}
+
+// ---- Files that cannot be installed ----------------------------------------------------------
+
+// Every file in folder is complete: the bytes it should have (no short copy).
+void ExpectOnlyWholeFiles(const std::string& folder, const std::map<std::string, std::string>& whole) {
+    for (const auto& [name, entry] : ReadFileTree(folder)) {
+        if (name == "uninstaller.cfg" || entry == "<dir>") continue;
+        const auto expected = whole.find(name);
+        if (expected == whole.end()) {
+            ADD_FAILURE() << "unexpected file " << name;
+        } else {
+            EXPECT_EQ(entry, FileTreeEntry(expected->second)) << name << " is not whole";
+        }
+    }
+}
+
+std::vector<std::string> FilesLogged(const std::string& installFolder) {
+    std::vector<char> keys(65536);
+    const DWORD size = GetPrivateProfileSectionA("Files", keys.data(), static_cast<DWORD>(keys.size()),
+                                                 (installFolder + "uninstaller.cfg").c_str());
+    std::vector<std::string> files;
+    for (const char* key = keys.data(); key < keys.data() + size && *key; key += lstrlenA(key) + 1) {
+        std::string line = key;
+        files.push_back(line.substr(0, line.find('=')));
+    }
+    return files;
+}
+
+TEST(InstallFailures, ReadOnlyDestinationFileIsReportedAndNotLogged) {
+    Product product = SmallProduct("Acme Locked");
+    product.payload.push_back({"notes.txt", "new notes\r\n"});
+    product.fileList.push_back("Installation Directory,C:\\notes.txt");
+    InstallMedium medium(product);
+    const std::string folder = InstallFolderOf(product.title), locked = folder + "notes.txt";
+    ProductTraces traces(product.title, folder);
+    test::MakeDir(folder);
+    test::WriteFile(locked, "old notes\r\n");
+    ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    InstallRun run(medium);
+    run.WalkToInstall({});
+    MessageBoxInfo box = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
+    EXPECT_EQ(box.text.rfind(kFailedFilesHeading, 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(locked), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("tool.exe"), std::string::npos) << box.text;
+    EXPECT_EQ(VisiblePage(run.Form()), "install");
+    Screenshot::OfSettledScreen().SaveArtefact("install-readonly-failure-box");
+    AnswerMessageBox(box, IDOK);
+    run.WaitForFinishedPage();
+    EXPECT_EQ(run.Finish("Return to Windows "), 0u);
+
+    EXPECT_EQ(test::ReadFile(locked), "old notes\r\n");
+    EXPECT_EQ(test::ReadFile(folder + "tool.exe"), product.Member("tool.exe").bytes);
+    const std::vector<std::string> logged = FilesLogged(folder);
+    EXPECT_TRUE(std::ranges::find(logged, folder + "tool.exe") != logged.end());
+    for (const std::string& file : logged) EXPECT_NE(lstrcmpiA(file.c_str(), locked.c_str()), 0) << file;
+}
+
+TEST(InstallFailures, FullDiskIsReportedAndLeavesNoPartialFile) {
+    const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
+    if (!drive || !*drive || GetDriveTypeA((std::string(drive) + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
+        GTEST_SKIP() << "no small drive S: (see scripts/wine-env.sh)";
+    const std::string folder = std::string(drive) + "\\App\\";
+    Product product = SmallProduct("Acme Big");
+    product.desktop.clear();
+    product.payload.push_back({"big.dat", Filler(320 * 1024, 5)});
+    product.fileList.insert(product.fileList.begin(), "Installation Directory,C:\\big.dat");
+    InstallMedium medium(product);
+    ProductTraces traces(product.title, folder);
+
+    InstallRun run(medium);
+    WizardChoices choices;
+    choices.installFolder = folder.substr(0, folder.size() - 1);
+    run.WalkToInstall(choices);
+    MessageBoxInfo box = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
+    EXPECT_EQ(box.text.rfind(kFailedFilesHeading, 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(folder + "big.dat"), std::string::npos) << box.text;
+    AnswerMessageBox(box, IDOK);
+    run.WaitForFinishedPage();
+    EXPECT_EQ(run.Finish("Return to Windows "), 0u);
+
+    EXPECT_FALSE(test::Exists(folder + "big.dat"));
+    std::map<std::string, std::string> whole;
+    for (const PayloadFile& file : product.payload) whole[file.name] = file.bytes;
+    for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"}) whole[own] = test::ReadFile(medium.Path(own));
+    ExpectOnlyWholeFiles(folder, whole);
+    for (const std::string& file : FilesLogged(folder))
+        EXPECT_TRUE(test::Exists(file)) << file << " is logged but not installed";
+}
+
+}  // namespace
+}  // namespace pellmark::e2e

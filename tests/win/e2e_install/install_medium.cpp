@@ -1,0 +1,203 @@
+#include "tests/win/e2e_install/install_medium.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "engine/segment/set_writer.h"
+
+namespace pellmark::e2e {
+namespace {
+
+// setup.exe is built in build/<config>/setup, the tests in build/<config>/tests/win.
+std::string BuiltSetupExe() { return test::ProgramDir() + "\\..\\..\\setup\\setup.exe"; }
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+}  // namespace
+
+std::string Product::InstallCfg() const {
+    std::string text = "[Setup Screen]\r\n"
+                       "Text Line 1=" + title + "\r\n"
+                       "Text Line 2=Version 2.0\r\n"
+                       "Main Directory=" + mainDirectory + "\r\n"
+                       "Under Program Files=1\r\n"
+                       "ReStart Option=1\r\n"
+                       "ReBoot Option=" + (rebootOption ? "1" : "0") + "\r\n"
+                       "Launch Application=" + launchApplication + "\r\n"
+                       "Desktop Folder=Acme Programs\r\n"
+                       "Display Desktop Options=1\r\n";
+    text += "[INI\\Registry]\r\nCount=" + std::to_string(iniRegistry.size()) + "\r\n";
+    for (size_t i = 0; i < iniRegistry.size(); ++i) text += "INIREG " + std::to_string(i) + "=" + iniRegistry[i] + "\r\n";
+    text += "[Launch Applications]\r\n" + Lines(launchApplications);
+    text += "[Desktop]\r\n" + Lines(desktop);
+    return text;
+}
+
+const PayloadFile& Product::Member(const std::string& name) const {
+    for (const PayloadFile& file : payload) {
+        if (file.name == name) return file;
+    }
+    throw DriverError("no payload member " + name);
+}
+
+std::string Filler(size_t size, unsigned seed) {
+    std::string text;
+    text.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += static_cast<char>(seed >> 16);
+    }
+    return text;
+}
+
+std::string HelperProgram(const std::string& exeName) { return test::ReadFile(test::ProgramDir() + "\\" + exeName); }
+
+Product RichProduct() {
+    Product product;
+    product.launchApplication = "<InstallDir>\\app.exe";
+    product.desktop = {
+        "Acme App,<InstallDir>\\app.exe,X,X,X,C:\\app.exe,Acme\\Tools,C:\\app.exe",
+        "Acme Readme,<InstallDir>\\docs\\readme.txt,X,,,C:\\docs\\readme.txt,Acme,",
+    };
+    product.iniRegistry = {
+        "acme.ini,Options,Path,C:\\App",
+        "HKEY_LOCAL_MACHINE\\Software\\Acme,Suite,Dir,C:\\App",
+        "HKEY_CURRENT_USER\\Software\\Acme,Suite,User,Tester",
+    };
+    product.launchApplications = {"C:\\followup1.exe", "C:\\followup2.exe"};
+    product.fileList = {
+        "Installation Directory,C:\\license.txt",
+        "Installation Directory,C:\\app.exe",
+        "Installation Directory\tdocs\tC:\\docs\\readme.txt",
+        "Installation Directory\tdata\tC:\\data\\empty.dat",
+        "Installation Directory\tdata\tC:\\data\\table.bin",
+        "System,C:\\acmesys.dll",
+        "Installation Directory\tlogs\tC:\\logs\\",
+    };
+    const std::string witness = HelperProgram("followup_witness.exe");
+    product.payload = {
+        {"license.txt", "ACME LICENCE\r\n\r\nUse it well.\r\n"},
+        {"app.exe", witness},
+        {"docs\\readme.txt", "Read me first.\r\n"},
+        {"data\\empty.dat", ""},
+        {"data\\table.bin", Filler(150 * 1024, 7)},
+        {"acmesys.dll", Filler(5000, 8)},
+        {"followup1.exe", witness},
+        {"followup2.exe", witness},
+    };
+    return product;
+}
+
+Product SmallProduct(const std::string& title) {
+    Product product;
+    product.title = title;
+    product.mainDirectory = title;
+    product.desktop = {"Tool,<InstallDir>\\tool.exe,,,,C:\\tool.exe,Kit\\Tools,"};
+    product.fileList = {"Installation Directory,C:\\tool.exe"};
+    product.payload = {{"tool.exe", Filler(3000, 3)}};
+    return product;
+}
+
+InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "medium") {
+    test::MakeDir(folder_);
+    const std::string payload = scratch_ / "payload";
+    test::MakeDir(payload);
+    std::vector<SetMemberInput> members;
+    for (const PayloadFile& file : product.payload) {
+        const size_t slash = file.name.rfind('\\');
+        if (slash != std::string::npos) CreateDirectoryA((payload + "\\" + file.name.substr(0, slash)).c_str(), nullptr);
+        test::WriteFile(payload + "\\" + file.name, file.bytes);
+        members.push_back({payload + "\\" + file.name, file.name});
+    }
+    const std::string archive = scratch_ / "payload.arc";
+    BuildArchive(members, archive, coNone, 0);
+
+    SetArchiveInput input;
+    input.Template = "C:\\*.*";
+    for (const auto& member : members) input.Names.push_back(member.StoredName);
+    input.ArchivePath = archive;
+    SegmentSetWriter writer(folder_);
+    writer.SetSegSizeUnchecked(product.segmentSize);
+    segments_ = static_cast<int>(writer.Write({input}).size());
+
+    test::WriteFile(Path("install.cfg"), product.InstallCfg());
+    std::string fileList;
+    for (const std::string& line : product.fileList) fileList += line + "\r\n";
+    test::WriteFile(Path("finstall.cfg"), fileList);
+    if (!CopyFileA(BuiltSetupExe().c_str(), Path("setup.exe").c_str(), FALSE))
+        throw DriverError("cannot copy " + BuiltSetupExe());
+}
+
+InstallRun::InstallRun(const InstallMedium& medium)
+    : target_("\"" + medium.Path("setup.exe") + "\"", medium.Folder()),
+      form_(WaitForTopLevelWindow(target_, "TDisplayScreen")) {}
+
+namespace {
+
+// The page shown after `from`; a message box instead fails with its text.
+std::string WaitForPageAfter(TargetProcess& target, HWND form, const std::string& from, Milliseconds timeout) {
+    return *WaitForTarget(target, "a page after \"" + from + "\"", timeout, [&]() -> std::optional<std::string> {
+        if (HasMessageBox(target)) throw DriverError("message box after \"" + from + "\": " + WaitForMessageBox(target).text);
+        const std::string page = VisiblePage(form);
+        if (page.empty() || page == from) return std::nullopt;
+        return page;
+    });
+}
+
+void Tick(TargetProcess& target, HWND page, const std::string& caption) {
+    HWND box = PressButton(target, page, caption);
+    WaitUntil(caption + " ticked", kDefaultTimeout, [&] { return IsChecked(box); });
+}
+
+}  // namespace
+
+void InstallRun::WalkToInstall(const WizardChoices& choices) {
+    std::string page = WaitForPageAfter(target_, form_, "", kPageTimeout);
+    for (int step = 0; step < 8; ++step) {
+        HWND shown = WaitForPage(page);
+        if (page == "page1") {
+            PressButton(target_, form_, "&Next >>");
+        } else if (page == "Page2") {
+            PressButton(target_, form_, "&Accept");
+        } else if (page == "Page3") {
+            if (!choices.installFolder.empty())
+                SetText(WaitForControlOfClass(target_, shown, "Edit"), choices.installFolder);
+            PressButton(target_, form_, "&Next >>");
+        } else if (page == "Page4") {
+            HWND list = WaitForControlOfClass(target_, shown, "SysListView32");
+            for (const auto& [row, checked] : choices.rows) SetListRowChecked(list, row, checked);
+            if (choices.folderOnStartMenu) Tick(target_, shown, "Add Folder to Start Menu");
+            if (choices.folderOnDesktop) Tick(target_, shown, "Add Folder to Desktop");
+            PressButton(target_, form_, "&Next >>");
+        } else if (page == "ReadyToInstall") {
+            PressButton(target_, form_, "&Install");
+            return;
+        } else {
+            throw DriverError("unexpected page \"" + page + "\" before the installation");
+        }
+        page = WaitForPageAfter(target_, form_, page, kDefaultTimeout);
+    }
+    throw DriverError("the wizard did not reach the summary page");
+}
+
+HWND InstallRun::WaitForFinishedPage() {
+    WaitForTarget(target_, "page \"Finished\"", kPageTimeout, [&] {
+        if (HasMessageBox(target_)) throw DriverError("message box before the Finished page: " + WaitForMessageBox(target_).text);
+        return VisiblePage(form_) == "Finished";
+    });
+    return WaitForPage("Finished");
+}
+
+DWORD InstallRun::Finish(const std::string& choice) {
+    HWND page = WaitForPage("Finished");
+    Tick(target_, page, choice);
+    PressButton(target_, form_, "&Finished");
+    return target_.WaitForExit(kPageTimeout);
+}
+
+}  // namespace pellmark::e2e

@@ -1,0 +1,106 @@
+// Products for the installation scenarios, built by each test into a scratch
+// folder as a setup medium (setup.exe, install.cfg, finstall.cfg, segments),
+// and setup.exe walked through its wizard to "&Install" and "&Finished".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/win/driver/driver.h"
+#include "tests/win/support/scratch.h"
+
+namespace pellmark::e2e {
+
+// One payload member: stored below C:\ on the build machine under name
+// ("docs\readme.txt" is C:\docs\readme.txt to finstall.cfg).
+struct PayloadFile {
+    std::string name;
+    std::string bytes;
+};
+
+struct Product {
+    std::string title = "Acme Suite";
+    std::string mainDirectory = "Acme Suite";  // proposed below Program Files
+    bool rebootOption = false;                  // "ReStart Windows" offered
+    std::string launchApplication;              // "Launch Application"
+    std::vector<std::string> desktop;           // [Desktop] lines
+    std::vector<std::string> iniRegistry;       // "INIREG n" values
+    std::vector<std::string> launchApplications;  // [Launch Applications] lines
+    std::vector<std::string> fileList;          // finstall.cfg lines
+    std::vector<PayloadFile> payload;           // license.txt among them shows the licence page
+    int segmentSize = 64 * 1024;
+
+    std::string InstallCfg() const;
+    const PayloadFile& Member(const std::string& name) const;  // throws DriverError when missing
+};
+
+// Text that does not compress, size bytes.
+std::string Filler(size_t size, unsigned seed);
+// The bytes of a test helper program built beside the tests.
+std::string HelperProgram(const std::string& exeName);
+
+// The rich product: a licence, files in sub-folders, an empty file, a
+// System-folder file, a folder entry, two shortcuts in nested groups with
+// all three places, an INI value and HKLM and HKCU values, a launch
+// application and two follow-up programs (witness copies, like app.exe).
+Product RichProduct();
+// A small product: one program, one shortcut, nothing else.
+Product SmallProduct(const std::string& title);
+
+// The Windows directory's INI file, the registry keys and the shortcut
+// names the rich product writes.
+inline constexpr const char* kAcmeIni = "acme.ini";
+inline constexpr const char* kAcmeKey = "Software\\Acme";
+inline constexpr const char* kAcmeSuiteKey = "Software\\Acme\\Suite";
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+class InstallMedium {
+public:
+    explicit InstallMedium(const Product& product);
+    const std::string& Folder() const { return folder_; }
+    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
+    int Segments() const { return segments_; }
+
+private:
+    test::ScratchDir scratch_;
+    std::string folder_;
+    int segments_ = 0;
+};
+
+// What to choose on the way to "&Install".
+struct WizardChoices {
+    std::string installFolder;  // typed on the destination page; "" keeps the proposed one
+    bool folderOnStartMenu = false;
+    bool folderOnDesktop = false;
+    // Rows of the shortcut list to set (row, checked); the others keep their defaults.
+    std::vector<std::pair<int, bool>> rows;
+};
+
+// setup.exe started from the medium; a run still going at the end of the
+// scenario is terminated (TargetProcess).
+class InstallRun {
+public:
+    explicit InstallRun(const InstallMedium& medium);
+    TargetProcess& Target() { return target_; }
+    HWND Form() const { return form_; }
+    HWND WaitForPage(const std::string& name, Milliseconds timeout = kPageTimeout) {
+        return e2e::WaitForPage(target_, form_, name, timeout);
+    }
+
+    // From the first page to pressing "&Install" on the summary page.
+    void WalkToInstall(const WizardChoices& choices);
+    // Waits for the Finished page; a message box meanwhile fails with its text.
+    HWND WaitForFinishedPage();
+    // Chooses a finish radio button by caption, presses "&Finished" and
+    // returns setup's exit code.
+    DWORD Finish(const std::string& choice);
+
+    // The expansion, or an installation run with payload files, may take a while.
+    static constexpr Milliseconds kPageTimeout{60000};
+
+private:
+    TargetProcess target_;
+    HWND form_;
+};
+
+}  // namespace pellmark::e2e
