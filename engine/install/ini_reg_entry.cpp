@@ -53,12 +53,19 @@ IniRegEntry ParseRegistryEntry(const IniRegFields& fields) {
     if (!root)
         return Skipped("the registry key \"" + fields.target +
                        "\" does not start with HKEY_LOCAL_MACHINE\\ or HKEY_CURRENT_USER\\");
-    if (!hasSeparator) return Skipped("the registry key \"" + fields.target + "\" names only a root");
+    // A target of the root alone takes its whole key from the section
+    // ("HKEY_CURRENT_USER,Software\Acme,Dir,x").
+    if (!hasSeparator && fields.section.empty())
+        return Skipped("the registry key \"" + fields.target + "\" names only a root");
 
     IniRegEntry entry;
     entry.kind = IniRegKind::Registry;
     entry.root = *root;
-    entry.keyPath = fields.section.empty() ? path : path + "\\" + fields.section;
+    if (!hasSeparator) {
+        entry.keyPath = fields.section;
+    } else {
+        entry.keyPath = fields.section.empty() ? path : path + "\\" + fields.section;
+    }
     if (HasEmptyComponent(entry.keyPath))
         return Skipped("the registry key \"" + fields.target + "\" with \"" + fields.section +
                        "\" holds an empty key name");

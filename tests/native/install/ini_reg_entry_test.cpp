@@ -88,6 +88,9 @@ TEST(IniRegEntry, RegistryEntriesTakeExactlyTheRootOff) {
         // A section with levels of its own; an empty name is the key's default value.
         {"HKEY_CURRENT_USER\\Software,Acme\\App,,x,y", RegistryRoot::CurrentUser, "Software\\Acme\\App",
          "HKEY_CURRENT_USER\\Software\\Acme\\App", "", "x"},
+        // The root alone: the section is the whole key.
+        {"HKEY_CURRENT_USER,Software\\Acme Notes,Version,1.0", RegistryRoot::CurrentUser, "Software\\Acme Notes",
+         "HKEY_CURRENT_USER\\Software\\Acme Notes", "Version", "1.0"},
         {"HKEY_LOCAL_MACHINE\\Software\\Acme,App,Dir", RegistryRoot::LocalMachine, "Software\\Acme\\App",
          "HKEY_LOCAL_MACHINE\\Software\\Acme\\App", "Dir", ""},
     };
@@ -119,7 +122,7 @@ TEST(IniRegEntry, EntriesThatCannotBeWrittenAndRemovedSafelyAreSkipped) {
         {"HKLM\\Software,App,Dir,x", "HKEY_LOCAL_MACHINE"},
         {"\\HKEY_LOCAL_MACHINE\\Software,App,Dir,x", "HKEY_LOCAL_MACHINE"},
         {"Acme\\HKEY_LOCAL_MACHINE\\Software,App,Dir,x", "HKEY_LOCAL_MACHINE"},
-        {"HKEY_CURRENT_USER,App,Dir,x", "names only a root"},
+        {"HKEY_CURRENT_USER,,Dir,x", "names only a root"},
         // Empty key names anywhere in the key.
         {"HKEY_CURRENT_USER\\,App,Dir,x", "empty key name"},
         {"HKEY_CURRENT_USER\\,,Dir,x", "empty key name"},
