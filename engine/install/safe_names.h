@@ -16,6 +16,8 @@ enum class NameProblem {
     Wildcard,          // "*" or "?"
     InvalidCharacter,  // < > " | / or a control character
     TrailingDotOrBlank,  // a component ending in "." or " " (Windows drops them)
+    Subfolder,         // a "\" where only one name belongs
+    DeviceName,        // CON, PRN, AUX, NUL, COM1..9, LPT1..9 (with any extension)
 };
 
 // A relative name: one component, or several separated by "\" when

@@ -32,7 +32,10 @@ public:
     // identically (see LogKeyReadsBack).
     bool Add(LogSection section, const std::string& key);
 
-    void SetTitle(const std::string& title);
+    // False, and the title unchanged, when it holds a CR, LF or NUL (a
+    // profile value cannot); blanks at its ends and enclosing quotes are
+    // kept by quoting the value.
+    bool SetTitle(const std::string& title);
     std::optional<std::string> Title() const;
 
     const std::vector<std::string>& Keys(LogSection section) const;

@@ -84,4 +84,11 @@ std::vector<std::string> MemoryIni::SectionLines(const std::string& section) con
     return lines;
 }
 
+std::vector<std::string> MemoryIni::SectionNames() const {
+    std::vector<std::string> names;
+    for (size_t i = 1; i < sections_.size(); ++i)
+        if (FindSection(sections_[i].name) == &sections_[i]) names.push_back(sections_[i].name);
+    return names;
+}
+
 }  // namespace pellmark::setup

@@ -20,6 +20,10 @@ public:
     std::optional<std::string> Value(const std::string& section, const std::string& key) const override;
     std::vector<std::string> SectionLines(const std::string& section) const override;
 
+    // The section names in file order, each name once (its first section);
+    // the lines before any "[...]" are no section.
+    std::vector<std::string> SectionNames() const;
+
 private:
     struct Entry {
         std::string name;

@@ -84,5 +84,11 @@ TEST(MemoryIni, LineEndsBomAndLongValues) {
     EXPECT_EQ(MemoryIni("").SectionLines("A"), Lines{});
 }
 
+TEST(MemoryIni, SectionNamesInFileOrderEachOnce) {
+    EXPECT_EQ(MemoryIni(kFile).SectionNames(), (Lines{"Setup Screen", "desktop"}));
+    EXPECT_EQ(MemoryIni("K=1\n[B]\n[a]\n[b]\n[]\n [ C ] \n[A]x\n").SectionNames(), (Lines{"B", "a", " C "}));
+    EXPECT_EQ(MemoryIni("K=1\n").SectionNames(), Lines{});
+}
+
 }  // namespace
 }  // namespace pellmark::setup

@@ -70,10 +70,14 @@ SetupMedium::SetupMedium(const MediumOptions& options) : folder_(scratch_ / "med
     writer.SetSegSizeUnchecked(4096);
     segments_ = static_cast<int>(writer.Write({input}).size());
 
-    if (options.installCfg) test::WriteFile(Path("install.cfg"), InstallCfg(options));
+    if (options.installCfg) RewriteInstallCfg(options);
     test::WriteFile(Path("finstall.cfg"), "");
     if (!CopyFileA(BuiltSetupExe().c_str(), Path("setup.exe").c_str(), FALSE))
         throw DriverError("cannot copy " + BuiltSetupExe());
+}
+
+void SetupMedium::RewriteInstallCfg(const MediumOptions& options) {
+    test::WriteFile(Path("install.cfg"), InstallCfg(options));
 }
 
 std::vector<std::string> WorkFolders() {

@@ -28,6 +28,9 @@ public:
     const std::string& Folder() const { return folder_; }
     std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
     int Segments() const { return segments_; }
+    // Writes install.cfg anew from options; the payload stays as it was built
+    // (whether it holds license.txt is fixed then).
+    void RewriteInstallCfg(const MediumOptions& options);
 
 private:
     test::ScratchDir scratch_;

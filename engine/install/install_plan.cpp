@@ -1,0 +1,189 @@
+#include "engine/install/install_plan.h"
+
+#include <algorithm>
+
+#include "engine/core/paths.h"
+#include "engine/core/text.h"
+#include "engine/install/safe_names.h"
+
+namespace pellmark::install {
+
+WindowsFolders::WindowsFolders(const std::string& windowsDir) {
+    const std::string windows = StripTrailingBackslash(windowsDir);
+    folders_ = {windows + "\\", windows + "\\System\\", windows + "\\System32\\", windows + "\\Fonts\\"};
+}
+
+bool WindowsFolders::Contains(const std::string& folder) const {
+    return std::any_of(folders_.begin(), folders_.end(), [&](const std::string& f) { return SamePath(f, folder); });
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto last = path.rfind('\\');
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+std::vector<std::string> FolderChain(const std::string& folder) {
+    std::vector<std::string> chain;
+    if (folder.empty()) return chain;
+    chain.push_back(folder);
+    for (auto cut = folder.rfind('\\'); cut != std::string::npos && cut > 0; cut = folder.rfind('\\', cut - 1))
+        chain.push_back(folder.substr(0, cut));
+    return chain;
+}
+
+bool TargetRepeatsLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& path) {
+    for (size_t i = index + 1; i < entries.size(); ++i)
+        if (entries[i].target == path) return true;
+    return false;
+}
+
+bool SourceUsedLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& source) {
+    for (size_t i = index + 1; i < entries.size(); ++i)
+        if (SamePath(entries[i].source, source)) return true;
+    return false;
+}
+
+namespace {
+
+bool IsKeyword(const std::string& field) {
+    return std::find(setup::kPathKeywords.begin(), setup::kPathKeywords.end(), field) != setup::kPathKeywords.end();
+}
+
+// Why a file-list line must not be installed, "" when it may. The line is
+// taken apart as the file list does: TAB-ended fields, comma-ended fields,
+// then the file's recorded source path.
+std::string PayloadLineProblem(const std::string& line, const setup::FileEntry& entry) {
+    std::string rest = line, field;
+    for (const char separator : {'\t', ','}) {
+        while (rest.find(separator) != std::string::npos) {
+            SplitAtFirst(rest, separator, field);
+            if (IsKeyword(field)) continue;
+            if (const NameProblem problem = CheckRelativeName(field, true); problem != NameProblem::None)
+                return "the folder name \"" + field + "\" " + NameProblemText(problem);
+        }
+    }
+    if (FolderOf(entry.target).empty()) return "the line names no destination folder";
+
+    const std::string fileName = ExtractFileName(rest);
+    if (fileName.empty()) return "";  // a folder to create
+    if (const NameProblem problem = CheckRelativeName(fileName, false); problem != NameProblem::None)
+        return "the file name \"" + fileName + "\" " + NameProblemText(problem);
+    // The copy is read from, and later deleted in, the work folder: its
+    // place there must not lead out of it.
+    const std::string inWorkFolder = rest.size() > 3 ? rest.substr(3) : std::string();
+    if (const NameProblem problem = CheckRelativeName(inWorkFolder, true); problem != NameProblem::None)
+        return "the source path \"" + rest + "\" " + NameProblemText(problem);
+    return "";
+}
+
+}  // namespace
+
+std::vector<PayloadLine> CheckPayloadLines(const std::vector<std::string>& lines, const setup::FolderContext& folders,
+                                           const std::string& workDir) {
+    std::vector<PayloadLine> checked;
+    for (const auto& line : lines) {
+        auto entry = setup::ParseFileListLine(line, folders, workDir);
+        if (!entry) continue;
+        PayloadLine payload{std::move(*entry), true, ""};
+        payload.why = PayloadLineProblem(line, payload.entry);
+        payload.usable = payload.why.empty();
+        checked.push_back(std::move(payload));
+    }
+    return checked;
+}
+
+std::string QuickLaunchFolder(const std::string& windowsDir) {
+    return StripTrailingBackslash(windowsDir) + "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\";
+}
+
+namespace {
+
+// Why an entry gets no shortcuts, "" when it may have them.
+std::string ShortcutEntryProblem(const setup::DesktopEntry& entry, const std::string& target) {
+    if (const NameProblem problem = CheckRelativeName(entry.programName, false); problem != NameProblem::None)
+        return "the shortcut name \"" + entry.programName + "\" " + NameProblemText(problem);
+    if (!entry.folder.empty())
+        if (const NameProblem problem = CheckRelativeName(entry.folder, true); problem != NameProblem::None)
+            return "the shortcut folder \"" + entry.folder + "\" " + NameProblemText(problem);
+    if (target.empty()) return "the shortcut \"" + entry.programName + "\" names no program";
+    return "";
+}
+
+void AddOnce(std::vector<std::string>& list, const std::string& path) {
+    if (std::none_of(list.begin(), list.end(), [&](const std::string& p) { return SamePath(p, path); }))
+        list.push_back(path);
+}
+
+// Builds the plan; F empty means the group folder is the shell folder itself.
+class ShortcutPlanner {
+public:
+    ShortcutPlanner(const setup::DesktopEntry& entry, ShortcutPlan& plan)
+        : plan_(plan), folder_(entry.folder), link_(entry.programName + ".lnk"), chain_(FolderChain(entry.folder)) {}
+
+    void SaveInGroup(const std::string& base) { AddOnce(plan_.linkFiles, Group(base) + link_); }
+    void SaveDirect(const std::string& base) { AddOnce(plan_.linkFiles, base + link_); }
+
+    void LogGroup(const std::string& base) {
+        for (const auto& name : chain_) AddOnce(plan_.logFolders, base + name);
+        AddOnce(plan_.logFiles, Group(base) + link_);
+    }
+    void LogGroupFolders(const std::string& base) {
+        for (const auto& name : chain_) AddOnce(plan_.logFolders, base + name);
+    }
+    void LogDirect(const std::string& base) { AddOnce(plan_.logFiles, base + link_); }
+
+private:
+    std::string Group(const std::string& base) const { return folder_.empty() ? base : base + folder_ + "\\"; }
+
+    ShortcutPlan& plan_;
+    const std::string& folder_;
+    std::string link_;
+    std::vector<std::string> chain_;
+};
+
+bool EveryKeyReadsBack(const ShortcutPlan& plan) {
+    const auto readsBack = [](const std::string& key) { return LogKeyReadsBack(key); };
+    return std::all_of(plan.logFolders.begin(), plan.logFolders.end(), readsBack) &&
+           std::all_of(plan.logFiles.begin(), plan.logFiles.end(), readsBack);
+}
+
+}  // namespace
+
+ShortcutPlan PlanShortcuts(const setup::DesktopEntry& entry, const ShortcutChoice& choice,
+                           const ShortcutFolders& shell, const setup::FolderContext& folders) {
+    ShortcutPlan plan;
+    plan.link.target = setup::ExpandPathMacro(entry.target, folders);
+    plan.why = ShortcutEntryProblem(entry, plan.link.target);
+    if (!plan.why.empty()) return {{}, {}, {}, {}, plan.why};
+    plan.link.workingFolder = FolderOf(plan.link.target);
+    const std::string iconName = ExtractFileName(entry.iconFile);
+    if (!iconName.empty()) plan.link.iconFile = folders.InstallFolder() + iconName;
+
+    ShortcutPlanner planner(entry, plan);
+    if (choice.folderOnDesktop) {
+        planner.SaveInGroup(shell.desktop);
+        planner.SaveInGroup(shell.programs);
+    }
+    if (choice.folderOnStartMenu) planner.SaveInGroup(shell.startMenu);
+    if (!choice.folderOnDesktop && !choice.folderOnStartMenu) planner.SaveInGroup(shell.programs);
+    if (choice.desktop) planner.SaveDirect(shell.desktop);
+    if (choice.startMenu) planner.SaveDirect(shell.startMenu);
+    if (choice.quickLaunch) planner.SaveDirect(shell.quickLaunch);
+
+    planner.LogGroupFolders(shell.startMenu);
+    if (choice.startMenu) planner.LogDirect(shell.startMenu);
+    if (choice.desktop) planner.LogDirect(shell.desktop);
+    if (choice.quickLaunch) planner.LogDirect(shell.quickLaunch);
+    if (choice.folderOnDesktop) planner.LogGroup(shell.desktop);
+    if (choice.folderOnStartMenu) planner.LogGroup(shell.startMenu);
+    planner.LogGroup(shell.programs);
+
+    if (!EveryKeyReadsBack(plan)) {
+        const std::string why = "the shortcut \"" + entry.programName + "\" in \"" + entry.folder +
+                                "\" cannot be recorded in the uninstall log";
+        return {{}, {}, {}, {}, why};
+    }
+    return plan;
+}
+
+}  // namespace pellmark::install

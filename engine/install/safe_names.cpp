@@ -1,0 +1,84 @@
+#include "engine/install/safe_names.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/setup/config_values.h"
+
+namespace pellmark::install {
+
+namespace {
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+bool IsRefusedInNames(char c) {
+    return IsControl(c) || std::string_view("<>\"|/").find(c) != std::string_view::npos;
+}
+
+// The names Windows maps to devices, whatever extension follows them.
+bool IsDeviceName(std::string_view component) {
+    std::string base(component.substr(0, component.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    base = setup::UpperCaseAscii(base);
+    static constexpr std::array<std::string_view, 4> kFixed = {"CON", "PRN", "AUX", "NUL"};
+    for (const auto name : kFixed)
+        if (base == name) return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
+NameProblem CheckComponent(std::string_view component) {
+    if (component.empty()) return NameProblem::Empty;
+    if (component == "." || component == "..") return NameProblem::ParentOrSelf;
+    if (component.back() == '.' || component.back() == ' ') return NameProblem::TrailingDotOrBlank;
+    if (IsDeviceName(component)) return NameProblem::DeviceName;
+    return NameProblem::None;
+}
+
+}  // namespace
+
+NameProblem CheckRelativeName(const std::string& name, bool allowSubfolders) {
+    if (name.empty()) return NameProblem::Empty;
+    if (name.front() == '\\') return NameProblem::Rooted;
+    if (name.find(':') != std::string::npos) return NameProblem::Drive;
+    if (name.find_first_of("*?") != std::string::npos) return NameProblem::Wildcard;
+    for (const char c : name)
+        if (IsRefusedInNames(c)) return NameProblem::InvalidCharacter;
+    if (!allowSubfolders && name.find('\\') != std::string::npos) return NameProblem::Subfolder;
+
+    std::string_view rest = name;
+    while (true) {
+        const auto cut = rest.find('\\');
+        if (const NameProblem problem = CheckComponent(rest.substr(0, cut)); problem != NameProblem::None)
+            return problem;
+        if (cut == std::string_view::npos) return NameProblem::None;
+        rest.remove_prefix(cut + 1);
+    }
+}
+
+const char* NameProblemText(NameProblem problem) {
+    switch (problem) {
+        case NameProblem::None: return "is a valid name";
+        case NameProblem::Empty: return "is empty or holds an empty folder name";
+        case NameProblem::ParentOrSelf: return "holds a \".\" or \"..\" component";
+        case NameProblem::Drive: return "names a drive";
+        case NameProblem::Rooted: return "starts with \"\\\"";
+        case NameProblem::Wildcard: return "holds a wildcard (\"*\" or \"?\")";
+        case NameProblem::InvalidCharacter: return "holds a character names cannot hold";
+        case NameProblem::TrailingDotOrBlank: return "holds a name ending in a dot or a blank";
+        case NameProblem::Subfolder: return "holds a \"\\\" where one name belongs";
+        case NameProblem::DeviceName: return "names a device (CON, NUL, COM1 ...)";
+    }
+    return "is not a valid name";
+}
+
+bool LogKeyReadsBack(const std::string& key) {
+    // The profile reader trims these from both ends of a key.
+    constexpr std::string_view kTrimmed(" \t\r\n\v\f\x1a");
+    if (key.empty() || key.front() == ';' || key.front() == '[') return false;
+    if (kTrimmed.find(key.front()) != std::string_view::npos || kTrimmed.find(key.back()) != std::string_view::npos)
+        return false;
+    return key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string::npos;
+}
+
+}  // namespace pellmark::install
