@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/install/install_run.h"
+#include "tests/native/install/fake_machine.h"
+
+namespace pellmark::install {
+namespace {
+
+using setup::RegistryRoot;
+using testing::FakeMachine;
+
+constexpr const char* kWindows = "C:\\Windows";
+constexpr const char* kWork = "C:\\Temp\\work\\";
+constexpr const char* kFolder = "C:\\Program Files\\Acme\\";
+constexpr const char* kTitle = "Acme App";
+constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Acme App";
+const std::string kLog = std::string(kFolder) + "uninstaller.cfg";
+
+// Remembers what the install page would show, one line per call.
+class RecordingObserver : public InstallObserver {
+public:
+    void PhaseText(const std::string& text) override { shown.push_back("phase " + text); }
+    void FileText(const std::string& text) override { shown.push_back("file " + text); }
+    void ShortcutText(const std::string& text) override { shown.push_back("shortcut " + text); }
+    void StepStarted(int step) override { shown.push_back("step " + std::to_string(step)); }
+    void Progress(size_t position, size_t maximum) override {
+        EXPECT_GE(position, lastPosition);
+        EXPECT_LE(position, maximum);
+        lastPosition = position;
+        lastMaximum = maximum;
+    }
+    std::vector<std::string> shown;
+    size_t lastPosition = 0, lastMaximum = 0;
+};
+
+// The work folder with setup's own files; the shell folders and the
+// Windows folders as a fresh machine has them (no Quick Launch).
+void PrepareMachine(FakeMachine& machine) {
+    for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"})
+        machine.AddFile(std::string(kWork) + own, std::string("own ") + own);
+    machine.AddFolder("C:\\Program Files");
+    machine.AddFolder("C:\\Windows\\System");
+    for (const char* shell : {"C:\\Users\\u\\Desktop", "C:\\Users\\u\\Start Menu\\Programs"})
+        machine.AddFolder(shell);
+    machine.SetRegistry(RegistryRoot::LocalMachine, "Software\\Microsoft\\Windows\\currentversion\\uninstall",
+                        "", "");
+    machine.SetRegistry(RegistryRoot::CurrentUser, "Software", "", "");
+}
+
+InstallRequest BaseRequest() {
+    InstallRequest request;
+    request.installFolder = "C:\\Program Files\\Acme";  // as typed, without its "\"
+    request.windowsDir = kWindows;
+    request.workDir = kWork;
+    request.title = kTitle;
+    request.shell = {"C:\\Users\\u\\Desktop\\", "C:\\Users\\u\\Start Menu\\Programs\\", "C:\\Users\\u\\Start Menu\\",
+                     QuickLaunchFolder(kWindows)};
+    return request;
+}
+
+// A product with a bit of everything the run handles.
+InstallRequest RichRequest(FakeMachine& machine) {
+    PrepareMachine(machine);
+    const std::string build = std::string(kWork) + "build\\";
+    machine.AddFile(build + "app.exe", "app program");
+    machine.AddFile(build + "acme.dll", "system library");
+    machine.AddFile(build + "data\\info.txt", "info");
+    machine.AddFile(build + "v1\\readme.txt", "readme one");
+    machine.AddFile(build + "v2\\readme.txt", "readme two");
+    machine.AddFile(build + "empty.dat", "");
+    machine.AddFile(std::string(kWork) + "logo.bmp", "logo");
+    machine.SetIni("C:\\Windows\\win.ini", "Desktop", "Wallpaper", "clouds.bmp");
+    machine.SetRegistry(RegistryRoot::LocalMachine, "Software\\Other\\Tool", "Dir", "C:\\Other");
+
+    InstallRequest request = BaseRequest();
+    request.fileListLines = {
+        "Installation Directory,C:\\build\\app.exe",
+        "System,C:\\build\\acme.dll",
+        "Installation Directory\tdata\tC:\\build\\data\\info.txt",
+        "Installation Directory,logs,C:\\",
+        "Installation Directory,C:\\build\\v1\\readme.txt",
+        "Installation Directory,C:\\build\\v2\\readme.txt",
+        "",
+        "Installation Directory,C:\\build\\empty.dat",
+    };
+    request.desktop = {setup::ParseDesktopEntry("Acme App,<InstallDir>\\app.exe,X,X,X,C:\\build\\app.exe,Acme\\Tools,"
+                                                "C:\\build\\app.ico"),
+                       setup::ParseDesktopEntry("Help,<InstallDir>\\data\\info.txt,,,,,,")};
+    ShortcutChoice all;
+    all.startMenu = all.desktop = all.quickLaunch = all.folderOnDesktop = true;
+    request.shortcutChoices = {all, ShortcutChoice{}};
+    request.iniRegEntries = {
+        "acme.ini,Options,Path,C:\\Program Files\\Acme",
+        "win.ini,Acme,Installed,1",
+        "HKEY_LOCAL_MACHINE\\Software\\Acme,App,Dir,C:\\Program Files\\Acme",
+        "hkey_current_user\\Software\\Acme,App,Lang,en",
+        "HKEY_CLASSES_ROOT\\Acme,App,Shell,open",
+    };
+    request.autoexecCount = 2;
+    request.logoFile = "logo.bmp";
+    return request;
+}
+
+struct Installed {
+    InstallStart start;
+    InstallResult result;
+};
+
+Installed Install(const InstallRequest& request, FakeMachine& machine, InstallObserver& observer) {
+    Installed installed{PrepareInstallation(request, machine), {}};
+    EXPECT_EQ(installed.start.problem, InstallStart::Problem::None) << installed.start.message;
+    installed.result = RunInstallation(request, installed.start, machine, observer);
+    return installed;
+}
+
+std::optional<std::string> RegistryText(FakeMachine& machine, RegistryRoot root, const std::string& key,
+                                        const std::string& name) {
+    const auto value = machine.ReadRegistryValue(root, key, name);
+    if (value.kind != setup::RegistryValue::Kind::String) return std::nullopt;
+    return value.text;
+}
+
+const char* const kRichLog =
+    "[Created]\r\n"
+    "C:\\Program Files\\Acme\\=\r\n"
+    "C:\\Program Files\\Acme\\data\\=\r\n"
+    "C:\\Program Files\\Acme\\logs\\=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\Tools\\=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\Tools\\=\r\n"
+    "C:\\Windows\\Application Data\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\=\r\n"
+    "C:\\Windows\\acme.ini=\r\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Acme=\r\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Acme\\App=\r\n"
+    "HKEY_CURRENT_USER\\Software\\Acme=\r\n"
+    "HKEY_CURRENT_USER\\Software\\Acme\\App=\r\n"
+    "[Files]\r\n"
+    "C:\\Program Files\\Acme\\app.exe=\r\n"
+    "C:\\Windows\\System\\acme.dll=\r\n"
+    "C:\\Program Files\\Acme\\data\\info.txt=\r\n"
+    "C:\\Program Files\\Acme\\readme.txt=\r\n"
+    "C:\\Program Files\\Acme\\empty.dat=\r\n"
+    "C:\\Program Files\\Acme\\setup.exe=\r\n"
+    "C:\\Program Files\\Acme\\install.cfg=\r\n"
+    "C:\\Program Files\\Acme\\finstall.cfg=\r\n"
+    "C:\\Program Files\\Acme\\logo.bmp=\r\n"
+    "C:\\Users\\u\\Start Menu\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme App.lnk=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\Tools\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\Tools\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Help.lnk=\r\n"
+    "C:\\Windows\\acme.ini=\r\n"
+    "C:\\Windows\\win.ini=\r\n"
+    "[Folder]\r\n"
+    "C:\\Program Files\\Acme\\logs\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft=\r\n"
+    "C:\\Windows\\Application Data=\r\n"
+    "C:\\Users\\u\\Start Menu\\Acme\\Tools=\r\n"
+    "C:\\Users\\u\\Start Menu\\Acme=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\Tools=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\Tools=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme=\r\n"
+    "[Registry]\r\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Acme\\App=\r\n"
+    "HKEY_CURRENT_USER\\Software\\Acme\\App=\r\n"
+    "[Name]\r\n"
+    "Title=Acme App\r\n";
+
+TEST(InstallRun, RichProductLandsWholeAndItsLogNamesEveryPieceByFullPath) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    const auto [start, result] = Install(RichRequest(machine), machine, observer);
+
+    EXPECT_FALSE(result.fatalError) << *result.fatalError;
+    EXPECT_TRUE(result.failedFiles.empty());
+    EXPECT_EQ(FailedFilesMessage(result.failedFiles), "");
+    EXPECT_EQ(machine.Content(kLog), kRichLog);
+    EXPECT_EQ(result.log.Render(), kRichLog);
+
+    const std::vector<std::pair<std::string, std::string>> placed = {
+        {"C:\\Program Files\\Acme\\app.exe", "app program"},
+        {"C:\\Windows\\System\\acme.dll", "system library"},
+        {"C:\\Program Files\\Acme\\data\\info.txt", "info"},
+        {"C:\\Program Files\\Acme\\readme.txt", "readme two"},  // the later line wins
+        {"C:\\Program Files\\Acme\\empty.dat", ""},
+        {"C:\\Program Files\\Acme\\setup.exe", "own setup.exe"},
+        {"C:\\Program Files\\Acme\\finstall.cfg", "own finstall.cfg"},
+        {"C:\\Program Files\\Acme\\logo.bmp", "logo"},
+    };
+    for (const auto& [path, content] : placed) EXPECT_EQ(machine.Content(path), content) << path;
+    // Only the work copy a later line replaces goes early; nothing else is removed.
+    EXPECT_EQ(machine.Removed(), std::vector<std::string>{std::string(kWork) + "build\\v1\\readme.txt"});
+    EXPECT_TRUE(machine.FolderExists("C:\\Program Files\\Acme\\logs\\"));
+
+    const ShortcutLink& link = machine.Shortcuts().at("C:\\Users\\u\\Desktop\\Acme\\Tools\\Acme App.lnk");
+    EXPECT_EQ(link.target, "C:\\Program Files\\Acme\\app.exe");
+    EXPECT_EQ(link.workingFolder, kFolder);
+    EXPECT_EQ(link.iconFile, "C:\\Program Files\\Acme\\app.ico");
+    EXPECT_EQ(machine.Shortcuts().size(), 6u);
+
+    EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\acme.ini", "Options", "Path"), "C:\\Program Files\\Acme");
+    EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\win.ini", "Acme", "Installed"), "1");
+    EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, "Software\\Acme\\App", "Dir"),
+              "C:\\Program Files\\Acme");
+    EXPECT_EQ(RegistryText(machine, RegistryRoot::CurrentUser, "Software\\Acme\\App", "Lang"), "en");
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].path, "HKEY_CLASSES_ROOT\\Acme,App,Shell,open");
+
+    // What was there before is still there: nothing is deleted to make room.
+    EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\win.ini", "Desktop", "Wallpaper"), "clouds.bmp");
+    EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, "Software\\Other\\Tool", "Dir"), "C:\\Other");
+}
+
+TEST(InstallRun, RegistersAQuotedUninstallCommandAndTheSizeInKilobytes) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    InstallRequest request = RichRequest(machine);
+    machine.AddFile(std::string(kWork) + "build\\big.bin", std::string(3000, 'x'));
+    request.fileListLines.push_back("Installation Directory,C:\\build\\big.bin");
+    const auto [start, result] = Install(request, machine, observer);
+
+    const auto root = RegistryRoot::LocalMachine;
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "DisplayName"), kTitle);
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "UninstallString"),
+              "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "InstallLocation"), kFolder);
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "DisplayIcon"), "C:\\Program Files\\Acme\\setup.exe");
+    // Every installed file once (readme.txt was written twice), the shortcuts and the log not at all.
+    uint64_t bytes = 3000;
+    for (const char* content : {"app program", "system library", "info", "readme two", "own setup.exe",
+                                "own install.cfg", "own finstall.cfg", "logo"})
+        bytes += std::string(content).size();
+    EXPECT_EQ(result.installedBytes, bytes);
+    EXPECT_EQ(machine.RegistryDword(root, kUninstallKey, "EstimatedSize"), (bytes + 1023) / 1024);
+    EXPECT_FALSE(result.log.Contains(LogSection::Created, "HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey)));
+}
+
+TEST(InstallRun, ThePageSeesTheStepsInOrderAndTheBarEndsFull) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    Install(RichRequest(machine), machine, observer);
+
+    const std::vector<std::string> expected = {
+        "step 1",
+        "file Installing : app.exe",
+        "file Installing : acme.dll",
+        "file Installing : info.txt",
+        "file Creating Directories .. ",
+        "file Installing : readme.txt",
+        "file Installing : readme.txt",
+        "file Installing : empty.dat",
+        "file Installing : setup.exe",
+        "file Installing : install.cfg",
+        "file Installing : finstall.cfg",
+        "step 2",
+        "phase Creating Folders",
+        "shortcut Folders: Acme App",
+        "shortcut Folders: Help",
+        "step 3",
+        "phase Creating Registry Entries",
+        "phase Creating Uninstaller",
+        "phase Finished",
+    };
+    EXPECT_EQ(observer.shown, expected);
+    // 2 x 10 payload lines + 2 shortcut entries + 5 INI/registry entries + 2 Autoexec lines.
+    EXPECT_EQ(observer.lastMaximum, 29u);
+    EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+}
+
+TEST(InstallRun, JournalRecordsEachChangeWithWhatWasThereBefore) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    PrepareMachine(machine);
+    machine.AddFile("C:\\Program Files\\Acme\\setup.exe", "old setup");
+    machine.SetIni("C:\\Windows\\acme.ini", "Options", "Path", "C:\\Old");
+    machine.SetRegistry(RegistryRoot::CurrentUser, "Software\\Acme\\App", "Lang", "de");
+    InstallRequest request = BaseRequest();
+    request.fileListLines = {"Installation Directory,bin,C:\\"};
+    request.iniRegEntries = {"acme.ini,Options,Path,C:\\New", "HKEY_CURRENT_USER\\Software\\Acme,App,Lang,en",
+                             "HKEY_CURRENT_USER\\Software\\Acme\\Fresh,App,Lang,fr"};
+    const auto [start, result] = Install(request, machine, observer);
+
+    using Kind = JournalEntry::Kind;
+    struct Row {
+        Kind kind;
+        std::string path, name;
+        bool existedBefore;
+        std::optional<std::string> before;
+    };
+    const std::vector<Row> expected = {
+        {Kind::FolderCreated, "C:\\Program Files\\Acme\\bin\\", "", false, {}},
+        {Kind::FileWritten, "C:\\Program Files\\Acme\\setup.exe", "", true, {}},
+        {Kind::FileWritten, "C:\\Program Files\\Acme\\install.cfg", "", false, {}},
+        {Kind::FileWritten, "C:\\Program Files\\Acme\\finstall.cfg", "", false, {}},
+        {Kind::FileWritten, kLog, "", false, {}},
+        {Kind::IniValueWritten, "C:\\Windows\\acme.ini", "Path", true, "C:\\Old"},
+        {Kind::RegistryValueWritten, "Software\\Acme\\App", "Lang", true, "de"},
+        {Kind::RegistryKeyCreated, "Software\\Acme\\Fresh", "", false, {}},
+        {Kind::RegistryKeyCreated, "Software\\Acme\\Fresh\\App", "", false, {}},
+        {Kind::RegistryValueWritten, "Software\\Acme\\Fresh\\App", "Lang", false, {}},
+    };
+    // The uninstall entry's own values follow; they are checked elsewhere.
+    ASSERT_GE(result.journal.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const JournalEntry& got = result.journal[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.kind, expected[i].kind);
+        EXPECT_EQ(got.path, expected[i].path);
+        EXPECT_EQ(got.name, expected[i].name);
+        EXPECT_EQ(got.existedBefore, expected[i].existedBefore);
+        EXPECT_EQ(got.before, expected[i].before);
+    }
+    EXPECT_EQ(result.journal[5].section, "Options");
+    EXPECT_EQ(result.journal[6].root, RegistryRoot::CurrentUser);
+}
+
+}  // namespace
+}  // namespace pellmark::install
