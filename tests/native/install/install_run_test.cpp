@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/install/install_run.h"
@@ -322,6 +323,202 @@ TEST(InstallRun, JournalRecordsEachChangeWithWhatWasThereBefore) {
     }
     EXPECT_EQ(result.journal[5].section, "Options");
     EXPECT_EQ(result.journal[6].root, RegistryRoot::CurrentUser);
+}
+
+// A machine failure during the run: copies that fail are listed and the
+// run goes on; a failed INI, registry, shortcut or log write ends it, and
+// the uninstall entry and the log are still written where they can be.
+struct FaultCase {
+    const char* name;
+    std::function<void(FakeMachine&)> inject;  // after "&Install" succeeded
+    std::vector<std::pair<std::string, std::string>> failed;  // path, why
+    std::string fatal;                      // first line of the fatal error, "" for none
+    std::vector<std::string> logged;        // [Files] or [Registry] keys the log still has
+    std::vector<std::string> notLogged;     // keys it must not have
+    bool logWritten = true;
+};
+
+const std::string kAppExe = std::string(kFolder) + "app.exe";
+const std::string kEmptyDat = std::string(kFolder) + "empty.dat";
+const std::string kHklmApp = "HKEY_LOCAL_MACHINE\\Software\\Acme\\App";
+const std::string kHkcuApp = "HKEY_CURRENT_USER\\Software\\Acme\\App";
+
+const FaultCase kFaultCases[] = {
+    {"copies fail: a locked destination, a missing source",
+     [](FakeMachine& m) {
+         m.failCopyTo.insert(kAppExe);
+         m.RemoveFile(std::string(kWork) + "build\\empty.dat");
+     },
+     {{kAppExe, "Access is denied."}, {kEmptyDat, "The system cannot find the file specified."}},
+     "",
+     {"C:\\Program Files\\Acme\\setup.exe", kHklmApp, kHkcuApp},
+     {kAppExe, kEmptyDat}},
+    {"a payload folder cannot be made",
+     [](FakeMachine& m) { m.failFolders.insert(std::string(kFolder) + "data\\"); },
+     {{std::string(kFolder) + "data\\info.txt", "Access is denied."}},
+     "",
+     {kAppExe, kHkcuApp},
+     {std::string(kFolder) + "data\\info.txt"}},
+    {"a shortcut cannot be saved",
+     [](FakeMachine& m) { m.failShortcuts.insert("C:\\Users\\u\\Desktop\\Acme App.lnk"); },
+     {},
+     "Setup could not save the shortcut C:\\Users\\u\\Desktop\\Acme App.lnk: Access is denied.",
+     {kAppExe, "C:\\Users\\u\\Desktop\\Acme App.lnk"},
+     {"C:\\Windows\\acme.ini", kHklmApp}},
+    {"an INI value cannot be written",
+     [](FakeMachine& m) { m.failIniFiles.insert("C:\\Windows\\acme.ini"); },
+     {},
+     "Setup could not write the INI value C:\\Windows\\acme.ini [Options] Path: Access is denied.",
+     {kAppExe, "C:\\Users\\u\\Desktop\\Acme App.lnk"},
+     {"C:\\Windows\\acme.ini", "C:\\Windows\\win.ini", kHklmApp}},
+    {"a registry value cannot be written",
+     [](FakeMachine& m) { m.failRegistry.insert(kHklmApp); },
+     {},
+     "Setup could not write the registry value HKEY_LOCAL_MACHINE\\Software\\Acme\\App Dir: Access is denied.",
+     {kAppExe, "C:\\Windows\\acme.ini", "C:\\Windows\\win.ini"},
+     {kHklmApp, kHkcuApp}},
+    {"the log cannot be written",
+     [](FakeMachine& m) { m.failWrites.insert(kLog); },
+     {},
+     "Setup could not write its log C:\\Program Files\\Acme\\uninstaller.cfg: Access is denied.",
+     {},
+     {},
+     false},
+};
+
+TEST(InstallRun, FailuresAreToldAndTheUninstallEntryAndLogStillWritten) {
+    for (const FaultCase& fault : kFaultCases) {
+        SCOPED_TRACE(fault.name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        const InstallRequest request = RichRequest(machine);
+        const InstallStart start = PrepareInstallation(request, machine);
+        ASSERT_EQ(start.problem, InstallStart::Problem::None);
+        const std::string preparedLog = *machine.Content(kLog);
+        fault.inject(machine);
+        const InstallResult result = RunInstallation(request, start, machine, observer);
+
+        std::vector<std::pair<std::string, std::string>> failed;
+        for (const auto& item : result.failedFiles) failed.emplace_back(item.path, item.why);
+        EXPECT_EQ(failed, fault.failed);
+        if (fault.fatal.empty()) {
+            EXPECT_FALSE(result.fatalError) << *result.fatalError;
+            EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+        } else {
+            ASSERT_TRUE(result.fatalError);
+            EXPECT_EQ(result.fatalError->substr(0, result.fatalError->find('\r')), fault.fatal);
+            EXPECT_EQ(observer.shown.back(), "phase Creating Uninstaller");  // never "Finished"
+        }
+        EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, kUninstallKey, "UninstallString"),
+                  "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+
+        const UninstallLog onDisk = UninstallLog::Parse(*machine.Content(kLog));
+        if (fault.logWritten) {
+            EXPECT_EQ(machine.Content(kLog), result.log.Render());
+            EXPECT_EQ(onDisk.Title(), kTitle);
+        } else {
+            EXPECT_EQ(machine.Content(kLog), preparedLog);
+        }
+        const auto logs = [&](const std::string& key) {
+            return onDisk.Contains(LogSection::Files, key) || onDisk.Contains(LogSection::Registry, key);
+        };
+        for (const auto& key : fault.logged) EXPECT_TRUE(logs(key)) << key;
+        for (const auto& key : fault.notLogged) EXPECT_FALSE(logs(key)) << key;
+    }
+}
+
+TEST(InstallRun, FailedFilesMessageListsEachPathWithItsReason) {
+    EXPECT_EQ(FailedFilesMessage({}), "");
+    EXPECT_EQ(FailedFilesMessage({{"C:\\App\\a.exe", "Access is denied."}, {"C:\\App\\b.dll", "Disk full"}}),
+              "Setup could not install some files:\r\nC:\\App\\a.exe (Access is denied.)\r\nC:\\App\\b.dll (Disk full)");
+}
+
+TEST(InstallRun, UninstallCommandQuotesTheProgramAndLeavesTheTitleWhole) {
+    EXPECT_EQ(UninstallCommand("C:\\Program Files\\App\\", "My  App"), "\"C:\\Program Files\\App\\setup.exe\" My  App");
+    EXPECT_EQ(UninstallCommand("C:\\App", "App"), "\"C:\\App\\setup.exe\" App");
+}
+
+// "&Install": the folder made and the log written before anything else, or
+// a problem that sends the user back with nothing else changed.
+struct PrepareCase {
+    const char* name;
+    std::function<void(FakeMachine&)> setUp;
+    InstallStart::Problem problem;
+    std::string message;
+    std::optional<std::string> logAfter;  // the log file afterwards
+};
+
+const char* const kEarlierLog = "[Files]\r\nC:\\Program Files\\Acme\\old.exe=\r\n[Name]\r\nTitle=Acme App\r\n";
+const char* const kOtherLog = "[Files]\r\nC:\\Program Files\\Acme\\tool.exe=\r\n[Name]\r\nTitle=Other Tool\r\n";
+
+const PrepareCase kPrepareCases[] = {
+    {"a fresh folder", [](FakeMachine&) {}, InstallStart::Problem::None, "",
+     "[Created]\r\nC:\\Program Files\\Acme\\=\r\n[Name]\r\nTitle=Acme App\r\n"},
+    {"the folder cannot be made", [](FakeMachine& m) { m.failFolders.insert(kFolder); },
+     InstallStart::Problem::FolderNotCreated,
+     "Setup cannot create the folder C:\\Program Files\\Acme\\: Access is denied.", std::nullopt},
+    {"the log cannot be written", [](FakeMachine& m) { m.failWrites.insert(kLog); },
+     InstallStart::Problem::LogNotWritable,
+     "Setup cannot write its log in C:\\Program Files\\Acme\\: Access is denied.", std::nullopt},
+    {"another product's log", [](FakeMachine& m) { m.AddFile(kLog, kOtherLog); },
+     InstallStart::Problem::OtherProduct,
+     "Another product is installed in C:\\Program Files\\Acme\\ (Other Tool). Please choose another folder.",
+     kOtherLog},
+    {"a title that differs in case only",
+     [](FakeMachine& m) { m.AddFile(kLog, "[Name]\r\nTitle=ACME APP\r\n"); }, InstallStart::Problem::OtherProduct,
+     "Another product is installed in C:\\Program Files\\Acme\\ (ACME APP). Please choose another folder.",
+     "[Name]\r\nTitle=ACME APP\r\n"},
+    {"a log without a title", [](FakeMachine& m) { m.AddFile(kLog, "[Files]\r\nC:\\x.exe=\r\n"); },
+     InstallStart::Problem::OtherProduct,
+     "Another product is installed in C:\\Program Files\\Acme\\. Please choose another folder.",
+     "[Files]\r\nC:\\x.exe=\r\n"},
+    {"the same product's log", [](FakeMachine& m) { m.AddFile(kLog, kEarlierLog); }, InstallStart::Problem::None,
+     "", kEarlierLog},
+};
+
+TEST(InstallRun, PrepareMakesTheFolderAndLogOrSaysWhyNot) {
+    for (const PrepareCase& c : kPrepareCases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        InstallRequest request = RichRequest(machine);
+        c.setUp(machine);
+        const InstallStart start = PrepareInstallation(request, machine);
+        EXPECT_EQ(start.problem, c.problem);
+        EXPECT_EQ(start.message, c.message);
+        EXPECT_EQ(machine.Content(kLog), c.logAfter);
+        if (c.problem == InstallStart::Problem::None) continue;
+        // A run after a refused start changes nothing.
+        const InstallResult result = RunInstallation(request, start, machine, observer);
+        EXPECT_EQ(result.fatalError, c.message);
+        EXPECT_FALSE(machine.FileExists(kAppExe));
+        EXPECT_EQ(machine.Content(kLog), c.logAfter);
+    }
+    FakeMachine machine;
+    InstallRequest request = RichRequest(machine);
+    request.installFolder = "";
+    EXPECT_EQ(PrepareInstallation(request, machine).problem, InstallStart::Problem::FolderNotCreated);
+}
+
+TEST(InstallRun, ReinstallingKeepsTheEarlierLogsKeysFirst) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    const InstallRequest request = RichRequest(machine);
+    machine.AddFile(kLog, kEarlierLog);
+    const auto [start, result] = Install(request, machine, observer);
+
+    ASSERT_TRUE(start.earlierLog);
+    const UninstallLog onDisk = UninstallLog::Parse(*machine.Content(kLog));
+    const auto& files = onDisk.Keys(LogSection::Files);
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.front(), "C:\\Program Files\\Acme\\old.exe");
+    EXPECT_TRUE(onDisk.Contains(LogSection::Files, kAppExe));
+    EXPECT_EQ(onDisk.Keys(LogSection::Registry), (std::vector<std::string>{kHklmApp, kHkcuApp}));
+    EXPECT_EQ(onDisk.Title(), kTitle);
+    // The log was there before this run.
+    EXPECT_TRUE(std::any_of(result.journal.begin(), result.journal.end(), [](const JournalEntry& e) {
+        return e.path == kLog && e.kind == JournalEntry::Kind::FileWritten && e.existedBefore;
+    }));
 }
 
 }  // namespace
