@@ -185,7 +185,9 @@ void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
         result_.failedFiles.push_back({entry.target, CauseText(e)});
         return;
     }
-    if (!windowsFolders_.Contains(entry.target)) log_.Add(LogSection::Folder, entry.target);
+    // Windows' own folders and whole drives are never the product's to remove.
+    if (!windowsFolders_.Contains(entry.target) && !IsRootPath(entry.target))
+        log_.Add(LogSection::Folder, entry.target);
 }
 
 void InstallRun::PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index) {

@@ -81,6 +81,8 @@ InstallRequest RichRequest(FakeMachine& machine) {
         "System,C:\\build\\acme.dll",
         "Installation Directory\tdata\tC:\\build\\data\\info.txt",
         "Installation Directory,logs,C:\\",
+        "System,C:\\",  // Windows' own folder and a whole drive: made sure of, never logged
+        "Root,C:\\",
         "Installation Directory,C:\\build\\v1\\readme.txt",
         "Installation Directory,C:\\build\\v2\\readme.txt",
         "",
@@ -257,6 +259,8 @@ TEST(InstallRun, ThePageSeesTheStepsInOrderAndTheBarEndsFull) {
         "file Installing : acme.dll",
         "file Installing : info.txt",
         "file Creating Directories .. ",
+        "file Creating Directories .. ",
+        "file Creating Directories .. ",
         "file Installing : readme.txt",
         "file Installing : readme.txt",
         "file Installing : empty.dat",
@@ -273,8 +277,8 @@ TEST(InstallRun, ThePageSeesTheStepsInOrderAndTheBarEndsFull) {
         "phase Finished",
     };
     EXPECT_EQ(observer.shown, expected);
-    // 2 x 10 payload lines + 2 shortcut entries + 5 INI/registry entries + 2 Autoexec lines.
-    EXPECT_EQ(observer.lastMaximum, 29u);
+    // 2 x 12 payload lines + 2 shortcut entries + 5 INI/registry entries + 2 Autoexec lines.
+    EXPECT_EQ(observer.lastMaximum, 33u);
     EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
 }
 
@@ -430,11 +434,14 @@ TEST(InstallRun, FailuresAreToldAndTheUninstallEntryAndLogStillWritten) {
 TEST(InstallRun, FailedFilesMessageListsEachPathWithItsReason) {
     EXPECT_EQ(FailedFilesMessage({}), "");
     EXPECT_EQ(FailedFilesMessage({{"C:\\App\\a.exe", "Access is denied."}, {"C:\\App\\b.dll", "Disk full"}}),
-              "Setup could not install some files:\r\nC:\\App\\a.exe (Access is denied.)\r\nC:\\App\\b.dll (Disk full)");
+              "Setup could not install some files:\r\n"
+              "C:\\App\\a.exe (Access is denied.)\r\n"
+              "C:\\App\\b.dll (Disk full)");
 }
 
 TEST(InstallRun, UninstallCommandQuotesTheProgramAndLeavesTheTitleWhole) {
-    EXPECT_EQ(UninstallCommand("C:\\Program Files\\App\\", "My  App"), "\"C:\\Program Files\\App\\setup.exe\" My  App");
+    EXPECT_EQ(UninstallCommand("C:\\Program Files\\App\\", "My  App"),
+              "\"C:\\Program Files\\App\\setup.exe\" My  App");
     EXPECT_EQ(UninstallCommand("C:\\App", "App"), "\"C:\\App\\setup.exe\" App");
 }
 
