@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <variant>
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
@@ -91,7 +92,7 @@ private:
     void PlacePayload(const std::vector<PayloadLine>& lines);
     void PlaceFolderEntry(const setup::FileEntry& entry);
     void PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index);
-    bool CopyInto(const std::string& source, const std::string& dest);
+    void CopyInto(const std::string& source, const std::string& dest);
     void CopyScreenPictures();
 
     void CreateShortcuts();
@@ -101,9 +102,10 @@ private:
     void WriteIniRegEntries();
     void WriteIniValue(const IniRegEntry& entry);
     void WriteRegistryValue(const IniRegEntry& entry);
-    // Returns the keys the write created.
+    // A string or a number; returns the keys the write created.
+    using RegistryData = std::variant<std::string, uint32_t>;
     std::vector<std::string> SetRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                              const std::string& name, const std::string* text, uint32_t number);
+                                              const std::string& name, const RegistryData& data);
 
     void RegisterUninstaller();
     void WriteLog();
@@ -111,6 +113,7 @@ private:
     // Creates the folder and its missing parents; returns what was created,
     // already recorded in [Created] and the journal.
     std::vector<std::string> CreateFolders(const std::string& folder);
+    uint64_t InstalledBytes() const;
     void Record(JournalEntry entry) { result_.journal.push_back(std::move(entry)); }
     void Stop(const std::string& message);
 
@@ -132,6 +135,12 @@ private:
 void InstallRun::Advance(size_t steps) {
     position_ += steps;
     observer_.Progress(position_, maximum_);
+}
+
+uint64_t InstallRun::InstalledBytes() const {
+    uint64_t bytes = 0;
+    for (const auto& [path, size] : installedSizes_) bytes += size;
+    return bytes;
 }
 
 void InstallRun::Stop(const std::string& message) {
@@ -207,7 +216,7 @@ void InstallRun::PlaceFile(const std::vector<setup::FileEntry>& entries, size_t 
 
 // Copies one file to its full destination path; a failure is listed and the
 // file is not logged.
-bool InstallRun::CopyInto(const std::string& source, const std::string& dest) {
+void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
     try {
         CreateFolders(FolderOf(dest));
         const bool existed = machine_.FileExists(dest);
@@ -215,10 +224,8 @@ bool InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         log_.Add(LogSection::Files, dest);
         Record(Change(JournalEntry::Kind::FileWritten, dest, existed));
         installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(dest).value_or(0);
-        return true;
     } catch (const std::exception& e) {
         result_.failedFiles.push_back({dest, CauseText(e)});
-        return false;
     }
 }
 
@@ -314,16 +321,14 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
 }
 
 void InstallRun::WriteRegistryValue(const IniRegEntry& entry) {
-    const auto created = SetRegistryValue(entry.root, entry.keyPath, entry.name, &entry.value, 0);
+    const auto created = SetRegistryValue(entry.root, entry.keyPath, entry.name, entry.value);
     for (const auto& key : created) log_.Add(LogSection::Created, RegistryKeyText(entry.root, key));
     log_.Add(LogSection::Registry, entry.logKey);
 }
 
-// Writes a string value (text set) or a number, recording what the value
-// was and which keys the write created.
+// Writes the value, recording what it was and which keys the write created.
 std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                      const std::string& name, const std::string* text,
-                                                      uint32_t number) {
+                                                      const std::string& name, const RegistryData& data) {
     JournalEntry written = Change(JournalEntry::Kind::RegistryValueWritten, keyPath);
     written.name = name;
     written.root = root;
@@ -333,8 +338,9 @@ std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, 
     written.before = TextBefore(before);
     const auto created =
         Fatally("Setup could not write the registry value " + RegistryKeyText(root, keyPath) + " " + name, [&] {
-            return text ? machine_.WriteRegistryString(root, keyPath, name, *text)
-                        : machine_.WriteRegistryDword(root, keyPath, name, number);
+            if (const auto* text = std::get_if<std::string>(&data))
+                return machine_.WriteRegistryString(root, keyPath, name, *text);
+            return machine_.WriteRegistryDword(root, keyPath, name, std::get<uint32_t>(data));
         });
     for (const auto& key : created) {
         JournalEntry made = Change(JournalEntry::Kind::RegistryKeyCreated, key);
@@ -351,17 +357,14 @@ void InstallRun::RegisterUninstaller() {
     observer_.PhaseText("Creating Uninstaller");
     const auto root = setup::RegistryRoot::LocalMachine;
     const std::string key = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName(request_.title);
-    const std::string command = UninstallCommand(folder_, request_.title);
-    const std::string icon = folder_ + "setup.exe";
-    SetRegistryValue(root, key, "DisplayName", &request_.title, 0);
-    SetRegistryValue(root, key, "UninstallString", &command, 0);
-    SetRegistryValue(root, key, "InstallLocation", &folder_, 0);
-    SetRegistryValue(root, key, "DisplayIcon", &icon, 0);
-    uint64_t bytes = 0;
-    for (const auto& [path, size] : installedSizes_) bytes += size;
+    SetRegistryValue(root, key, "DisplayName", request_.title);
+    SetRegistryValue(root, key, "UninstallString", UninstallCommand(folder_, request_.title));
+    SetRegistryValue(root, key, "InstallLocation", folder_);
+    SetRegistryValue(root, key, "DisplayIcon", folder_ + "setup.exe");
+    const uint64_t bytes = InstalledBytes();
     const uint64_t kilobytes = bytes / 1024 + (bytes % 1024 != 0);
     const auto estimated = static_cast<uint32_t>(std::min<uint64_t>(kilobytes, std::numeric_limits<uint32_t>::max()));
-    SetRegistryValue(root, key, "EstimatedSize", nullptr, estimated);
+    SetRegistryValue(root, key, "EstimatedSize", estimated);
 }
 
 void InstallRun::WriteLog() {
@@ -416,7 +419,7 @@ InstallResult InstallRun::Run() {
     } catch (const std::exception& e) {
         Stop("Setup could not write its log: " + CauseText(e));
     }
-    for (const auto& [path, size] : installedSizes_) result_.installedBytes += size;
+    result_.installedBytes = InstalledBytes();
     if (!result_.fatalError) observer_.PhaseText("Finished");
     return std::move(result_);
 }
