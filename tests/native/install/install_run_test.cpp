@@ -87,6 +87,8 @@ InstallRequest RichRequest(FakeMachine& machine) {
         "Installation Directory,C:\\build\\v2\\readme.txt",
         "",
         "Installation Directory,C:\\build\\empty.dat",
+        "Installation Directory,..,C:\\build\\app.exe",  // would leave its folder: skipped
+        "C:\\build\\app.exe",                             // no folder at all: skipped
     };
     request.desktop = {setup::ParseDesktopEntry("Acme App,<InstallDir>\\app.exe,X,X,X,C:\\build\\app.exe,Acme\\Tools,"
                                                 "C:\\build\\app.ico"),
@@ -216,8 +218,10 @@ TEST(InstallRun, RichProductLandsWholeAndItsLogNamesEveryPieceByFullPath) {
     EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, "Software\\Acme\\App", "Dir"),
               "C:\\Program Files\\Acme");
     EXPECT_EQ(RegistryText(machine, RegistryRoot::CurrentUser, "Software\\Acme\\App", "Lang"), "en");
-    ASSERT_EQ(result.skipped.size(), 1u);
-    EXPECT_EQ(result.skipped[0].path, "HKEY_CLASSES_ROOT\\Acme,App,Shell,open");
+    std::vector<std::string> skipped;
+    for (const auto& item : result.skipped) skipped.push_back(item.path);
+    EXPECT_EQ(skipped, (std::vector<std::string>{"C:\\Program Files\\Acme\\..\\app.exe", "app.exe",
+                                                 "HKEY_CLASSES_ROOT\\Acme,App,Shell,open"}));
 
     // What was there before is still there: nothing is deleted to make room.
     EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\win.ini", "Desktop", "Wallpaper"), "clouds.bmp");
@@ -277,9 +281,42 @@ TEST(InstallRun, ThePageSeesTheStepsInOrderAndTheBarEndsFull) {
         "phase Finished",
     };
     EXPECT_EQ(observer.shown, expected);
-    // 2 x 12 payload lines + 2 shortcut entries + 5 INI/registry entries + 2 Autoexec lines.
-    EXPECT_EQ(observer.lastMaximum, 33u);
+    // 2 x 14 payload lines + 2 shortcut entries + 5 INI/registry entries + 2 Autoexec lines.
+    EXPECT_EQ(observer.lastMaximum, 37u);
     EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+}
+
+// A work copy goes early only when a later line replaces its file and no
+// later line still reads it.
+TEST(InstallRun, WorkCopiesGoEarlyOnlyWhenNoLaterLineNeedsThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> removed;  // below the work folder
+    };
+    const std::string a = "Installation Directory,C:\\b\\a.txt";
+    const Case cases[] = {
+        {"same target, other sources",
+         {"Installation Directory,C:\\b\\1\\a.txt", "Installation Directory,C:\\b\\2\\a.txt"},
+         {"b\\1\\a.txt"}},
+        {"same target, same source", {a, a}, {}},
+        {"same target, the source copied elsewhere later", {a, a, "Installation Directory,x,C:\\b\\a.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        PrepareMachine(machine);
+        for (const char* copy : {"b\\a.txt", "b\\1\\a.txt", "b\\2\\a.txt"})
+            machine.AddFile(kWork + std::string(copy), "a");
+        InstallRequest request = BaseRequest();
+        request.fileListLines = c.lines;
+        const auto [start, result] = Install(request, machine, observer);
+        EXPECT_TRUE(result.failedFiles.empty());
+        std::vector<std::string> removed;
+        for (const auto& path : machine.Removed()) removed.push_back(path.substr(std::string(kWork).size()));
+        EXPECT_EQ(removed, c.removed);
+    }
 }
 
 TEST(InstallRun, JournalRecordsEachChangeWithWhatWasThereBefore) {
