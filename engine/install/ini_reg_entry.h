@@ -44,10 +44,13 @@ struct IniRegEntry {
 // An entry is an INI entry when its upper-cased Target holds ".INI"; the
 // file is windowsDir + "\" + Target, and a Target that could leave the
 // Windows directory (a "..", a drive, a leading "\", wildcards, characters
-// names cannot hold) is skipped. A registry entry needs a root of exactly
-// "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER" (any case), a "\" and a key
-// path with no empty component; anything else, an empty Target and fewer
-// than three fields are skipped.
+// names cannot hold) is skipped, and so is one without a section or with a
+// key the profile functions would not read back as written. A registry
+// entry needs a root of exactly "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER"
+// (any case), a "\" and a key path with no empty component; anything else,
+// an empty Target and fewer than three fields are skipped. An entry whose
+// INI file or key the uninstall log could not hold is skipped too, so that
+// nothing is written that the uninstaller could not find again.
 IniRegEntry ParseIniRegEntry(const std::string& text, const std::string& windowsDir);
 
 // "HKEY_LOCAL_MACHINE" / "HKEY_CURRENT_USER".

@@ -28,7 +28,8 @@ private:
 // The folder part of a path: up to and including its last "\" ("" without one).
 std::string FolderOf(const std::string& path);
 
-// "A\B\C" -> "A\B\C", "A\B", "A"; a name without "\" is its own chain.
+// "A\B\C" -> "A\B\C", "A\B", "A"; a name without "\" is its own chain, ""
+// has none.
 std::vector<std::string> FolderChain(const std::string& folder);
 
 // True when path equals (exactly) a later target of the list.
@@ -37,8 +38,11 @@ bool TargetRepeatsLater(const std::vector<setup::FileEntry>& entries, size_t ind
 bool SourceUsedLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& source);
 
 // One payload line checked before anything is copied. A line whose folder
-// fields could leave their folder (see CheckRelativeName), or that has no
-// folder part at all, is not installed and is reported.
+// fields could leave their folder (see CheckRelativeName), that has no
+// folder part at all, whose file name is no plain name or whose copy would
+// lie outside the work folder, is not installed and is reported. A line
+// with an empty file name is a folder to create. Empty lines are no entry,
+// as in BuildFileLists.
 struct PayloadLine {
     setup::FileEntry entry;
     bool usable = true;
@@ -70,7 +74,10 @@ struct ShortcutLink {
 // One entry's shortcuts: the .lnk files to save, in order (group folder
 // first, then the direct ones), and the log keys in the order the log
 // lists them: folder chains deepest first and the shortcut files. An entry
-// whose name or group folder could leave its folder is skipped (why set).
+// whose name or group folder could leave its folder, that names no program,
+// or whose files the uninstall log could not hold is skipped (why set).
+// Without a group folder the group shortcuts go straight into the shell
+// folders, with no folder keys; a file is planned and logged once.
 struct ShortcutPlan {
     ShortcutLink link;
     std::vector<std::string> linkFiles;   // full paths
