@@ -86,6 +86,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 void ReplaceWholeFile(const std::string& path, const std::string& text) {
     const size_t lastSeparator = path.find_last_of("\\/");
     const std::string folder = lastSeparator == std::string::npos ? "." : path.substr(0, lastSeparator + 1);
+    // Windows refuses to move over a read-only file; Wine does not. Refuse
+    // it here, before anything is written, so both behave alike.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        Fail<EWriteError>("write", path, ERROR_ACCESS_DENIED);
+
     char tempName[MAX_PATH] = {};
     if (GetTempFileNameA(folder.c_str(), "pmk", 0, tempName) == 0)
         Fail<EFCreateError>("create", path, GetLastError());

@@ -13,9 +13,6 @@
 #include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
 
-// <windows.h> maps CopyFile to CopyFileA; the seam's member keeps its own name.
-#undef CopyFile
-
 namespace pellmark::win32 {
 
 namespace {

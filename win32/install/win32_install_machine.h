@@ -2,6 +2,13 @@
 // registry keys and shell links through the ANSI Win32 API.
 #pragma once
 
+// <windows.h> maps CopyFile to CopyFileA, which would rename the seam's
+// member in every file that includes both. Included here once and the macro
+// dropped, so all users of this header see InstallMachine::CopyFile (the
+// ANSI call stays reachable as CopyFileA).
+#include <windows.h>
+#undef CopyFile
+
 #include "engine/install/install_machine.h"
 
 namespace pellmark::win32 {
