@@ -33,7 +33,7 @@ void SetValue(const RegistryRootKey& root, const std::string& keyPath, const Cre
               const std::string& name, DWORD type, const BYTE* data, DWORD size) {
     const LONG rc = RegSetValueExA(opened.key.Get(), name.c_str(), 0, type, data, size);
     if (rc != ERROR_SUCCESS)
-        throw RegistryError("Cannot write the registry value " + name, root.name + "\\" + keyPath, rc);
+        throw RegistryError("Cannot write the registry value \"" + name + "\"", root.name + "\\" + keyPath, rc);
 }
 
 }  // namespace
@@ -45,24 +45,28 @@ RegistryRootKey RootKeyOf(setup::RegistryRoot root) {
 
 CreatedKeyPath CreateKeyPath(const RegistryRootKey& root, const std::string& keyPath) {
     CreatedKeyPath result;
-    std::string path;
-    for (const std::string& component : KeyComponents(keyPath)) {
-        path += path.empty() ? component : "\\" + component;
-        HKEY parent = result.key ? result.key.Get() : root.handle;
-        HKEY child = nullptr;
-        DWORD disposition = 0;
-        const LONG rc = RegCreateKeyExA(parent, component.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kWriteAccess,
-                                        nullptr, &child, &disposition);
-        if (rc != ERROR_SUCCESS) throw RegistryError("Cannot create the registry key", root.name + "\\" + path, rc);
-        result.key.Reset(child);
-        if (disposition == REG_CREATED_NEW_KEY) result.created.push_back(path);
-    }
-    if (!result.key) {
-        // An empty path names the root itself; values then go there.
-        HKEY same = nullptr;
-        const LONG rc = RegOpenKeyExA(root.handle, nullptr, 0, kWriteAccess, &same);
-        if (rc != ERROR_SUCCESS) throw RegistryError("Cannot open the registry key", root.name, rc);
-        result.key.Reset(same);
+    try {
+        std::string path;
+        for (const std::string& component : KeyComponents(keyPath)) {
+            path += path.empty() ? component : "\\" + component;
+            HKEY parent = result.key ? result.key.Get() : root.handle;
+            HKEY child = nullptr;
+            DWORD disposition = 0;
+            const LONG rc = RegCreateKeyExA(parent, component.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                            kWriteAccess, nullptr, &child, &disposition);
+            if (rc != ERROR_SUCCESS)
+                throw RegistryError("Cannot create the registry key", root.name + "\\" + path, rc);
+            result.key.Reset(child);
+            if (disposition == REG_CREATED_NEW_KEY) result.created.push_back(path);
+        }
+        // No value is ever written into a root key itself.
+        if (!result.key) throw RegistryError("Cannot create the registry key", root.name + "\\", ERROR_BADKEY);
+    } catch (const Exception&) {
+        // Keys made by this call go again, deepest first: they are still empty.
+        result.key.Reset();
+        for (auto it = result.created.rbegin(); it != result.created.rend(); ++it)
+            RegDeleteKeyA(root.handle, it->c_str());
+        throw;
     }
     return result;
 }

@@ -29,7 +29,8 @@ struct CreatedKeyPath {
 };
 
 // Opens keyPath (below the root, components separated by "\"; empty
-// components are skipped), creating every missing key.
+// components are skipped), creating every missing key. A path without any
+// key (the root itself) throws.
 CreatedKeyPath CreateKeyPath(const RegistryRootKey& root, const std::string& keyPath);
 
 // Both create what is missing of keyPath and return the keys they created,

@@ -102,6 +102,7 @@ TEST(RegistryWriter, FailuresNameRootKeyAndValue) {
         {{reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7F00)), "BOGUS_ROOT"}, "Software\\X", "BOGUS_ROOT\\Software"},
         {RootKeyOf(RegistryRoot::CurrentUser), Under("\\" + tooLong + "\\Y"),
          "HKEY_CURRENT_USER\\" + Under("\\" + tooLong)},
+        {RootKeyOf(RegistryRoot::LocalMachine), "\\", "HKEY_LOCAL_MACHINE\\"},  // the root itself
     };
     for (const auto& c : cases) {
         try {
@@ -112,6 +113,7 @@ TEST(RegistryWriter, FailuresNameRootKeyAndValue) {
             EXPECT_FALSE(e.Cause().empty()) << e.FullText();
         }
     }
+    EXPECT_FALSE(RegistryKeyExists(RootKeyOf(RegistryRoot::CurrentUser), kBase));  // made, then removed again
 }
 
 }  // namespace
