@@ -70,9 +70,17 @@ private:
     HANDLE process_ = nullptr;
 };
 
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 // ExitWindowsEx asks every other program's windows whether the session may
 // end, then ends it for them: a witness with a window sees both messages.
+// Wine stops there; Windows would really restart, so the test runs only
+// under Wine.
 TEST(RebootWindows, EndsTheSessionOfOtherProgramsAndRestoresThePrivilege) {
+    if (!RunningUnderWine()) GTEST_SKIP() << "would restart this Windows machine";
     test::ScratchDir dir;
     const std::string record = dir / "witness.txt";
     Witness witness(record);
