@@ -66,7 +66,8 @@ std::wstring WidePath(const std::string& path) {
     return wide;
 }
 
-// The link object with both interfaces, inside its apartment.
+// The link object with both interfaces, inside its apartment (declared
+// first, so it ends after the interfaces are released).
 struct LinkObject {
     ComApartment apartment;
     ComPtr<IShellLinkA> link;
@@ -107,11 +108,12 @@ install::ShortcutLink ReadShellLink(const std::string& linkFile) {
     LinkObject object(linkFile);
     const std::wstring widePath = WidePath(linkFile);
     Check(object.file->Load(widePath.c_str(), STGM_READ), "Cannot read the shortcut", linkFile);
+    IShellLinkA* link = object.link.Get();
     install::ShortcutLink shortcut;
-    shortcut.target = LinkText([&](char* text, int size) { return object.link->GetPath(text, size, nullptr, SLGP_RAWPATH); });
-    shortcut.workingFolder = LinkText([&](char* text, int size) { return object.link->GetWorkingDirectory(text, size); });
+    shortcut.target = LinkText([&](char* text, int size) { return link->GetPath(text, size, nullptr, SLGP_RAWPATH); });
+    shortcut.workingFolder = LinkText([&](char* text, int size) { return link->GetWorkingDirectory(text, size); });
     int iconIndex = 0;
-    shortcut.iconFile = LinkText([&](char* text, int size) { return object.link->GetIconLocation(text, size, &iconIndex); });
+    shortcut.iconFile = LinkText([&](char* text, int size) { return link->GetIconLocation(text, size, &iconIndex); });
     return shortcut;
 }
 
