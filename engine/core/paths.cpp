@@ -1,5 +1,6 @@
 #include "engine/core/paths.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace pellmark {
@@ -35,6 +36,54 @@ bool IsRootPath(const std::string& path) {
         return sep == std::string::npos || rest.find('\\', sep + 1) == std::string::npos;
     }
     return false;
+}
+
+namespace {
+
+// Where the components of a path begin: past "C:\", "\\srv\share\", "\" or
+// the same behind "\\?\" / "\\.\" ("\\?\UNC\srv\share\").
+size_t RootLength(const std::string& path) {
+    size_t start = 0;
+    bool share = false;
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0) {
+        start = 8;
+        share = true;
+    } else if (path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0) {
+        start = 4;
+    } else if (path.rfind("\\\\", 0) == 0) {
+        start = 2;
+        share = true;
+    }
+    if (share) {
+        // server and share name, each followed by its "\" (or the end)
+        size_t end = start;
+        for (int part = 0; part < 2 && end < path.size(); ++part) {
+            const size_t sep = path.find('\\', end);
+            end = sep == std::string::npos ? path.size() : sep + 1;
+        }
+        return end;
+    }
+    if (path.size() >= start + 2 && path[start + 1] == ':' && std::isalpha(static_cast<unsigned char>(path[start])))
+        return path.size() > start + 2 && path[start + 2] == '\\' ? start + 3 : start + 2;
+    if (start == 0 && !path.empty() && path[0] == '\\') return 1;
+    return start;
+}
+
+}  // namespace
+
+std::vector<std::string> FoldersBelowRoot(const std::string& folder) {
+    std::vector<std::string> folders;
+    size_t pos = RootLength(folder);
+    std::string path = folder.substr(0, pos);
+    while (pos < folder.size()) {
+        const size_t sep = std::min(folder.find('\\', pos), folder.size());
+        if (sep > pos) {
+            path += folder.substr(pos, sep - pos) + "\\";
+            folders.push_back(path);
+        }
+        pos = sep + 1;
+    }
+    return folders;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {

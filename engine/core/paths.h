@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pellmark {
 
@@ -19,6 +20,12 @@ std::string ExtractFileName(const std::string& path);
 // a server ("\\srv"), the bare root "\" and the same behind the "\\?\" prefix.
 // Such a path names a whole disk and must never be deleted as a tree.
 bool IsRootPath(const std::string& path);
+
+// The folders a folder path consists of below its root, outermost first,
+// each ending with "\": "C:\A\B" -> "C:\A\", "C:\A\B\". The root (a drive
+// "C:\", a share "\\srv\share\", either behind "\\?\") is never among them;
+// empty components ("C:\A\\B") are skipped.
+std::vector<std::string> FoldersBelowRoot(const std::string& folder);
 
 // Compares two full paths as Windows does for ANSI names in the common case:
 // ASCII letters without regard to case, one trailing "\" ignored.

@@ -17,6 +17,10 @@ int NextPage(int page, const PageFlow& flow) {
 int PreviousPage(int page, const PageFlow& flow) {
     if (page <= flow.firstPage || page >= kInstallPage) return kNoPage;
     if (page == kReadyPage) return flow.displayDesktopOptions ? kShortcutPage : kDestinationPage;
+    // A licence page passed over going forward is passed over going back:
+    // Back leads to the welcome page, or nowhere when there is none.
+    if (page == kDestinationPage && flow.skipLicence)
+        return flow.firstPage == kWelcomePage ? kWelcomePage : kNoPage;
     return page - 1;
 }
 
@@ -26,7 +30,7 @@ NavigationBar NavigationFor(int page, const PageFlow& flow) {
         bar.shown = false;
         return bar;
     }
-    bar.back = page != flow.firstPage;
+    bar.back = PreviousPage(page, flow) != kNoPage;
     if (page == kLicencePage) {
         bar.accept = bar.decline = true;
     } else {

@@ -5,23 +5,14 @@
 #include <cctype>
 
 #include "engine/fs/files.h"
+#include "win32/os/system_error.h"
 
 namespace pellmark {
 
 namespace {
 
-// The system's text for an error code, without the line break it ends with.
-std::string SystemErrorText(DWORD error) {
-    char buf[512] = {0};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                   buf, sizeof buf, nullptr);
-    std::string text(buf, n);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    if (text.empty()) text = "error " + std::to_string(error);
-    return text;
-}
-
-std::string LastErrorText() { return SystemErrorText(GetLastError()); }
+using win32::LastErrorText;
+using win32::SystemErrorText;
 
 class Win32File : public OpenFile {
 public:

@@ -6,6 +6,7 @@
 #include "engine/core/exception.h"
 #include "engine/setup/work_folder.h"
 #include "win32/os/routines.h"
+#include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
 
@@ -15,15 +16,6 @@ void AddShellFolder(std::vector<std::string>& folders, int csidl) {
     char path[MAX_PATH] = {};
     if (SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0])
         folders.emplace_back(path);
-}
-
-std::string SystemErrorText(DWORD code) {
-    char text[512] = {};
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                   text, sizeof text, nullptr);
-    std::string s(text, n);
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s.empty() ? "error " + std::to_string(code) : s;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/setup/product_title.h"
+#include "win32/os/registry_key.h"
 
 namespace pellmark::win32 {
 
@@ -12,21 +13,12 @@ namespace {
 
 using setup::RegistryValue;
 
-class KeyHandle {
-public:
-    KeyHandle(HKEY root, const std::string& subkey) {
-        if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-    }
-    ~KeyHandle() {
-        if (key_) RegCloseKey(key_);
-    }
-    KeyHandle(const KeyHandle&) = delete;
-    KeyHandle& operator=(const KeyHandle&) = delete;
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+// The key opened for reading; empty when it cannot be opened.
+RegistryKey OpenForReading(HKEY root, const std::string& subkey) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return RegistryKey();
+    return RegistryKey(key);
+}
 
 std::string ExpandVariables(const std::string& text) {
     std::vector<char> buffer(text.size() + 256);
@@ -59,11 +51,12 @@ bool QueryValue(HKEY key, const std::string& name, DWORD& type, std::vector<char
 
 RegistryValue Win32Registry::Read(setup::RegistryRoot root, const std::string& subkey,
                                   const std::string& valueName) const {
-    const KeyHandle key(root == setup::RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, subkey);
-    if (!key.get()) return {RegistryValue::Kind::KeyMissing, ""};
+    const RegistryKey key =
+        OpenForReading(root == setup::RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, subkey);
+    if (!key) return {RegistryValue::Kind::KeyMissing, ""};
     DWORD type = 0;
     std::vector<char> data;
-    if (!QueryValue(key.get(), valueName, type, data)) return {RegistryValue::Kind::ValueMissing, ""};
+    if (!QueryValue(key.Get(), valueName, type, data)) return {RegistryValue::Kind::ValueMissing, ""};
     if (type != REG_SZ && type != REG_EXPAND_SZ) return {RegistryValue::Kind::NotString, ""};
     std::string text(data.begin(), data.end());
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/paths.h"
 
 namespace pellmark {
@@ -38,6 +41,28 @@ TEST(Paths, RootPathsAreRecognised) {
         {"Temp", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsRootPath(c.path), c.root) << c.path;
+}
+
+TEST(Paths, FoldersBelowRootLeaveTheRootOut) {
+    using Folders = std::vector<std::string>;
+    const struct {
+        const char* path;
+        Folders folders;
+    } cases[] = {
+        {"C:\\", {}},
+        {"C:\\A\\B", {"C:\\A\\", "C:\\A\\B\\"}},
+        {"C:\\A\\B\\", {"C:\\A\\", "C:\\A\\B\\"}},
+        {"C:\\A\\\\B", {"C:\\A\\", "C:\\A\\B\\"}},
+        {"\\\\srv\\share", {}},
+        {"\\\\srv\\share\\", {}},
+        {"\\\\srv\\share\\A\\B", {"\\\\srv\\share\\A\\", "\\\\srv\\share\\A\\B\\"}},
+        {"\\\\?\\C:\\A", {"\\\\?\\C:\\A\\"}},
+        {"\\\\?\\UNC\\srv\\share\\A", {"\\\\?\\UNC\\srv\\share\\A\\"}},
+        {"\\A", {"\\A\\"}},
+        {"A\\B", {"A\\", "A\\B\\"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FoldersBelowRoot(c.path), c.folders) << c.path;
 }
 
 TEST(Paths, SamePathIgnoresCaseAndOneTrailingBackslash) {

@@ -39,14 +39,14 @@ TEST(PageFlow, EveryCombinationOfWelcomeLicenceAndShortcutPage) {
     } cases[] = {
         {true, true, true, {0, 1, 2, 3, 4, 5}, {4, 3, 2, 1, 0}},
         {true, true, false, {0, 1, 2, 4, 5}, {4, 2, 1, 0}},
-        {true, false, true, {0, 2, 3, 4, 5}, {4, 3, 2, 2}},
-        {true, false, false, {0, 2, 4, 5}, {4, 2, 2}},
+        // Without a licence Back passes over it as Next does.
+        {true, false, true, {0, 2, 3, 4, 5}, {4, 3, 2, 0}},
+        {true, false, false, {0, 2, 4, 5}, {4, 2, 0}},
         {false, true, true, {1, 2, 3, 4, 5}, {4, 3, 2, 1}},
         {false, true, false, {1, 2, 4, 5}, {4, 2, 1}},
-        // Without a licence Back on the destination page comes straight
-        // back to it: the licence page passes on at once.
-        {false, false, true, {2, 3, 4, 5}, {4, 3, 2, 2}},
-        {false, false, false, {2, 4, 5}, {4, 2, 2}},
+        // The destination page comes first: Back stops there.
+        {false, false, true, {2, 3, 4, 5}, {4, 3, 2}},
+        {false, false, false, {2, 4, 5}, {4, 2}},
     };
     for (const auto& c : cases) {
         const PageFlow flow{FirstPage(c.restart), !c.licence, c.shortcuts};
@@ -60,6 +60,7 @@ TEST(PageFlow, EveryCombinationOfWelcomeLicenceAndShortcutPage) {
 TEST(PageFlow, NavigationBarPerPage) {
     const PageFlow welcomeFirst{kWelcomePage, false, true};
     const PageFlow licenceFirst{kLicencePage, false, true};
+    const PageFlow noLicenceFirst{kLicencePage, true, true};  // the destination page is shown first
     const struct {
         int page;
         const PageFlow* flow;
@@ -70,6 +71,7 @@ TEST(PageFlow, NavigationBarPerPage) {
         {kLicencePage, &welcomeFirst, true, true, false, true, true, kNextCaption},
         {kLicencePage, &licenceFirst, true, false, false, true, true, kNextCaption},
         {kDestinationPage, &licenceFirst, true, true, true, false, false, kNextCaption},
+        {kDestinationPage, &noLicenceFirst, true, false, true, false, false, kNextCaption},
         {kShortcutPage, &licenceFirst, true, true, true, false, false, kNextCaption},
         {kReadyPage, &licenceFirst, true, true, true, false, false, kInstallCaption},
         {kInstallPage, &licenceFirst, false, false, false, false, false, kNextCaption},

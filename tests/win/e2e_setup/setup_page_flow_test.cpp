@@ -41,16 +41,15 @@ void PrintTo(const FlowCase& c, std::ostream* out) { *out << CaseName(c); }
 const FlowCase kCases[] = {
     {true, true, true, {"page1", "Page2", "Page3", "Page4", "ReadyToInstall"}, {"Page4", "Page3", "Page2", "page1"}, false},
     {true, true, false, {"page1", "Page2", "Page3", "ReadyToInstall"}, {"Page3", "Page2", "page1"}, false},
-    // Without a licence Back on the destination page leads to the licence
-    // page, which passes straight on: the destination page again.
-    {true, false, true, {"page1", "Page3", "Page4", "ReadyToInstall"}, {"Page4", "Page3", "Page3"}, false},
-    {true, false, false, {"page1", "Page3", "ReadyToInstall"}, {"Page3", "Page3"}, false},
+    // Without a licence Back passes over it as Next does.
+    {true, false, true, {"page1", "Page3", "Page4", "ReadyToInstall"}, {"Page4", "Page3", "page1"}, false},
+    {true, false, false, {"page1", "Page3", "ReadyToInstall"}, {"Page3", "page1"}, false},
     {false, true, true, {"Page2", "Page3", "Page4", "ReadyToInstall"}, {"Page4", "Page3", "Page2"}, false},
     {false, true, false, {"Page2", "Page3", "ReadyToInstall"}, {"Page3", "Page2"}, false},
     // The licence page is the first page and passes on: the destination page
-    // is shown first, with Back.
-    {false, false, true, {"Page3", "Page4", "ReadyToInstall"}, {"Page4", "Page3", "Page3"}, true},
-    {false, false, false, {"Page3", "ReadyToInstall"}, {"Page3", "Page3"}, true},
+    // is shown first, without Back.
+    {false, false, true, {"Page3", "Page4", "ReadyToInstall"}, {"Page4", "Page3"}, false},
+    {false, false, false, {"Page3", "ReadyToInstall"}, {"Page3"}, false},
 };
 
 // The wizard becomes visible on its design page just before the run switches

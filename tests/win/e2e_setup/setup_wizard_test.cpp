@@ -119,9 +119,8 @@ TEST_F(SetupWizard, PageFlowWithoutWelcomeLicenceAndShortcutPage) {
     SetupMedium medium(options);
     SetupRun run(medium);
     run.WaitForPage("Page3");
-    // Back is shown; it leads to the licence page, which passes straight on.
-    PressButton(run.Target(), run.Form(), "<< &Back");
-    run.WaitForPage("Page3");
+    // The destination page comes first: no Back leads out of it.
+    EXPECT_EQ(FindVisibleChild(run.Form(), "Button", "<< &Back"), nullptr);
     PressButton(run.Target(), run.Form(), "&Next >>");
     run.WaitForPage("ReadyToInstall");
     PressButton(run.Target(), run.Form(), "<< &Back");

@@ -1,0 +1,494 @@
+#include "engine/install/install_run.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <map>
+#include <variant>
+
+#include "engine/core/exception.h"
+#include "engine/core/paths.h"
+#include "engine/install/ini_reg_entry.h"
+#include "engine/install/safe_names.h"
+#include "engine/setup/config_values.h"
+#include "engine/setup/product_title.h"
+
+namespace pellmark::install {
+
+namespace {
+
+constexpr const char* kOwnFiles[] = {"setup.exe", "install.cfg", "finstall.cfg"};
+
+// The system's text for what went wrong; the whole message when the error
+// carries no cause of its own.
+std::string CauseText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->Cause().empty() ? own->FullText() : own->Cause();
+    return error.what();
+}
+
+// A failure that ends the run; the message names the item and the cause.
+struct RunStopped {
+    std::string message;
+};
+
+// Runs a change whose failure ends the run, turning the machine's error
+// into a message that starts with `what`.
+template <class Change>
+auto Fatally(const std::string& what, Change&& change) {
+    try {
+        return change();
+    } catch (const std::exception& e) {
+        throw RunStopped{what + ": " + CauseText(e)};
+    }
+}
+
+std::string LogPath(const std::string& installFolder) { return installFolder + kUninstallLogName; }
+
+std::string RegistryKeyText(setup::RegistryRoot root, const std::string& keyPath) {
+    return std::string(RegistryRootName(root)) + "\\" + keyPath;
+}
+
+std::optional<std::string> TextBefore(const setup::RegistryValue& value) {
+    if (value.kind == setup::RegistryValue::Kind::String) return value.text;
+    return std::nullopt;
+}
+
+// One journal entry; the fields a kind does not use stay empty.
+JournalEntry Change(JournalEntry::Kind kind, const std::string& path, bool existedBefore = false) {
+    JournalEntry entry;
+    entry.kind = kind;
+    entry.path = path;
+    entry.existedBefore = existedBefore;
+    return entry;
+}
+
+// The log as it goes to disk: an earlier log of the same product keeps its
+// keys, this run's keys follow.
+UninstallLog LogToWrite(const std::optional<UninstallLog>& earlier, const UninstallLog& now) {
+    return earlier ? UninstallLog::Merge(*earlier, now) : now;
+}
+
+class InstallRun {
+public:
+    InstallRun(const InstallRequest& request, const InstallStart& start, InstallMachine& machine,
+               InstallObserver& observer)
+        : request_(request),
+          start_(start),
+          machine_(machine),
+          observer_(observer),
+          folder_(start.installFolder),
+          folders_(start.installFolder, request.windowsDir),
+          windowsFolders_(request.windowsDir) {}
+
+    InstallResult Run();
+
+private:
+    // Progress: every step the run takes is counted in the maximum, so the
+    // bar ends full.
+    void Advance(size_t steps);
+
+    std::vector<PayloadLine> PayloadLines();
+    void PlacePayload(const std::vector<PayloadLine>& lines);
+    void PlaceFolderEntry(const setup::FileEntry& entry);
+    void PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index);
+    void CopyInto(const std::string& source, const std::string& dest);
+    void CopyScreenPictures();
+
+    void CreateShortcuts();
+    void CreateShortcutsOf(const setup::DesktopEntry& entry, const ShortcutChoice& choice);
+    void CreateLinkFolder(const std::string& linkFile);
+
+    void WriteIniRegEntries();
+    void WriteIniValue(const IniRegEntry& entry);
+    void WriteRegistryValue(const IniRegEntry& entry);
+    // A string or a number; returns the keys the write created.
+    using RegistryData = std::variant<std::string, uint32_t>;
+    std::vector<std::string> SetRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                              const std::string& name, const RegistryData& data);
+
+    void RegisterUninstaller();
+    void WriteLog();
+
+    // Creates the folder and its missing parents; returns what was created,
+    // already recorded in [Created] and the journal.
+    std::vector<std::string> CreateFolders(const std::string& folder);
+    uint64_t InstalledBytes() const;
+    void Record(JournalEntry entry) { result_.journal.push_back(std::move(entry)); }
+    void Stop(const std::string& message);
+
+    const InstallRequest& request_;
+    const InstallStart& start_;
+    InstallMachine& machine_;
+    InstallObserver& observer_;
+    const std::string folder_;
+    const setup::FolderContext folders_;
+    const WindowsFolders windowsFolders_;
+
+    UninstallLog log_;
+    InstallResult result_;
+    size_t position_ = 0, maximum_ = 0;
+    std::map<std::string, uint64_t> installedSizes_;  // by upper-cased path: a file overwritten counts once
+    bool logRecorded_ = false;
+};
+
+void InstallRun::Advance(size_t steps) {
+    position_ += steps;
+    observer_.Progress(position_, maximum_);
+}
+
+uint64_t InstallRun::InstalledBytes() const {
+    uint64_t bytes = 0;
+    for (const auto& [path, size] : installedSizes_) bytes += size;
+    return bytes;
+}
+
+void InstallRun::Stop(const std::string& message) {
+    if (result_.fatalError)
+        *result_.fatalError += "\r\n" + message;
+    else
+        result_.fatalError = message;
+}
+
+std::vector<std::string> InstallRun::CreateFolders(const std::string& folder) {
+    const auto created = machine_.CreateFolderPath(folder);
+    for (const auto& path : created) {
+        log_.Add(LogSection::Created, path);
+        Record(Change(JournalEntry::Kind::FolderCreated, path));
+    }
+    return created;
+}
+
+std::vector<PayloadLine> InstallRun::PayloadLines() {
+    std::vector<std::string> lines = request_.fileListLines;
+    for (const char* own : kOwnFiles) lines.push_back(std::string("Installation Directory,C:\\") + own);
+    auto checked = CheckPayloadLines(lines, folders_, request_.workDir);
+    for (const auto& line : checked)
+        if (!line.usable)
+            result_.skipped.push_back({line.entry.target.empty() ? line.entry.source : line.entry.target, line.why});
+    return checked;
+}
+
+void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
+    observer_.StepStarted(1);
+    std::vector<setup::FileEntry> entries;
+    for (const auto& line : lines)
+        if (line.usable) entries.push_back(line.entry);
+    // Lines not installed still count, so the bar moves the same for all.
+    Advance(2 * (lines.size() - entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Advance(1);
+        if (ExtractFileName(entries[i].target).empty())
+            PlaceFolderEntry(entries[i]);
+        else
+            PlaceFile(entries, i);
+        Advance(1);
+    }
+}
+
+void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
+    observer_.FileText("Creating Directories .. ");
+    try {
+        CreateFolders(entry.target);
+    } catch (const std::exception& e) {
+        result_.failedFiles.push_back({entry.target, CauseText(e)});
+        return;
+    }
+    // Windows' own folders and whole drives are never the product's to remove.
+    if (!windowsFolders_.Contains(entry.target) && !IsRootPath(entry.target))
+        log_.Add(LogSection::Folder, entry.target);
+}
+
+void InstallRun::PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index) {
+    const setup::FileEntry& entry = entries[index];
+    observer_.FileText("Installing : " + ExtractFileName(entry.target));
+    if (!LogKeyReadsBack(entry.target)) {
+        result_.skipped.push_back({entry.target, "the path cannot be recorded in the uninstall log"});
+    } else {
+        CopyInto(entry.source, entry.target);
+    }
+    // The later line with the same target supplies the file; its copy can go
+    // now unless a later line still copies from it.
+    if (TargetRepeatsLater(entries, index, entry.target) && !SourceUsedLater(entries, index, entry.source) &&
+        machine_.RemoveFile(entry.source))
+        Record(Change(JournalEntry::Kind::FileRemoved, entry.source));
+}
+
+// Copies one file to its full destination path; a failure is listed and the
+// file is not logged.
+void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
+    try {
+        CreateFolders(FolderOf(dest));
+        const bool existed = machine_.FileExists(dest);
+        machine_.CopyFile(source, dest);
+        log_.Add(LogSection::Files, dest);
+        Record(Change(JournalEntry::Kind::FileWritten, dest, existed));
+        installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(dest).value_or(0);
+    } catch (const std::exception& e) {
+        result_.failedFiles.push_back({dest, CauseText(e)});
+    }
+}
+
+// The uninstaller shows the same screen, so it finds the logo and the
+// background picture in the installation folder.
+void InstallRun::CopyScreenPictures() {
+    for (const std::string* name : {&request_.logoFile, &request_.backgroundBitmap}) {
+        if (name->empty()) continue;
+        if (const NameProblem problem = CheckRelativeName(*name, true); problem != NameProblem::None) {
+            result_.skipped.push_back({*name, NameProblemText(problem)});
+            continue;
+        }
+        const std::string dest = folder_ + ExtractFileName(*name);
+        if (!LogKeyReadsBack(dest)) {
+            result_.skipped.push_back({dest, "the path cannot be recorded in the uninstall log"});
+            continue;
+        }
+        CopyInto(request_.workDir + *name, dest);
+    }
+}
+
+void InstallRun::CreateShortcuts() {
+    observer_.StepStarted(2);
+    observer_.PhaseText("Creating Folders");
+    for (size_t k = 0; k < request_.desktop.size(); ++k) {
+        Advance(1);
+        const ShortcutChoice choice =
+            k < request_.shortcutChoices.size() ? request_.shortcutChoices[k] : ShortcutChoice{};
+        CreateShortcutsOf(request_.desktop[k], choice);
+    }
+}
+
+void InstallRun::CreateShortcutsOf(const setup::DesktopEntry& entry, const ShortcutChoice& choice) {
+    const ShortcutPlan plan = PlanShortcuts(entry, choice, request_.shell, folders_);
+    if (!plan.why.empty()) {
+        result_.skipped.push_back({entry.programName, plan.why});
+        return;
+    }
+    observer_.ShortcutText("Folders: " + entry.programName);
+    for (const auto& linkFile : plan.linkFiles) CreateLinkFolder(linkFile);
+    // Logged before the saves: a link that fails half-written is still
+    // removed by the uninstaller.
+    for (const auto& key : plan.logFolders) log_.Add(LogSection::Folder, key);
+    for (const auto& key : plan.logFiles) log_.Add(LogSection::Files, key);
+    for (const auto& linkFile : plan.linkFiles) {
+        const bool existed = machine_.FileExists(linkFile);
+        Fatally("Setup could not save the shortcut " + linkFile,
+                [&] { machine_.SaveShortcut(plan.link, linkFile); });
+        Record(Change(JournalEntry::Kind::ShortcutWritten, linkFile, existed));
+    }
+}
+
+// The Quick Launch folder may be missing (newer systems have none); what is
+// made of it is logged deepest first so the uninstaller removes it once empty.
+void InstallRun::CreateLinkFolder(const std::string& linkFile) {
+    const std::string folder = FolderOf(linkFile);
+    const auto created =
+        Fatally("Setup could not create the folder " + folder, [&] { return CreateFolders(folder); });
+    if (request_.shell.quickLaunch.empty() || !SamePath(folder, request_.shell.quickLaunch)) return;
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        log_.Add(LogSection::Folder, StripTrailingBackslash(*it));
+}
+
+void InstallRun::WriteIniRegEntries() {
+    observer_.StepStarted(3);
+    observer_.PhaseText("Creating Registry Entries");
+    for (const auto& text : request_.iniRegEntries) {
+        Advance(1);
+        const IniRegEntry entry = ParseIniRegEntry(text, request_.windowsDir);
+        switch (entry.kind) {
+            case IniRegKind::Skipped: result_.skipped.push_back({text, entry.why}); break;
+            case IniRegKind::Ini: WriteIniValue(entry); break;
+            case IniRegKind::Registry: WriteRegistryValue(entry); break;
+        }
+    }
+    // [Autoexec.bat] lines are counted, never written.
+    Advance(request_.autoexecCount);
+}
+
+void InstallRun::WriteIniValue(const IniRegEntry& entry) {
+    const std::string what =
+        "Setup could not write the INI value " + entry.iniFile + " [" + entry.section + "] " + entry.name;
+    Fatally(what, [&] { CreateFolders(FolderOf(entry.iniFile)); });
+    const bool existed = machine_.FileExists(entry.iniFile);
+    JournalEntry written = Change(JournalEntry::Kind::IniValueWritten, entry.iniFile, existed);
+    written.section = entry.section;
+    written.name = entry.name;
+    written.before = machine_.ReadIniValue(entry.iniFile, entry.section, entry.name);
+    Fatally(what, [&] { machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, entry.value); });
+    Record(written);
+    if (!existed) log_.Add(LogSection::Created, entry.iniFile);
+    log_.Add(LogSection::Files, entry.iniFile);
+}
+
+void InstallRun::WriteRegistryValue(const IniRegEntry& entry) {
+    const auto created = SetRegistryValue(entry.root, entry.keyPath, entry.name, entry.value);
+    for (const auto& key : created) log_.Add(LogSection::Created, RegistryKeyText(entry.root, key));
+    log_.Add(LogSection::Registry, entry.logKey);
+}
+
+// Writes the value, recording what it was and which keys the write created.
+std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                      const std::string& name, const RegistryData& data) {
+    JournalEntry written = Change(JournalEntry::Kind::RegistryValueWritten, keyPath);
+    written.name = name;
+    written.root = root;
+    const setup::RegistryValue before = machine_.ReadRegistryValue(root, keyPath, name);
+    written.existedBefore = before.kind != setup::RegistryValue::Kind::KeyMissing &&
+                            before.kind != setup::RegistryValue::Kind::ValueMissing;
+    written.before = TextBefore(before);
+    const auto created =
+        Fatally("Setup could not write the registry value " + RegistryKeyText(root, keyPath) + " " + name, [&] {
+            if (const auto* text = std::get_if<std::string>(&data))
+                return machine_.WriteRegistryString(root, keyPath, name, *text);
+            return machine_.WriteRegistryDword(root, keyPath, name, std::get<uint32_t>(data));
+        });
+    for (const auto& key : created) {
+        JournalEntry made = Change(JournalEntry::Kind::RegistryKeyCreated, key);
+        made.root = root;
+        Record(made);
+    }
+    Record(written);
+    return created;
+}
+
+// The entry of Windows' list of installed programs. Its keys are the
+// system's list, not the product's, so they never go into [Created].
+void InstallRun::RegisterUninstaller() {
+    observer_.PhaseText("Creating Uninstaller");
+    const auto root = setup::RegistryRoot::LocalMachine;
+    const std::string key = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName(request_.title);
+    SetRegistryValue(root, key, "DisplayName", request_.title);
+    SetRegistryValue(root, key, "UninstallString", UninstallCommand(folder_, request_.title));
+    SetRegistryValue(root, key, "InstallLocation", folder_);
+    SetRegistryValue(root, key, "DisplayIcon", folder_ + "setup.exe");
+    const uint64_t bytes = InstalledBytes();
+    const uint64_t kilobytes = bytes / 1024 + (bytes % 1024 != 0);
+    const auto estimated = static_cast<uint32_t>(std::min<uint64_t>(kilobytes, std::numeric_limits<uint32_t>::max()));
+    SetRegistryValue(root, key, "EstimatedSize", estimated);
+}
+
+void InstallRun::WriteLog() {
+    const std::string path = LogPath(folder_);
+    UninstallLog whole = LogToWrite(start_.earlierLog, log_);
+    Fatally("Setup could not write its log " + path, [&] { machine_.WriteTextFile(path, whole.Render()); });
+    if (!logRecorded_) {
+        Record(Change(JournalEntry::Kind::FileWritten, path, start_.earlierLog.has_value()));
+        logRecorded_ = true;
+    }
+    result_.log = std::move(whole);
+}
+
+InstallResult InstallRun::Run() {
+    if (start_.problem != InstallStart::Problem::None) {
+        Stop(start_.message.empty() ? "Setup could not prepare the installation." : start_.message);
+        return std::move(result_);
+    }
+    // Every log written carries the title, so a run cut short leaves a log
+    // the next run over it recognises as its own.
+    log_.SetTitle(request_.title);
+    for (const auto& path : start_.createdFolders) {
+        log_.Add(LogSection::Created, path);
+        Record(Change(JournalEntry::Kind::FolderCreated, path));
+    }
+    try {
+        const auto lines = PayloadLines();
+        maximum_ = 2 * lines.size() + request_.desktop.size() + request_.iniRegEntries.size() + request_.autoexecCount;
+        observer_.Progress(0, maximum_);
+        PlacePayload(lines);
+        CopyScreenPictures();
+        WriteLog();
+        CreateShortcuts();
+        WriteLog();
+        WriteIniRegEntries();
+    } catch (const RunStopped& stopped) {
+        Stop(stopped.message);
+    } catch (const std::exception& e) {
+        Stop("Setup stopped: " + CauseText(e));
+    }
+    try {
+        RegisterUninstaller();
+    } catch (const RunStopped& stopped) {
+        Stop(stopped.message);
+    } catch (const std::exception& e) {
+        Stop("Setup could not register the uninstaller: " + CauseText(e));
+    }
+    try {
+        WriteLog();
+    } catch (const RunStopped& stopped) {
+        Stop(stopped.message);
+    } catch (const std::exception& e) {
+        Stop("Setup could not write its log: " + CauseText(e));
+    }
+    result_.installedBytes = InstalledBytes();
+    if (!result_.fatalError) observer_.PhaseText("Finished");
+    return std::move(result_);
+}
+
+InstallStart Problem(InstallStart start, InstallStart::Problem problem, std::string message) {
+    start.problem = problem;
+    start.message = std::move(message);
+    return start;
+}
+
+}  // namespace
+
+InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine) {
+    InstallStart start;
+    if (request.installFolder.empty())
+        return Problem(start, InstallStart::Problem::FolderNotCreated, "Please choose a folder to install to.");
+    start.installFolder = setup::NormaliseInstallFolder(request.installFolder);
+    const std::string& folder = start.installFolder;
+    try {
+        start.createdFolders = machine.CreateFolderPath(folder);
+    } catch (const std::exception& e) {
+        return Problem(start, InstallStart::Problem::FolderNotCreated,
+                       "Setup cannot create the folder " + folder + ": " + CauseText(e));
+    }
+
+    const std::string logPath = LogPath(folder);
+    try {
+        if (machine.FileExists(logPath)) {
+            const auto text = machine.ReadTextFile(logPath);
+            if (!text)
+                return Problem(start, InstallStart::Problem::LogNotWritable,
+                               "Setup cannot write its log in " + folder + ": the log there cannot be read");
+            UninstallLog earlier = UninstallLog::Parse(*text);
+            const auto title = earlier.Title();
+            if (!title)
+                return Problem(start, InstallStart::Problem::OtherProduct,
+                               "Another product is installed in " + folder + ". Please choose another folder.");
+            if (*title != request.title)
+                return Problem(start, InstallStart::Problem::OtherProduct,
+                               "Another product is installed in " + folder + " (" + *title +
+                                   "). Please choose another folder.");
+            start.earlierLog = std::move(earlier);
+        }
+
+        UninstallLog now;
+        now.SetTitle(request.title);
+        for (const auto& path : start.createdFolders) now.Add(LogSection::Created, path);
+        machine.WriteTextFile(logPath, LogToWrite(start.earlierLog, now).Render());
+    } catch (const std::exception& e) {
+        return Problem(start, InstallStart::Problem::LogNotWritable,
+                       "Setup cannot write its log in " + folder + ": " + CauseText(e));
+    }
+    return start;
+}
+
+InstallResult RunInstallation(const InstallRequest& request, const InstallStart& start, InstallMachine& machine,
+                              InstallObserver& observer) {
+    return InstallRun(request, start, machine, observer).Run();
+}
+
+std::string FailedFilesMessage(const std::vector<FailedItem>& failed) {
+    if (failed.empty()) return "";
+    std::string message = "Setup could not install some files:";
+    for (const auto& item : failed) message += "\r\n" + item.path + " (" + item.why + ")";
+    return message;
+}
+
+std::string UninstallCommand(const std::string& installFolder, const std::string& title) {
+    return "\"" + setup::NormaliseInstallFolder(installFolder) + "setup.exe\" " + title;
+}
+
+}  // namespace pellmark::install

@@ -1,0 +1,569 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/install/install_run.h"
+#include "tests/native/install/fake_machine.h"
+
+namespace pellmark::install {
+namespace {
+
+using setup::RegistryRoot;
+using testing::FakeMachine;
+
+constexpr const char* kWindows = "C:\\Windows";
+constexpr const char* kWork = "C:\\Temp\\work\\";
+constexpr const char* kFolder = "C:\\Program Files\\Acme\\";
+constexpr const char* kTitle = "Acme App";
+constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Acme App";
+const std::string kLog = std::string(kFolder) + "uninstaller.cfg";
+
+// Remembers what the install page would show, one line per call.
+class RecordingObserver : public InstallObserver {
+public:
+    void PhaseText(const std::string& text) override { shown.push_back("phase " + text); }
+    void FileText(const std::string& text) override { shown.push_back("file " + text); }
+    void ShortcutText(const std::string& text) override { shown.push_back("shortcut " + text); }
+    void StepStarted(int step) override { shown.push_back("step " + std::to_string(step)); }
+    void Progress(size_t position, size_t maximum) override {
+        EXPECT_GE(position, lastPosition);
+        EXPECT_LE(position, maximum);
+        lastPosition = position;
+        lastMaximum = maximum;
+    }
+    std::vector<std::string> shown;
+    size_t lastPosition = 0, lastMaximum = 0;
+};
+
+// The work folder with setup's own files; the shell folders and the
+// Windows folders as a fresh machine has them (no Quick Launch).
+void PrepareMachine(FakeMachine& machine) {
+    for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"})
+        machine.AddFile(std::string(kWork) + own, std::string("own ") + own);
+    machine.AddFolder("C:\\Program Files");
+    machine.AddFolder("C:\\Windows\\System");
+    for (const char* shell : {"C:\\Users\\u\\Desktop", "C:\\Users\\u\\Start Menu\\Programs"})
+        machine.AddFolder(shell);
+    machine.SetRegistry(RegistryRoot::LocalMachine, "Software\\Microsoft\\Windows\\currentversion\\uninstall",
+                        "", "");
+    machine.SetRegistry(RegistryRoot::CurrentUser, "Software", "", "");
+}
+
+InstallRequest BaseRequest() {
+    InstallRequest request;
+    request.installFolder = "C:\\Program Files\\Acme";  // as typed, without its "\"
+    request.windowsDir = kWindows;
+    request.workDir = kWork;
+    request.title = kTitle;
+    request.shell = {"C:\\Users\\u\\Desktop\\", "C:\\Users\\u\\Start Menu\\Programs\\", "C:\\Users\\u\\Start Menu\\",
+                     QuickLaunchFolder(kWindows)};
+    return request;
+}
+
+// A product with a bit of everything the run handles.
+InstallRequest RichRequest(FakeMachine& machine) {
+    PrepareMachine(machine);
+    const std::string build = std::string(kWork) + "build\\";
+    machine.AddFile(build + "app.exe", "app program");
+    machine.AddFile(build + "acme.dll", "system library");
+    machine.AddFile(build + "data\\info.txt", "info");
+    machine.AddFile(build + "v1\\readme.txt", "readme one");
+    machine.AddFile(build + "v2\\readme.txt", "readme two");
+    machine.AddFile(build + "empty.dat", "");
+    machine.AddFile(std::string(kWork) + "logo.bmp", "logo");
+    machine.SetIni("C:\\Windows\\win.ini", "Desktop", "Wallpaper", "clouds.bmp");
+    machine.SetRegistry(RegistryRoot::LocalMachine, "Software\\Other\\Tool", "Dir", "C:\\Other");
+
+    InstallRequest request = BaseRequest();
+    request.fileListLines = {
+        "Installation Directory,C:\\build\\app.exe",
+        "System,C:\\build\\acme.dll",
+        "Installation Directory\tdata\tC:\\build\\data\\info.txt",
+        "Installation Directory,logs,C:\\",
+        "System,C:\\",  // Windows' own folder and a whole drive: made sure of, never logged
+        "Root,C:\\",
+        "Installation Directory,C:\\build\\v1\\readme.txt",
+        "Installation Directory,C:\\build\\v2\\readme.txt",
+        "",
+        "Installation Directory,C:\\build\\empty.dat",
+        "Installation Directory,..,C:\\build\\app.exe",  // would leave its folder: skipped
+        "C:\\build\\app.exe",                             // no folder at all: skipped
+    };
+    request.desktop = {setup::ParseDesktopEntry("Acme App,<InstallDir>\\app.exe,X,X,X,C:\\build\\app.exe,Acme\\Tools,"
+                                                "C:\\build\\app.ico"),
+                       setup::ParseDesktopEntry("Help,<InstallDir>\\data\\info.txt,,,,,,")};
+    ShortcutChoice all;
+    all.startMenu = all.desktop = all.quickLaunch = all.folderOnDesktop = true;
+    request.shortcutChoices = {all, ShortcutChoice{}};
+    request.iniRegEntries = {
+        "acme.ini,Options,Path,C:\\Program Files\\Acme",
+        "win.ini,Acme,Installed,1",
+        "HKEY_LOCAL_MACHINE\\Software\\Acme,App,Dir,C:\\Program Files\\Acme",
+        "hkey_current_user\\Software\\Acme,App,Lang,en",
+        "HKEY_CLASSES_ROOT\\Acme,App,Shell,open",
+    };
+    request.autoexecCount = 2;
+    request.logoFile = "logo.bmp";
+    return request;
+}
+
+struct Installed {
+    InstallStart start;
+    InstallResult result;
+};
+
+Installed Install(const InstallRequest& request, FakeMachine& machine, InstallObserver& observer) {
+    Installed installed{PrepareInstallation(request, machine), {}};
+    EXPECT_EQ(installed.start.problem, InstallStart::Problem::None) << installed.start.message;
+    installed.result = RunInstallation(request, installed.start, machine, observer);
+    return installed;
+}
+
+std::optional<std::string> RegistryText(FakeMachine& machine, RegistryRoot root, const std::string& key,
+                                        const std::string& name) {
+    const auto value = machine.ReadRegistryValue(root, key, name);
+    if (value.kind != setup::RegistryValue::Kind::String) return std::nullopt;
+    return value.text;
+}
+
+const char* const kRichLog =
+    "[Created]\r\n"
+    "C:\\Program Files\\Acme\\=\r\n"
+    "C:\\Program Files\\Acme\\data\\=\r\n"
+    "C:\\Program Files\\Acme\\logs\\=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\Tools\\=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\Tools\\=\r\n"
+    "C:\\Windows\\Application Data\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\=\r\n"
+    "C:\\Windows\\acme.ini=\r\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Acme=\r\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Acme\\App=\r\n"
+    "HKEY_CURRENT_USER\\Software\\Acme=\r\n"
+    "HKEY_CURRENT_USER\\Software\\Acme\\App=\r\n"
+    "[Files]\r\n"
+    "C:\\Program Files\\Acme\\app.exe=\r\n"
+    "C:\\Windows\\System\\acme.dll=\r\n"
+    "C:\\Program Files\\Acme\\data\\info.txt=\r\n"
+    "C:\\Program Files\\Acme\\readme.txt=\r\n"
+    "C:\\Program Files\\Acme\\empty.dat=\r\n"
+    "C:\\Program Files\\Acme\\setup.exe=\r\n"
+    "C:\\Program Files\\Acme\\install.cfg=\r\n"
+    "C:\\Program Files\\Acme\\finstall.cfg=\r\n"
+    "C:\\Program Files\\Acme\\logo.bmp=\r\n"
+    "C:\\Users\\u\\Start Menu\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme App.lnk=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\Tools\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\Tools\\Acme App.lnk=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Help.lnk=\r\n"
+    "C:\\Windows\\acme.ini=\r\n"
+    "C:\\Windows\\win.ini=\r\n"
+    "[Folder]\r\n"
+    "C:\\Program Files\\Acme\\logs\\=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft\\Internet Explorer=\r\n"
+    "C:\\Windows\\Application Data\\Microsoft=\r\n"
+    "C:\\Windows\\Application Data=\r\n"
+    "C:\\Users\\u\\Start Menu\\Acme\\Tools=\r\n"
+    "C:\\Users\\u\\Start Menu\\Acme=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme\\Tools=\r\n"
+    "C:\\Users\\u\\Desktop\\Acme=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme\\Tools=\r\n"
+    "C:\\Users\\u\\Start Menu\\Programs\\Acme=\r\n"
+    "[Registry]\r\n"
+    "HKEY_LOCAL_MACHINE\\Software\\Acme\\App=\r\n"
+    "HKEY_CURRENT_USER\\Software\\Acme\\App=\r\n"
+    "[Name]\r\n"
+    "Title=Acme App\r\n";
+
+TEST(InstallRun, RichProductLandsWholeAndItsLogNamesEveryPieceByFullPath) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    const auto [start, result] = Install(RichRequest(machine), machine, observer);
+
+    EXPECT_FALSE(result.fatalError) << *result.fatalError;
+    EXPECT_TRUE(result.failedFiles.empty());
+    EXPECT_EQ(FailedFilesMessage(result.failedFiles), "");
+    EXPECT_EQ(machine.Content(kLog), kRichLog);
+    EXPECT_EQ(result.log.Render(), kRichLog);
+
+    const std::vector<std::pair<std::string, std::string>> placed = {
+        {"C:\\Program Files\\Acme\\app.exe", "app program"},
+        {"C:\\Windows\\System\\acme.dll", "system library"},
+        {"C:\\Program Files\\Acme\\data\\info.txt", "info"},
+        {"C:\\Program Files\\Acme\\readme.txt", "readme two"},  // the later line wins
+        {"C:\\Program Files\\Acme\\empty.dat", ""},
+        {"C:\\Program Files\\Acme\\setup.exe", "own setup.exe"},
+        {"C:\\Program Files\\Acme\\finstall.cfg", "own finstall.cfg"},
+        {"C:\\Program Files\\Acme\\logo.bmp", "logo"},
+    };
+    for (const auto& [path, content] : placed) EXPECT_EQ(machine.Content(path), content) << path;
+    // Only the work copy a later line replaces goes early; nothing else is removed.
+    EXPECT_EQ(machine.Removed(), std::vector<std::string>{std::string(kWork) + "build\\v1\\readme.txt"});
+    EXPECT_TRUE(machine.FolderExists("C:\\Program Files\\Acme\\logs\\"));
+
+    const ShortcutLink& link = machine.Shortcuts().at("C:\\Users\\u\\Desktop\\Acme\\Tools\\Acme App.lnk");
+    EXPECT_EQ(link.target, "C:\\Program Files\\Acme\\app.exe");
+    EXPECT_EQ(link.workingFolder, kFolder);
+    EXPECT_EQ(link.iconFile, "C:\\Program Files\\Acme\\app.ico");
+    EXPECT_EQ(machine.Shortcuts().size(), 6u);
+
+    EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\acme.ini", "Options", "Path"), "C:\\Program Files\\Acme");
+    EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\win.ini", "Acme", "Installed"), "1");
+    EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, "Software\\Acme\\App", "Dir"),
+              "C:\\Program Files\\Acme");
+    EXPECT_EQ(RegistryText(machine, RegistryRoot::CurrentUser, "Software\\Acme\\App", "Lang"), "en");
+    std::vector<std::string> skipped;
+    for (const auto& item : result.skipped) skipped.push_back(item.path);
+    EXPECT_EQ(skipped, (std::vector<std::string>{"C:\\Program Files\\Acme\\..\\app.exe", "app.exe",
+                                                 "HKEY_CLASSES_ROOT\\Acme,App,Shell,open"}));
+
+    // What was there before is still there: nothing is deleted to make room.
+    EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\win.ini", "Desktop", "Wallpaper"), "clouds.bmp");
+    EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, "Software\\Other\\Tool", "Dir"), "C:\\Other");
+}
+
+TEST(InstallRun, RegistersAQuotedUninstallCommandAndTheSizeInKilobytes) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    InstallRequest request = RichRequest(machine);
+    machine.AddFile(std::string(kWork) + "build\\big.bin", std::string(3000, 'x'));
+    request.fileListLines.push_back("Installation Directory,C:\\build\\big.bin");
+    const auto [start, result] = Install(request, machine, observer);
+
+    const auto root = RegistryRoot::LocalMachine;
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "DisplayName"), kTitle);
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "UninstallString"),
+              "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "InstallLocation"), kFolder);
+    EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "DisplayIcon"), "C:\\Program Files\\Acme\\setup.exe");
+    // Every installed file once (readme.txt was written twice), the shortcuts and the log not at all.
+    uint64_t bytes = 3000;
+    for (const char* content : {"app program", "system library", "info", "readme two", "own setup.exe",
+                                "own install.cfg", "own finstall.cfg", "logo"})
+        bytes += std::string(content).size();
+    EXPECT_EQ(result.installedBytes, bytes);
+    EXPECT_EQ(machine.RegistryDword(root, kUninstallKey, "EstimatedSize"), (bytes + 1023) / 1024);
+    EXPECT_FALSE(result.log.Contains(LogSection::Created, "HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey)));
+}
+
+TEST(InstallRun, ThePageSeesTheStepsInOrderAndTheBarEndsFull) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    Install(RichRequest(machine), machine, observer);
+
+    const std::vector<std::string> expected = {
+        "step 1",
+        "file Installing : app.exe",
+        "file Installing : acme.dll",
+        "file Installing : info.txt",
+        "file Creating Directories .. ",
+        "file Creating Directories .. ",
+        "file Creating Directories .. ",
+        "file Installing : readme.txt",
+        "file Installing : readme.txt",
+        "file Installing : empty.dat",
+        "file Installing : setup.exe",
+        "file Installing : install.cfg",
+        "file Installing : finstall.cfg",
+        "step 2",
+        "phase Creating Folders",
+        "shortcut Folders: Acme App",
+        "shortcut Folders: Help",
+        "step 3",
+        "phase Creating Registry Entries",
+        "phase Creating Uninstaller",
+        "phase Finished",
+    };
+    EXPECT_EQ(observer.shown, expected);
+    // 2 x 14 payload lines + 2 shortcut entries + 5 INI/registry entries + 2 Autoexec lines.
+    EXPECT_EQ(observer.lastMaximum, 37u);
+    EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+}
+
+// A work copy goes early only when a later line replaces its file and no
+// later line still reads it.
+TEST(InstallRun, WorkCopiesGoEarlyOnlyWhenNoLaterLineNeedsThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> removed;  // below the work folder
+    };
+    const std::string a = "Installation Directory,C:\\b\\a.txt";
+    const Case cases[] = {
+        {"same target, other sources",
+         {"Installation Directory,C:\\b\\1\\a.txt", "Installation Directory,C:\\b\\2\\a.txt"},
+         {"b\\1\\a.txt"}},
+        {"same target, same source", {a, a}, {}},
+        {"same target, the source copied elsewhere later", {a, a, "Installation Directory,x,C:\\b\\a.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        PrepareMachine(machine);
+        for (const char* copy : {"b\\a.txt", "b\\1\\a.txt", "b\\2\\a.txt"})
+            machine.AddFile(kWork + std::string(copy), "a");
+        InstallRequest request = BaseRequest();
+        request.fileListLines = c.lines;
+        const auto [start, result] = Install(request, machine, observer);
+        EXPECT_TRUE(result.failedFiles.empty());
+        std::vector<std::string> removed;
+        for (const auto& path : machine.Removed()) removed.push_back(path.substr(std::string(kWork).size()));
+        EXPECT_EQ(removed, c.removed);
+    }
+}
+
+TEST(InstallRun, JournalRecordsEachChangeWithWhatWasThereBefore) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    PrepareMachine(machine);
+    machine.AddFile("C:\\Program Files\\Acme\\setup.exe", "old setup");
+    machine.SetIni("C:\\Windows\\acme.ini", "Options", "Path", "C:\\Old");
+    machine.SetRegistry(RegistryRoot::CurrentUser, "Software\\Acme\\App", "Lang", "de");
+    InstallRequest request = BaseRequest();
+    request.fileListLines = {"Installation Directory,bin,C:\\"};
+    request.iniRegEntries = {"acme.ini,Options,Path,C:\\New", "HKEY_CURRENT_USER\\Software\\Acme,App,Lang,en",
+                             "HKEY_CURRENT_USER\\Software\\Acme\\Fresh,App,Lang,fr"};
+    const auto [start, result] = Install(request, machine, observer);
+
+    using Kind = JournalEntry::Kind;
+    struct Row {
+        Kind kind;
+        std::string path, name;
+        bool existedBefore;
+        std::optional<std::string> before;
+    };
+    const std::vector<Row> expected = {
+        {Kind::FolderCreated, "C:\\Program Files\\Acme\\bin\\", "", false, {}},
+        {Kind::FileWritten, "C:\\Program Files\\Acme\\setup.exe", "", true, {}},
+        {Kind::FileWritten, "C:\\Program Files\\Acme\\install.cfg", "", false, {}},
+        {Kind::FileWritten, "C:\\Program Files\\Acme\\finstall.cfg", "", false, {}},
+        {Kind::FileWritten, kLog, "", false, {}},
+        {Kind::IniValueWritten, "C:\\Windows\\acme.ini", "Path", true, "C:\\Old"},
+        {Kind::RegistryValueWritten, "Software\\Acme\\App", "Lang", true, "de"},
+        {Kind::RegistryKeyCreated, "Software\\Acme\\Fresh", "", false, {}},
+        {Kind::RegistryKeyCreated, "Software\\Acme\\Fresh\\App", "", false, {}},
+        {Kind::RegistryValueWritten, "Software\\Acme\\Fresh\\App", "Lang", false, {}},
+    };
+    // The uninstall entry's own values follow; they are checked elsewhere.
+    ASSERT_GE(result.journal.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const JournalEntry& got = result.journal[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.kind, expected[i].kind);
+        EXPECT_EQ(got.path, expected[i].path);
+        EXPECT_EQ(got.name, expected[i].name);
+        EXPECT_EQ(got.existedBefore, expected[i].existedBefore);
+        EXPECT_EQ(got.before, expected[i].before);
+    }
+    EXPECT_EQ(result.journal[5].section, "Options");
+    EXPECT_EQ(result.journal[6].root, RegistryRoot::CurrentUser);
+}
+
+// A machine failure during the run: copies that fail are listed and the
+// run goes on; a failed INI, registry, shortcut or log write ends it, and
+// the uninstall entry and the log are still written where they can be.
+struct FaultCase {
+    const char* name;
+    std::function<void(FakeMachine&)> inject;  // after "&Install" succeeded
+    std::vector<std::pair<std::string, std::string>> failed;  // path, why
+    std::string fatal;                      // first line of the fatal error, "" for none
+    std::vector<std::string> logged;        // [Files] or [Registry] keys the log still has
+    std::vector<std::string> notLogged;     // keys it must not have
+    bool logWritten = true;
+};
+
+const std::string kAppExe = std::string(kFolder) + "app.exe";
+const std::string kEmptyDat = std::string(kFolder) + "empty.dat";
+const std::string kHklmApp = "HKEY_LOCAL_MACHINE\\Software\\Acme\\App";
+const std::string kHkcuApp = "HKEY_CURRENT_USER\\Software\\Acme\\App";
+
+const FaultCase kFaultCases[] = {
+    {"copies fail: a locked destination, a missing source",
+     [](FakeMachine& m) {
+         m.failCopyTo.insert(kAppExe);
+         m.RemoveFile(std::string(kWork) + "build\\empty.dat");
+     },
+     {{kAppExe, "Access is denied."}, {kEmptyDat, "The system cannot find the file specified."}},
+     "",
+     {"C:\\Program Files\\Acme\\setup.exe", kHklmApp, kHkcuApp},
+     {kAppExe, kEmptyDat}},
+    {"a payload folder cannot be made",
+     [](FakeMachine& m) { m.failFolders.insert(std::string(kFolder) + "data\\"); },
+     {{std::string(kFolder) + "data\\info.txt", "Access is denied."}},
+     "",
+     {kAppExe, kHkcuApp},
+     {std::string(kFolder) + "data\\info.txt"}},
+    {"a shortcut cannot be saved",
+     [](FakeMachine& m) { m.failShortcuts.insert("C:\\Users\\u\\Desktop\\Acme App.lnk"); },
+     {},
+     "Setup could not save the shortcut C:\\Users\\u\\Desktop\\Acme App.lnk: Access is denied.",
+     {kAppExe, "C:\\Users\\u\\Desktop\\Acme App.lnk"},
+     {"C:\\Windows\\acme.ini", kHklmApp}},
+    {"an INI value cannot be written",
+     [](FakeMachine& m) { m.failIniFiles.insert("C:\\Windows\\acme.ini"); },
+     {},
+     "Setup could not write the INI value C:\\Windows\\acme.ini [Options] Path: Access is denied.",
+     {kAppExe, "C:\\Users\\u\\Desktop\\Acme App.lnk"},
+     {"C:\\Windows\\acme.ini", "C:\\Windows\\win.ini", kHklmApp}},
+    {"a registry value cannot be written",
+     [](FakeMachine& m) { m.failRegistry.insert(kHklmApp); },
+     {},
+     "Setup could not write the registry value HKEY_LOCAL_MACHINE\\Software\\Acme\\App Dir: Access is denied.",
+     {kAppExe, "C:\\Windows\\acme.ini", "C:\\Windows\\win.ini"},
+     {kHklmApp, kHkcuApp}},
+    {"the log cannot be written",
+     [](FakeMachine& m) { m.failWrites.insert(kLog); },
+     {},
+     "Setup could not write its log C:\\Program Files\\Acme\\uninstaller.cfg: Access is denied.",
+     {},
+     {},
+     false},
+};
+
+TEST(InstallRun, FailuresAreToldAndTheUninstallEntryAndLogStillWritten) {
+    for (const FaultCase& fault : kFaultCases) {
+        SCOPED_TRACE(fault.name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        const InstallRequest request = RichRequest(machine);
+        const InstallStart start = PrepareInstallation(request, machine);
+        ASSERT_EQ(start.problem, InstallStart::Problem::None);
+        const std::string preparedLog = *machine.Content(kLog);
+        fault.inject(machine);
+        const InstallResult result = RunInstallation(request, start, machine, observer);
+
+        std::vector<std::pair<std::string, std::string>> failed;
+        for (const auto& item : result.failedFiles) failed.emplace_back(item.path, item.why);
+        EXPECT_EQ(failed, fault.failed);
+        if (fault.fatal.empty()) {
+            EXPECT_FALSE(result.fatalError) << *result.fatalError;
+            EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+        } else {
+            ASSERT_TRUE(result.fatalError);
+            EXPECT_EQ(result.fatalError->substr(0, result.fatalError->find('\r')), fault.fatal);
+            EXPECT_EQ(observer.shown.back(), "phase Creating Uninstaller");  // never "Finished"
+        }
+        EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, kUninstallKey, "UninstallString"),
+                  "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+
+        const UninstallLog onDisk = UninstallLog::Parse(*machine.Content(kLog));
+        if (fault.logWritten) {
+            EXPECT_EQ(machine.Content(kLog), result.log.Render());
+            EXPECT_EQ(onDisk.Title(), kTitle);
+        } else {
+            EXPECT_EQ(machine.Content(kLog), preparedLog);
+        }
+        const auto logs = [&](const std::string& key) {
+            return onDisk.Contains(LogSection::Files, key) || onDisk.Contains(LogSection::Registry, key);
+        };
+        for (const auto& key : fault.logged) EXPECT_TRUE(logs(key)) << key;
+        for (const auto& key : fault.notLogged) EXPECT_FALSE(logs(key)) << key;
+    }
+}
+
+TEST(InstallRun, FailedFilesMessageListsEachPathWithItsReason) {
+    EXPECT_EQ(FailedFilesMessage({}), "");
+    EXPECT_EQ(FailedFilesMessage({{"C:\\App\\a.exe", "Access is denied."}, {"C:\\App\\b.dll", "Disk full"}}),
+              "Setup could not install some files:\r\n"
+              "C:\\App\\a.exe (Access is denied.)\r\n"
+              "C:\\App\\b.dll (Disk full)");
+}
+
+TEST(InstallRun, UninstallCommandQuotesTheProgramAndLeavesTheTitleWhole) {
+    EXPECT_EQ(UninstallCommand("C:\\Program Files\\App\\", "My  App"),
+              "\"C:\\Program Files\\App\\setup.exe\" My  App");
+    EXPECT_EQ(UninstallCommand("C:\\App", "App"), "\"C:\\App\\setup.exe\" App");
+}
+
+// "&Install": the folder made and the log written before anything else, or
+// a problem that sends the user back with nothing else changed.
+struct PrepareCase {
+    const char* name;
+    std::function<void(FakeMachine&)> setUp;
+    InstallStart::Problem problem;
+    std::string message;
+    std::optional<std::string> logAfter;  // the log file afterwards
+};
+
+const char* const kEarlierLog = "[Files]\r\nC:\\Program Files\\Acme\\old.exe=\r\n[Name]\r\nTitle=Acme App\r\n";
+const char* const kOtherLog = "[Files]\r\nC:\\Program Files\\Acme\\tool.exe=\r\n[Name]\r\nTitle=Other Tool\r\n";
+
+const PrepareCase kPrepareCases[] = {
+    {"a fresh folder", [](FakeMachine&) {}, InstallStart::Problem::None, "",
+     "[Created]\r\nC:\\Program Files\\Acme\\=\r\n[Name]\r\nTitle=Acme App\r\n"},
+    {"the folder cannot be made", [](FakeMachine& m) { m.failFolders.insert(kFolder); },
+     InstallStart::Problem::FolderNotCreated,
+     "Setup cannot create the folder C:\\Program Files\\Acme\\: Access is denied.", std::nullopt},
+    {"the log cannot be written", [](FakeMachine& m) { m.failWrites.insert(kLog); },
+     InstallStart::Problem::LogNotWritable,
+     "Setup cannot write its log in C:\\Program Files\\Acme\\: Access is denied.", std::nullopt},
+    {"another product's log", [](FakeMachine& m) { m.AddFile(kLog, kOtherLog); },
+     InstallStart::Problem::OtherProduct,
+     "Another product is installed in C:\\Program Files\\Acme\\ (Other Tool). Please choose another folder.",
+     kOtherLog},
+    {"a title that differs in case only",
+     [](FakeMachine& m) { m.AddFile(kLog, "[Name]\r\nTitle=ACME APP\r\n"); }, InstallStart::Problem::OtherProduct,
+     "Another product is installed in C:\\Program Files\\Acme\\ (ACME APP). Please choose another folder.",
+     "[Name]\r\nTitle=ACME APP\r\n"},
+    {"a log without a title", [](FakeMachine& m) { m.AddFile(kLog, "[Files]\r\nC:\\x.exe=\r\n"); },
+     InstallStart::Problem::OtherProduct,
+     "Another product is installed in C:\\Program Files\\Acme\\. Please choose another folder.",
+     "[Files]\r\nC:\\x.exe=\r\n"},
+    {"the same product's log", [](FakeMachine& m) { m.AddFile(kLog, kEarlierLog); }, InstallStart::Problem::None,
+     "", kEarlierLog},
+};
+
+TEST(InstallRun, PrepareMakesTheFolderAndLogOrSaysWhyNot) {
+    for (const PrepareCase& c : kPrepareCases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        InstallRequest request = RichRequest(machine);
+        c.setUp(machine);
+        const InstallStart start = PrepareInstallation(request, machine);
+        EXPECT_EQ(start.problem, c.problem);
+        EXPECT_EQ(start.message, c.message);
+        EXPECT_EQ(machine.Content(kLog), c.logAfter);
+        if (c.problem == InstallStart::Problem::None) continue;
+        // A run after a refused start changes nothing.
+        const InstallResult result = RunInstallation(request, start, machine, observer);
+        EXPECT_EQ(result.fatalError, c.message);
+        EXPECT_FALSE(machine.FileExists(kAppExe));
+        EXPECT_EQ(machine.Content(kLog), c.logAfter);
+    }
+    FakeMachine machine;
+    InstallRequest request = RichRequest(machine);
+    request.installFolder = "";
+    EXPECT_EQ(PrepareInstallation(request, machine).problem, InstallStart::Problem::FolderNotCreated);
+}
+
+TEST(InstallRun, ReinstallingKeepsTheEarlierLogsKeysFirst) {
+    FakeMachine machine;
+    RecordingObserver observer;
+    const InstallRequest request = RichRequest(machine);
+    machine.AddFile(kLog, kEarlierLog);
+    const auto [start, result] = Install(request, machine, observer);
+
+    ASSERT_TRUE(start.earlierLog);
+    const UninstallLog onDisk = UninstallLog::Parse(*machine.Content(kLog));
+    const auto& files = onDisk.Keys(LogSection::Files);
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.front(), "C:\\Program Files\\Acme\\old.exe");
+    EXPECT_TRUE(onDisk.Contains(LogSection::Files, kAppExe));
+    EXPECT_EQ(onDisk.Keys(LogSection::Registry), (std::vector<std::string>{kHklmApp, kHkcuApp}));
+    EXPECT_EQ(onDisk.Title(), kTitle);
+    // The log was there before this run.
+    EXPECT_TRUE(std::any_of(result.journal.begin(), result.journal.end(), [](const JournalEntry& e) {
+        return e.path == kLog && e.kind == JournalEntry::Kind::FileWritten && e.existedBefore;
+    }));
+}
+
+}  // namespace
+}  // namespace pellmark::install

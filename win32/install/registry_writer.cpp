@@ -1,0 +1,98 @@
+#include "win32/install/registry_writer.h"
+
+#include <algorithm>
+
+#include "engine/core/exception.h"
+#include "win32/os/system_error.h"
+
+namespace pellmark::win32 {
+
+namespace {
+
+// The program's own registry view, the one Win32Registry reads: a 32-bit
+// setup.exe then writes where the product's 32-bit programs and its own
+// uninstall lookup read (Programs and Features lists both views).
+constexpr REGSAM kWriteAccess = KEY_WRITE | KEY_READ;
+
+std::vector<std::string> KeyComponents(const std::string& keyPath) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start <= keyPath.size()) {
+        const size_t end = std::min(keyPath.find('\\', start), keyPath.size());
+        if (end > start) components.push_back(keyPath.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+Exception RegistryError(const std::string& message, const std::string& where, LONG rc) {
+    return WithContext(Exception(message), where, SystemErrorText(static_cast<DWORD>(rc)));
+}
+
+void SetValue(const RegistryRootKey& root, const std::string& keyPath, const CreatedKeyPath& opened,
+              const std::string& name, DWORD type, const BYTE* data, DWORD size) {
+    const LONG rc = RegSetValueExA(opened.key.Get(), name.c_str(), 0, type, data, size);
+    if (rc != ERROR_SUCCESS)
+        throw RegistryError("Cannot write the registry value \"" + name + "\"", root.name + "\\" + keyPath, rc);
+}
+
+}  // namespace
+
+RegistryRootKey RootKeyOf(setup::RegistryRoot root) {
+    if (root == setup::RegistryRoot::LocalMachine) return {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"};
+    return {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"};
+}
+
+CreatedKeyPath CreateKeyPath(const RegistryRootKey& root, const std::string& keyPath) {
+    CreatedKeyPath result;
+    try {
+        std::string path;
+        for (const std::string& component : KeyComponents(keyPath)) {
+            path += path.empty() ? component : "\\" + component;
+            HKEY parent = result.key ? result.key.Get() : root.handle;
+            HKEY child = nullptr;
+            DWORD disposition = 0;
+            const LONG rc = RegCreateKeyExA(parent, component.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                            kWriteAccess, nullptr, &child, &disposition);
+            if (rc != ERROR_SUCCESS)
+                throw RegistryError("Cannot create the registry key", root.name + "\\" + path, rc);
+            result.key.Reset(child);
+            if (disposition == REG_CREATED_NEW_KEY) result.created.push_back(path);
+        }
+        // No value is ever written into a root key itself.
+        if (!result.key) throw RegistryError("Cannot create the registry key", root.name + "\\", ERROR_BADKEY);
+    } catch (const Exception&) {
+        // Keys made by this call go again, deepest first: they are still empty.
+        result.key.Reset();
+        for (auto it = result.created.rbegin(); it != result.created.rend(); ++it)
+            RegDeleteKeyA(root.handle, it->c_str());
+        throw;
+    }
+    return result;
+}
+
+std::vector<std::string> WriteStringValue(const RegistryRootKey& root, const std::string& keyPath,
+                                          const std::string& name, const std::string& value) {
+    CreatedKeyPath opened = CreateKeyPath(root, keyPath);
+    SetValue(root, keyPath, opened, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+             static_cast<DWORD>(value.size() + 1));
+    return std::move(opened.created);
+}
+
+std::vector<std::string> WriteDwordValue(const RegistryRootKey& root, const std::string& keyPath,
+                                         const std::string& name, uint32_t value) {
+    CreatedKeyPath opened = CreateKeyPath(root, keyPath);
+    const DWORD number = value;
+    SetValue(root, keyPath, opened, name, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    return std::move(opened.created);
+}
+
+bool RegistryKeyExists(const RegistryRootKey& root, const std::string& keyPath) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root.handle, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+}  // namespace pellmark::win32

@@ -1,0 +1,18 @@
+// Whole text files: read in one go, and replaced in one step through a
+// temporary file beside them, so a failed write never leaves half a file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pellmark::win32 {
+
+// The file's bytes; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Writes text to a temporary file in path's folder and moves it over path.
+// Throws EFCreateError / EWriteError naming path, with the system's text;
+// the temporary file is gone and the earlier file unchanged after a failure.
+void ReplaceWholeFile(const std::string& path, const std::string& text);
+
+}  // namespace pellmark::win32

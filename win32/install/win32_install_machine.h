@@ -1,0 +1,45 @@
+// The install run's machine on Windows: real folders, files, INI files,
+// registry keys and shell links through the ANSI Win32 API.
+#pragma once
+
+// <windows.h> maps CopyFile to CopyFileA, which would rename the seam's
+// member in every file that includes both. Included here once and the macro
+// dropped, so all users of this header see InstallMachine::CopyFile (the
+// ANSI call stays reachable as CopyFileA).
+#include <windows.h>
+#undef CopyFile
+
+#include "engine/install/install_machine.h"
+
+namespace pellmark::win32 {
+
+class Win32InstallMachine : public install::InstallMachine {
+public:
+    bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    std::optional<uint64_t> FileSize(const std::string& path) override;
+
+    std::vector<std::string> CreateFolderPath(const std::string& folder) override;
+    void CopyFile(const std::string& source, const std::string& dest) override;
+    bool RemoveFile(const std::string& path) override;
+
+    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    void WriteTextFile(const std::string& path, const std::string& text) override;
+
+    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
+                                            const std::string& key) override;
+    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                       const std::string& value) override;
+
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) override;
+    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) override;
+    std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name, const std::string& value) override;
+    std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
+                                                const std::string& name, uint32_t value) override;
+
+    void SaveShortcut(const install::ShortcutLink& link, const std::string& linkFile) override;
+};
+
+}  // namespace pellmark::win32
