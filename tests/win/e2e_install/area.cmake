@@ -2,9 +2,9 @@
 # the results are read back from outside (files, shortcuts, INI, registry).
 target_link_libraries(${exe} PRIVATE win_e2e_driver ole32 uuid)
 add_dependencies(${exe} setup)
-# The witnesses setup.exe starts are windowless GUI programs: no console
+# The witness setup.exe starts is a windowless GUI program: no console
 # window appears on the screen the scenarios photograph.
-set_target_properties(followup_witness restart_witness PROPERTIES WIN32_EXECUTABLE TRUE)
+set_target_properties(followup_witness PROPERTIES WIN32_EXECUTABLE TRUE)
 # Keys go to the foreground window and screenshots show the whole screen:
 # no other GUI test may share the display meanwhile.
 set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)

@@ -103,17 +103,16 @@ TEST(InstallFinish, RestartChoiceEndsTheSession) {
     ProductTraces traces(product.title, InstallFolderOf(product.title));
     test::ScratchDir scratch;
     const std::string log = scratch / "session.log";
-    TargetProcess witness("\"" + test::ProgramDir() + "\\restart_witness.exe\" \"" + log + "\"");
+    TargetProcess witness("\"" + test::ProgramDir() + "\\end_session_witness.exe\" \"" + log + "\"");
     const auto lines = [&] { return test::Exists(log) ? test::ReadFile(log) : std::string(); };
-    WaitUntil("the restart witness to be ready", kStartTimeout, [&] { return lines() == "ready\r\n"; });
+    WaitUntil("the end-session witness to be ready", kStartTimeout, [&] { return lines() == "ready\n"; });
 
     InstallRun run(medium);
     run.WalkToInstall({});
     run.WaitForFinishedPage();
     EXPECT_EQ(run.Finish("ReStart Windows"), 0u);
-    WaitUntil("the end of the session", kDefaultTimeout,
-              [&] { return lines().find("endsession\r\nendsession") != std::string::npos || lines().size() > 40; });
-    EXPECT_EQ(lines(), "ready\r\nqueryendsession\r\nendsession\r\n");
+    EXPECT_EQ(witness.WaitForExit(), 0u) << "the witness ends after WM_ENDSESSION";
+    EXPECT_EQ(lines(), "ready\nqueryendsession\nendsession\n");
 }
 
 // ---- Files that cannot be installed ----------------------------------------------------------

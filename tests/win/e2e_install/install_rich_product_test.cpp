@@ -116,7 +116,7 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
     const std::string log = installed.count("uninstaller.cfg") ? test::ReadFile(std::string(kFolder) + "uninstaller.cfg") : "";
     installed.erase("uninstaller.cfg");
     EXPECT_EQ(installed, expected);
-    const std::string systemFile = windows_ + "\\system\\acmesys.dll";
+    const std::string systemFile = windows_ + "\\System\\acmesys.dll";
     ASSERT_TRUE(test::Exists(systemFile));
     EXPECT_EQ(test::ReadFile(systemFile), product.Member("acmesys.dll").bytes);
 
@@ -182,9 +182,16 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
                       S = shell_.startMenu, Q = shell_.quickLaunch;
     const std::string quickLaunchRoot = W + "Application Data\\";
     const std::vector<std::string> expectedLog = {
+        "[Created]",
+        I + "=", I + "docs\\=", I + "data\\=", W + "System\\=", I + "logs\\=",
+        D + "Acme\\=", D + "Acme\\Tools\\=", P + "Acme\\=", P + "Acme\\Tools\\=",
+        S + "Acme\\=", S + "Acme\\Tools\\=",
+        quickLaunchRoot + "=", quickLaunchRoot + "Microsoft\\=", quickLaunchRoot + "Microsoft\\Internet Explorer\\=",
+        Q + "=",
+        "HKEY_CURRENT_USER\\Software\\Acme\\Suite=",
         "[Files]",
         I + "license.txt=", I + "app.exe=", I + "docs\\readme.txt=", I + "data\\empty.dat=", I + "data\\table.bin=",
-        W + "system\\acmesys.dll=", I + "setup.exe=", I + "install.cfg=", I + "finstall.cfg=",
+        W + "System\\acmesys.dll=", I + "setup.exe=", I + "install.cfg=", I + "finstall.cfg=",
         S + "Acme App.lnk=", D + "Acme App.lnk=", Q + "Acme App.lnk=",
         D + "Acme\\Tools\\Acme App.lnk=", S + "Acme\\Tools\\Acme App.lnk=", P + "Acme\\Tools\\Acme App.lnk=",
         S + "Acme Readme.lnk=", D + "Acme\\Acme Readme.lnk=", S + "Acme\\Acme Readme.lnk=",
@@ -192,18 +199,11 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
         W + "acme.ini=",
         "[Folder]",
         I + "logs\\=",
-        S + "Acme\\Tools=", S + "Acme=", D + "Acme\\Tools=", D + "Acme=", P + "Acme\\Tools=", P + "Acme=",
         Q.substr(0, Q.size() - 1) + "=", quickLaunchRoot + "Microsoft\\Internet Explorer=",
         quickLaunchRoot + "Microsoft=", quickLaunchRoot.substr(0, quickLaunchRoot.size() - 1) + "=",
+        S + "Acme\\Tools=", S + "Acme=", D + "Acme\\Tools=", D + "Acme=", P + "Acme\\Tools=", P + "Acme=",
         "[Registry]",
         "HKEY_LOCAL_MACHINE\\Software\\Acme\\Suite=", "HKEY_CURRENT_USER\\Software\\Acme\\Suite=",
-        "[Created]",
-        I, I + "docs\\=", I + "data\\=", W + "system\\=", I + "logs\\=",
-        D + "Acme\\=", D + "Acme\\Tools\\=", P + "Acme\\=", P + "Acme\\Tools\\=",
-        S + "Acme\\=", S + "Acme\\Tools\\=",
-        quickLaunchRoot + "=", quickLaunchRoot + "Microsoft\\=", quickLaunchRoot + "Microsoft\\Internet Explorer\\=",
-        Q + "=",
-        "HKEY_CURRENT_USER\\Software\\Acme\\Suite=",
         "[Name]",
         "Title=Acme Suite",
     };
