@@ -11,7 +11,15 @@
 #include "engine/setup/destination_check.h"
 #include "engine/setup/file_list.h"
 #include "engine/setup/install_folder.h"
+#include "engine/setup/product_title.h"
+#include "engine/install/finish_actions.h"
+#include "engine/install/install_plan.h"
+#include "setup/check_mark.h"
 #include "setup/expansion_box.h"
+#include "setup/install_view.h"
+#include "win32/install/win32_install_machine.h"
+#include "win32/os/file_utils.h"
+#include "win32/os/restart.h"
 #include "win32/os/routines.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/profile_ini.h"
@@ -121,8 +129,16 @@ InstallPage::InstallPage(ui::Page& page)
       dest(page, "FileName:", 24, 20, 270, 16),
       icons(page, "Create Icons and Folders", 24, 36, 250, 16),
       registry(page, "Process Registry Entires", 24, 68, 250, 16),
-      progress(page, 8, 100, 280, 17) {
+      progress(page, 8, 100, 280, 17),
+      mark1(page, 0, 0, 16, 16),
+      mark2(page, 0, 32, 16, 16),
+      mark3(page, 0, 64, 16, 16) {
     for (ui::Label* label : {&source, &icons, &registry}) label->SetFont(ui::FontSpec{"MS Shell Dlg", 11, true});
+    for (ui::Image* mark : {&mark1, &mark2, &mark3}) {
+        mark->SetTransparent(true);
+        mark->SetBitmap(MakeCheckMarkBitmap(ui::Scale(16)));
+        mark->SetVisible(false);
+    }
 }
 
 FinishedPage::FinishedPage(ui::Page& page)
@@ -197,12 +213,14 @@ DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
     decline_.onClick = [this] { form_.Close(); };
     cancel_.onClick = [this] { form_.Close(); };
     uninstaller_.cancel.onClick = [this] { form_.Close(); };
+    finished_.finished.onClick = [this] { OnFinished(); };
     form_.onShow = [this] { OnShow(); };
     form_.onResize = [this] { Relayout(); };
     form_.onCloseQuery = [this] { return OnCloseQuery(); };
-    // Ending the session in the middle of the expansion would leave half a
-    // work folder behind: refuse while it runs.
-    form_.onQueryEndSession = [this] { return !expanding_; };
+    // Ending the session in the middle of the expansion or the installation
+    // would leave half a work folder or half a product behind: refuse while
+    // they run.
+    form_.onQueryEndSession = [this] { return !expanding_ && !busy_; };
     startTimer_.onTimer = [this] { OnStartTimer(); };
     Relayout();
 }
@@ -227,11 +245,12 @@ void DisplayScreen::OnShow() {
 }
 
 bool DisplayScreen::OnCloseQuery() {
-    // The expansion runs inside a handler below this one: the close waits
-    // until it has stopped (the start timer honours it then).
-    if (expanding_) return false;
+    // The expansion and the installation run inside a handler below this
+    // one: the close waits until they have stopped (they honour it then).
+    if (expanding_ || busy_) return false;
     notebook_.onPageChanged = nullptr;
-    for (ui::Button* button : {&next_, &back_, &cancel_, &decline_, &accept_}) button->onClick = nullptr;
+    for (ui::Button* button : {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished})
+        button->onClick = nullptr;
     return true;
 }
 
@@ -284,6 +303,7 @@ void DisplayScreen::ReadSetupConfig(const std::string& folder) {
                                                               config_.settings.underProgramFiles,
                                                               win32::GetWindowsDir(), win32::Win32Registry()));
     shortcuts_.createFolder.SetText(config_.settings.desktopFolderName);
+    ApplyFinishChoices();
     ApplyTextLines();
     LoadLogo();
     Relayout();
@@ -406,6 +426,8 @@ void DisplayScreen::OnPageChanged() {
     next_.SetVisible(nav.next);
     if (page == setup::kShortcutPage) BuildShortcutPage();
     if (page == setup::kReadyPage) BuildSummary();
+    if (page == setup::kInstallPage) LayOutInstallPage();
+    if (page == setup::kFinishedPage) LayOutFinishedPage();
     if (page == setup::kUninstallerPage) {
         wizard_.SetBounds(0, 0, 345, 175);
         notebook_.SetBounds(5, 5, 335, 165);
@@ -422,8 +444,10 @@ void DisplayScreen::OnNext() {
         // Without the shortcut page its defaults still have to exist.
         if (!flow_.displayDesktopOptions) BuildShortcutPage();
     }
-    // "&Install" starts the installation run, which is not part of this program yet.
-    if (page == setup::kReadyPage) return;
+    if (page == setup::kReadyPage) {
+        StartInstallation();
+        return;
+    }
     ShowPage(setup::NextPage(page, flow_));
 }
 
@@ -453,6 +477,187 @@ void DisplayScreen::BuildSummary() {
     ready_.summary.SetLines(setup::SummaryLines(destination_.mainDir.Text(), config_.desktop,
                                                 shortcuts_.folderOnStartMenu.Checked(),
                                                 shortcuts_.folderOnDesktop.Checked()));
+}
+
+void DisplayScreen::ApplyFinishChoices() {
+    const setup::SetupSettings& settings = config_.settings;
+    const bool launch = !settings.launchApplication.empty();
+    finished_.reboot.SetVisible(settings.rebootOption);
+    finished_.launch.SetVisible(launch);
+    finished_.launchIt.SetVisible(launch);
+    finished_.launchIt.SetText(settings.launchApplication);
+    finished_.returnToWindows.SetVisible(true);
+    // One of the group is checked: the program when there is one to launch,
+    // else the return to Windows; a restart is never the default.
+    finished_.reboot.SetChecked(false);
+    finished_.launch.SetChecked(launch);
+    finished_.returnToWindows.SetChecked(!launch);
+}
+
+install::InstallRequest DisplayScreen::BuildInstallRequest() const {
+    install::InstallRequest request;
+    request.installFolder = destination_.mainDir.Text();
+    request.windowsDir = win32::GetWindowsDir();
+    request.workDir = folders_.workDir;
+    request.title = config_.productTitle;
+    request.fileListLines = installFileLines_;
+    request.desktop = config_.desktop;
+    const ui::CheckListView& list = shortcuts_.list;
+    const auto rowChecked = [&list](size_t row) {
+        return row < static_cast<size_t>(list.RowCount()) && list.RowChecked(static_cast<int>(row));
+    };
+    for (size_t k = 0; k < config_.desktop.size(); ++k) {
+        install::ShortcutChoice choice;
+        choice.startMenu = rowChecked(3 * k);
+        choice.desktop = rowChecked(3 * k + 1);
+        choice.quickLaunch = rowChecked(3 * k + 2);
+        choice.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
+        choice.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
+        request.shortcutChoices.push_back(choice);
+    }
+    request.iniRegEntries = config_.iniRegEntries;
+    request.autoexecCount = config_.autoexecLines.size();
+    request.logoFile = config_.settings.logoFile;
+    request.backgroundBitmap = config_.settings.backgroundBitmap;
+    request.shell.desktop = win32::ShellFolderPath(win32::ShellFolderKind::Desktop);
+    request.shell.programs = win32::ShellFolderPath(win32::ShellFolderKind::Programs);
+    request.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);
+    request.shell.quickLaunch = install::QuickLaunchFolder(request.windowsDir);
+    return request;
+}
+
+void DisplayScreen::StartInstallation() {
+    const install::InstallRequest request = BuildInstallRequest();
+    install::InstallStart start;
+    {
+        win32::Win32InstallMachine machine;
+        start = install::PrepareInstallation(request, machine);
+    }
+    if (start.problem != install::InstallStart::Problem::None) {
+        // Nothing was changed yet: back to the folder choice.
+        ui::ShowMessage(start.message);
+        ShowPage(setup::kDestinationPage);
+        destination_.mainDir.Focus();
+        return;
+    }
+    RunInstallation(request, start);
+}
+
+void DisplayScreen::RunInstallation(const install::InstallRequest& request, const install::InstallStart& start) {
+    busy_ = true;
+    notebook_.SetPageIndex(setup::kInstallPage);
+    install::InstallResult result;
+    {
+        win32::Win32InstallMachine machine;
+        InstallPageView view({install_.dest,
+                              install_.icons,
+                              install_.registry,
+                              install_.progress,
+                              {&install_.mark1, &install_.mark2, &install_.mark3}});
+        result = install::RunInstallation(request, start, machine, view);
+    }
+    busy_ = false;
+    installComplete_ = !result.fatalError;
+
+    std::string report;
+    if (result.fatalError) report = *result.fatalError;
+    const std::string failed = install::FailedFilesMessage(result.failedFiles);
+    if (!failed.empty()) report += (report.empty() ? "" : "\r\n\r\n") + failed;
+    if (!result.skipped.empty()) {
+        report += std::string(report.empty() ? "" : "\r\n\r\n") + "Setup skipped some entries of its configuration:";
+        for (const install::FailedItem& item : result.skipped) report += "\r\n" + item.path + " (" + item.why + ")";
+    }
+    if (!report.empty()) ui::ShowMessage(report);
+
+    if (!installComplete_) {
+        // Nothing to launch or restart for: the only way on is out.
+        finished_.completed.SetText("Installation Not Completed:");
+        finished_.launch.SetVisible(false);
+        finished_.launchIt.SetVisible(false);
+        finished_.reboot.SetVisible(false);
+        finished_.launch.SetChecked(false);
+        finished_.reboot.SetChecked(false);
+        finished_.returnToWindows.SetChecked(true);
+    }
+    notebook_.SetPageIndex(setup::kFinishedPage);
+    if (form_.CloseRequested()) form_.Close();  // a close asked for during the run
+}
+
+void DisplayScreen::LayOutInstallPage() {
+    wizard_.SetBounds(0, 0, 300, 130);
+    notebook_.SetBounds(5, 5, 290, 120);
+    for (ui::Image* mark : {&install_.mark1, &install_.mark2, &install_.mark3}) mark->SetVisible(false);
+    // Centred across, its bottom a little above the screen's last text line.
+    const int width = wizard_.WidthPixels(), height = wizard_.HeightPixels();
+    int top = textInfo4_.BoundsPixels().top - height - ui::Scale(15);
+    if (top < 0) top = form_.ClientHeightPixels() / 2 - height / 2;
+    wizard_.SetBoundsPixels(form_.ClientWidthPixels() / 2 - width / 2, top, width, height);
+}
+
+void DisplayScreen::LayOutFinishedPage() {
+    finished_.title.SetText(config_.productTitle);
+    const setup::FolderContext folders(destination_.mainDir.Text(), win32::GetWindowsDir());
+    finished_.launchIt.SetText(setup::ExpandPathMacro(config_.settings.launchApplication, folders));
+    wizard_.SetBounds(0, 0, 440, 230);
+    notebook_.SetBounds(5, 5, 430, 220);
+    CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
+    finished_.finished.Focus();
+}
+
+void DisplayScreen::OnFinished() {
+    // A second press while this runs would run everything twice.
+    finished_.finished.SetEnabled(false);
+    busy_ = true;
+    if (installComplete_) RunFollowUpPrograms();
+    finished_.completed.SetText("Removing Up Tempoary Files");
+    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+    RemoveWorkFolder(folders_);
+    // From here Windows may end the session: a restart asks this program too.
+    busy_ = false;
+    if (installComplete_ && finished_.launch.Checked()) {
+        // The full path: a bare file name would let the shell pick another file.
+        const std::string program = finished_.launchIt.Text();
+        win32::ExecuteFile(program, "", install::FolderOf(program), SW_SHOWNORMAL, form_.Handle());
+    } else if (installComplete_ && finished_.reboot.Checked()) {
+        win32::RebootWindows(EWX_REBOOT);
+    }
+    finished_.completed.SetText("Install Completed");
+    form_.Close();
+}
+
+void DisplayScreen::RunFollowUpPrograms() {
+    const std::vector<install::FollowUpProgram> programs =
+        install::FollowUpPrograms(config_.launchEntries, folders_.workDir);
+    if (programs.empty()) return;
+    finished_.completed.SetText("Launching External Applications");
+    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+    for (const install::FollowUpProgram& program : programs) {
+        if (program.path.empty()) continue;  // a path that would leave the work folder
+        // The program named twice, as the file to run and quoted on its command
+        // line: no blank in its path can make Windows start another file.
+        std::string commandLine = install::ProgramCommandLine(program.path);
+        const std::string folder = install::FolderOf(program.path);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_SHOWNORMAL;
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessA(program.path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                            CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, folder.c_str(), &startup,
+                            &process))
+            continue;  // cannot be started: passed over, as before
+        CloseHandle(process.hThread);
+        WaitForProgram(process.hProcess);
+        CloseHandle(process.hProcess);
+    }
+}
+
+void DisplayScreen::WaitForProgram(HANDLE process) {
+    // The window keeps repainting while the program runs; its buttons are
+    // disabled or deferred meanwhile.
+    while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+    }
 }
 
 }  // namespace pellmark::setupexe

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/install/install_run.h"
 #include "engine/setup/page_flow.h"
 #include "engine/setup/setup_config.h"
 #include "setup/run_state.h"
@@ -69,6 +70,7 @@ struct InstallPage {
     explicit InstallPage(ui::Page& page);
     ui::Label source, dest, icons, registry;
     ui::ProgressBar progress;
+    ui::Image mark1, mark2, mark3;  // Image1, InstallStepMark2, InstallStepMark3
 };
 
 struct FinishedPage {
@@ -112,6 +114,16 @@ private:
     void BuildShortcutPage();
     void BuildSummary();
     void CentreWizard(int designWidth, int designHeight);
+    void ApplyFinishChoices();
+    // Installing and finishing.
+    install::InstallRequest BuildInstallRequest() const;
+    void StartInstallation();
+    void RunInstallation(const install::InstallRequest& request, const install::InstallStart& start);
+    void LayOutInstallPage();
+    void LayOutFinishedPage();
+    void OnFinished();
+    void RunFollowUpPrograms();
+    void WaitForProgram(HANDLE process);
 
     RunFolders folders_;
     RunMode mode_;
@@ -119,6 +131,8 @@ private:
     std::vector<std::string> installFileLines_;  // finstall.cfg
     setup::PageFlow flow_;
     bool expanding_ = false;
+    bool busy_ = false;            // the install run or the Finished page's work is under way
+    bool installComplete_ = false; // the run ended without a fatal error
 
     ui::Form form_;
     ui::GradientPanel screen_;  // SetupScreen

@@ -30,7 +30,7 @@ public:
     // Copies source onto the file path dest (overwriting). Throws
     // pellmark::Exception (EFOpenError, EFCreateError, EWriteError ...); a
     // copy that fails leaves no partial file at dest.
-    virtual void CopyFile(const std::string& source, const std::string& dest) = 0;
+    virtual void CopyFileOver(const std::string& source, const std::string& dest) = 0;
 
     // False when the file could not be removed (or was not there).
     virtual bool RemoveFile(const std::string& path) = 0;

@@ -220,7 +220,7 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
     try {
         CreateFolders(FolderOf(dest));
         const bool existed = machine_.FileExists(dest);
-        machine_.CopyFile(source, dest);
+        machine_.CopyFileOver(source, dest);
         log_.Add(LogSection::Files, dest);
         Record(Change(JournalEntry::Kind::FileWritten, dest, existed));
         installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(dest).value_or(0);

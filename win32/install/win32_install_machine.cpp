@@ -42,7 +42,7 @@ std::vector<std::string> Win32InstallMachine::CreateFolderPath(const std::string
     return CreateFolders(folder);
 }
 
-void Win32InstallMachine::CopyFile(const std::string& source, const std::string& dest) {
+void Win32InstallMachine::CopyFileOver(const std::string& source, const std::string& dest) {
     // CopyFileTo would copy into a folder standing at dest; here dest is the file.
     if (FolderExists(dest))
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, SystemErrorText(ERROR_ACCESS_DENIED));

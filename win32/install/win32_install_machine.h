@@ -2,13 +2,6 @@
 // registry keys and shell links through the ANSI Win32 API.
 #pragma once
 
-// <windows.h> maps CopyFile to CopyFileA, which would rename the seam's
-// member in every file that includes both. Included here once and the macro
-// dropped, so all users of this header see InstallMachine::CopyFile (the
-// ANSI call stays reachable as CopyFileA).
-#include <windows.h>
-#undef CopyFile
-
 #include "engine/install/install_machine.h"
 
 namespace pellmark::win32 {
@@ -20,7 +13,7 @@ public:
     std::optional<uint64_t> FileSize(const std::string& path) override;
 
     std::vector<std::string> CreateFolderPath(const std::string& folder) override;
-    void CopyFile(const std::string& source, const std::string& dest) override;
+    void CopyFileOver(const std::string& source, const std::string& dest) override;
     bool RemoveFile(const std::string& path) override;
 
     std::optional<std::string> ReadTextFile(const std::string& path) override;

@@ -119,7 +119,7 @@ std::vector<std::string> FakeMachine::CreateFolderPath(const std::string& folder
     return created;
 }
 
-void FakeMachine::CopyFile(const std::string& source, const std::string& dest) {
+void FakeMachine::CopyFileOver(const std::string& source, const std::string& dest) {
     const auto content = Content(source);
     if (!content) throw OpenFailure(source, kNoFile);
     if (failCopyTo.count(dest)) throw CreateFailure(dest, kAccessDenied);

@@ -45,7 +45,7 @@ public:
     const std::vector<std::string>& Removed() const { return removed_; }
 
     // Faults: each names the full path (or "HKEY_...\key") whose change fails.
-    NameSet failCopyTo;     // CopyFile onto this destination
+    NameSet failCopyTo;     // CopyFileOver onto this destination
     NameSet failFolders;    // creating this folder (ending with "\")
     NameSet failWrites;     // WriteTextFile of this file
     NameSet failShortcuts;  // SaveShortcut at this .lnk file
@@ -56,7 +56,7 @@ public:
     bool FolderExists(const std::string& path) override;
     std::optional<uint64_t> FileSize(const std::string& path) override;
     std::vector<std::string> CreateFolderPath(const std::string& folder) override;
-    void CopyFile(const std::string& source, const std::string& dest) override;
+    void CopyFileOver(const std::string& source, const std::string& dest) override;
     bool RemoveFile(const std::string& path) override;
     std::optional<std::string> ReadTextFile(const std::string& path) override;
     void WriteTextFile(const std::string& path, const std::string& text) override;

@@ -113,14 +113,14 @@ TEST(Win32InstallMachine, CopyReplacesAFileButNeverAReadOnlyOneOrAFolder) {
     MakeReadOnly(dir / "locked.dat");
     test::MakeDir(dir / "folder.dat");
 
-    machine.CopyFile(dir / "new.dat", dir / "plain.dat");
+    machine.CopyFileOver(dir / "new.dat", dir / "plain.dat");
     EXPECT_EQ(test::ReadFile(dir / "plain.dat"), "new content");
 
-    EXPECT_THROW(machine.CopyFile(dir / "new.dat", dir / "locked.dat"), EFCreateError);
+    EXPECT_THROW(machine.CopyFileOver(dir / "new.dat", dir / "locked.dat"), EFCreateError);
     EXPECT_EQ(test::ReadFile(dir / "locked.dat"), "old content");
-    EXPECT_THROW(machine.CopyFile(dir / "new.dat", dir / "folder.dat"), EFCreateError);
+    EXPECT_THROW(machine.CopyFileOver(dir / "new.dat", dir / "folder.dat"), EFCreateError);
     EXPECT_TRUE(Entries(dir / "folder.dat").empty());
-    EXPECT_THROW(machine.CopyFile(dir / "absent.dat", dir / "plain.dat"), EFOpenError);
+    EXPECT_THROW(machine.CopyFileOver(dir / "absent.dat", dir / "plain.dat"), EFOpenError);
     EXPECT_EQ(test::ReadFile(dir / "plain.dat"), "new content");
 
     EXPECT_TRUE(machine.RemoveFile(dir / "plain.dat"));

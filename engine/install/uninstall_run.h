@@ -1,0 +1,64 @@
+// The uninstall run, without a window: what the log of the installation
+// names is removed, and nothing else. The Uninstaller page only shows what
+// the observer is told and asks the question about system files; tests
+// drive the run with a machine in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/install/install_run.h"
+#include "engine/install/uninstall_machine.h"
+#include "engine/setup/destination_check.h"
+
+namespace pellmark::install {
+
+struct UninstallRequest {
+    std::string installFolder;                // the folder holding uninstaller.cfg, ending with "\"
+    std::string title;                        // the product title the uninstaller was started for
+    std::vector<std::string> iniRegEntries;   // [INI\Registry] of the installed install.cfg
+    std::vector<std::string> fileListLines;   // the installed finstall.cfg (old-style "*.*" keys)
+    // The machine's own folders, never removed: the Windows directory, the
+    // Program Files roots and the shell folders (Desktop, Start Menu,
+    // Programs, Startup, Quick Launch).
+    setup::MachineFolders machineFolders;
+};
+
+enum class SystemFileAnswer { Yes, No, All };
+
+class UninstallObserver {
+public:
+    virtual ~UninstallObserver() = default;
+    virtual void StatusText(const std::string& text) {}  // "Deleteing x", "Skipping x", "Removing f"
+    virtual void Progress(size_t position, size_t maximum) {}
+    // 1 files, 2 emptied folders, 3 folders, 4 INI and registry values.
+    virtual void StepStarted(int step) {}
+    // "File Possible used by Windows." CR key CR "Delete Anyway?"; No keeps it.
+    virtual SystemFileAnswer AskSystemFile(const std::string& path) { return SystemFileAnswer::No; }
+};
+
+struct UninstallResult {
+    bool logFound = false;                 // false: nothing was removed at all
+    std::vector<FailedItem> notRemoved;    // logged items that are still there, and why
+    std::vector<std::string> kept;         // system files the user chose to keep
+    bool entryRemoved = false;             // the uninstall entry of this installation
+    bool folderRemoved = false;            // the installation folder (only ever when empty)
+    bool Complete() const { return logFound && notRemoved.empty() && kept.empty(); }
+};
+
+// The question's text for a system file.
+std::string SystemFileQuestion(const std::string& path);
+
+// What the page says at the end: "All Files,Folders and Icons Removed" when
+// everything logged went; "Unable to Find uninstall.cfg!!" without a log;
+// otherwise that some items could not be removed, and which.
+std::string UninstallSummary(const UninstallResult& result);
+
+// Reads installFolder + "uninstaller.cfg" through the machine and removes
+// what it names. A missing or empty log removes nothing (entry and folder
+// stay). Never throws for the machine's failures.
+UninstallResult RunUninstall(const UninstallRequest& request, UninstallMachine& machine,
+                             UninstallObserver& observer);
+
+}  // namespace pellmark::install

@@ -1,0 +1,41 @@
+#include "setup/install_view.h"
+
+#include <climits>
+
+#include "win32/ui/application.h"
+
+namespace pellmark::setupexe {
+
+void InstallPageView::Repaint() {
+    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+}
+
+void InstallPageView::PhaseText(const std::string& text) {
+    c_.registry.SetText(text);
+    Repaint();
+}
+
+void InstallPageView::FileText(const std::string& text) {
+    c_.dest.SetText(text);
+    Repaint();
+}
+
+void InstallPageView::ShortcutText(const std::string& text) {
+    c_.icons.SetText(text);
+    Repaint();
+}
+
+void InstallPageView::Progress(size_t position, size_t maximum) {
+    const auto clamp = [](size_t value) { return static_cast<int>(value > INT_MAX ? INT_MAX : value); };
+    c_.progress.SetRange(0, clamp(maximum));
+    c_.progress.SetPosition(clamp(position));
+    Repaint();
+}
+
+void InstallPageView::StepStarted(int step) {
+    // A step's mark shows once the step is under way, as the page always did.
+    if (step >= 1 && step <= 3 && c_.marks[step - 1]) c_.marks[step - 1]->SetVisible(true);
+    Repaint();
+}
+
+}  // namespace pellmark::setupexe
