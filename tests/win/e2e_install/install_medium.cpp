@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <optional>
-
 #include "engine/segment/set_writer.h"
 
 namespace pellmark::e2e {
@@ -113,6 +111,7 @@ InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "mediu
         if (slash != std::string::npos) CreateDirectoryA((payload + "\\" + file.name.substr(0, slash)).c_str(), nullptr);
         test::WriteFile(payload + "\\" + file.name, file.bytes);
         members.push_back({payload + "\\" + file.name, file.name});
+        if (file.name == "license.txt") hasLicence_ = true;
     }
     const std::string archive = scratch_ / "payload.arc";
     BuildArchive(members, archive, coNone, 0);
@@ -135,19 +134,10 @@ InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "mediu
 
 InstallRun::InstallRun(const InstallMedium& medium)
     : target_("\"" + medium.Path("setup.exe") + "\"", medium.Folder()),
-      form_(WaitForTopLevelWindow(target_, "TDisplayScreen")) {}
+      form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
+      hasLicence_(medium.HasLicence()) {}
 
 namespace {
-
-// The page shown after `from`; a message box instead fails with its text.
-std::string WaitForPageAfter(TargetProcess& target, HWND form, const std::string& from, Milliseconds timeout) {
-    return *WaitForTarget(target, "a page after \"" + from + "\"", timeout, [&]() -> std::optional<std::string> {
-        if (HasMessageBox(target)) throw DriverError("message box after \"" + from + "\": " + WaitForMessageBox(target).text);
-        const std::string page = VisiblePage(form);
-        if (page.empty() || page == from) return std::nullopt;
-        return page;
-    });
-}
 
 void Tick(TargetProcess& target, HWND page, const std::string& caption) {
     HWND box = PressButton(target, page, caption);
@@ -157,32 +147,27 @@ void Tick(TargetProcess& target, HWND page, const std::string& caption) {
 }  // namespace
 
 void InstallRun::WalkToInstall(const WizardChoices& choices) {
-    std::string page = WaitForPageAfter(target_, form_, "", kPageTimeout);
-    for (int step = 0; step < 8; ++step) {
-        HWND shown = WaitForPage(page);
-        if (page == "page1") {
-            PressButton(target_, form_, "&Next >>");
-        } else if (page == "Page2") {
-            PressButton(target_, form_, "&Accept");
-        } else if (page == "Page3") {
-            if (!choices.installFolder.empty())
-                SetText(WaitForControlOfClass(target_, shown, "Edit"), choices.installFolder);
-            PressButton(target_, form_, "&Next >>");
-        } else if (page == "Page4") {
-            HWND list = WaitForControlOfClass(target_, shown, "SysListView32");
-            for (const auto& [row, checked] : choices.rows) SetListRowChecked(list, row, checked);
-            if (choices.folderOnStartMenu) Tick(target_, shown, "Add Folder to Start Menu");
-            if (choices.folderOnDesktop) Tick(target_, shown, "Add Folder to Desktop");
-            PressButton(target_, form_, "&Next >>");
-        } else if (page == "ReadyToInstall") {
-            PressButton(target_, form_, "&Install");
-            return;
-        } else {
-            throw DriverError("unexpected page \"" + page + "\" before the installation");
-        }
-        page = WaitForPageAfter(target_, form_, page, kDefaultTimeout);
+    // Every product starts on the welcome page ("ReStart Option") and shows
+    // the shortcut page; the licence page only with a license.txt. A page
+    // passed over may flash up on the way, so each page is awaited by name.
+    WaitForPage("page1");
+    PressButton(target_, form_, "&Next >>");
+    if (hasLicence_) {
+        WaitForPage("Page2", kDefaultTimeout);
+        PressButton(target_, form_, "&Accept");
     }
-    throw DriverError("the wizard did not reach the summary page");
+    HWND destination = WaitForPage("Page3", kDefaultTimeout);
+    if (!choices.installFolder.empty())
+        SetText(WaitForControlOfClass(target_, destination, "Edit"), choices.installFolder);
+    PressButton(target_, form_, "&Next >>");
+    HWND shortcuts = WaitForPage("Page4", kDefaultTimeout);
+    HWND list = WaitForControlOfClass(target_, shortcuts, "SysListView32");
+    for (const auto& [row, checked] : choices.rows) SetListRowChecked(list, row, checked);
+    if (choices.folderOnStartMenu) Tick(target_, shortcuts, "Add Folder to Start Menu");
+    if (choices.folderOnDesktop) Tick(target_, shortcuts, "Add Folder to Desktop");
+    PressButton(target_, form_, "&Next >>");
+    WaitForPage("ReadyToInstall", kDefaultTimeout);
+    PressButton(target_, form_, "&Install");
 }
 
 HWND InstallRun::WaitForFinishedPage() {

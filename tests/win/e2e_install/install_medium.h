@@ -60,11 +60,13 @@ public:
     const std::string& Folder() const { return folder_; }
     std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
     int Segments() const { return segments_; }
+    bool HasLicence() const { return hasLicence_; }
 
 private:
     test::ScratchDir scratch_;
     std::string folder_;
     int segments_ = 0;
+    bool hasLicence_ = false;
 };
 
 // What to choose on the way to "&Install".
@@ -87,7 +89,7 @@ public:
         return e2e::WaitForPage(target_, form_, name, timeout);
     }
 
-    // From the first page to pressing "&Install" on the summary page.
+    // From the welcome page to pressing "&Install" on the summary page.
     void WalkToInstall(const WizardChoices& choices);
     // Waits for the Finished page; a message box meanwhile fails with its text.
     HWND WaitForFinishedPage();
@@ -101,6 +103,7 @@ public:
 private:
     TargetProcess target_;
     HWND form_;
+    bool hasLicence_;
 };
 
 }  // namespace pellmark::e2e
