@@ -96,6 +96,7 @@ TEST(InstallShortcuts, GroupFolderCheckBoxesAndRowsDecideThePlaces) {
 // ---- Restart ---------------------------------------------------------------------------------
 
 TEST(InstallFinish, RestartChoiceEndsTheSession) {
+    if (!RunningUnderWine()) GTEST_SKIP() << "would restart this Windows machine";
     Product product = SmallProduct("Acme Restart");
     product.desktop.clear();
     product.rebootOption = true;
@@ -166,6 +167,7 @@ TEST(InstallFailures, ReadOnlyDestinationFileIsReportedAndNotLogged) {
     EXPECT_EQ(run.Finish("Return to Windows "), 0u);
 
     EXPECT_EQ(test::ReadFile(locked), "old notes\r\n");
+    EXPECT_TRUE(GetFileAttributesA(locked.c_str()) & FILE_ATTRIBUTE_READONLY) << "left read-only";
     EXPECT_EQ(test::ReadFile(folder + "tool.exe"), product.Member("tool.exe").bytes);
     const std::vector<std::string> logged = FilesLogged(folder);
     EXPECT_TRUE(std::ranges::find(logged, folder + "tool.exe") != logged.end());
@@ -191,6 +193,7 @@ TEST(InstallFailures, FullDiskIsReportedAndLeavesNoPartialFile) {
     MessageBoxInfo box = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
     EXPECT_EQ(box.text.rfind(kFailedFilesHeading, 0), 0u) << box.text;
     EXPECT_NE(box.text.find(folder + "big.dat"), std::string::npos) << box.text;
+    Screenshot::OfSettledScreen().SaveArtefact("install-full-disk-failure-box");
     AnswerMessageBox(box, IDOK);
     run.WaitForFinishedPage();
     EXPECT_EQ(run.Finish("Return to Windows "), 0u);

@@ -151,7 +151,7 @@ std::set<std::string> ShortcutsBelowShellFolders(const ShellFolders& shell) {
     for (const auto& [folder, label] : places) {
         Walk(folder.substr(0, folder.size() - 1), "", [&](const std::string& relative, const WIN32_FIND_DATAA& data) {
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
-            if (!StartsWithNoCase(relative.substr(relative.size() >= 4 ? relative.size() - 4 : 0), ".lnk")) return;
+            if (relative.size() < 4 || !StartsWithNoCase(relative.substr(relative.size() - 4), ".lnk")) return;
             const std::string full = folder + relative;
             for (const auto& [inner, innerLabel] : places) {
                 if (StartsWithNoCase(full, inner)) {
@@ -284,6 +284,11 @@ std::string WindowsDir() {
     std::string dir = windows;
     while (!dir.empty() && dir.back() == '\\') dir.pop_back();
     return dir;
+}
+
+bool RunningUnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 // ---- Putting the machine back ----------------------------------------------------------------

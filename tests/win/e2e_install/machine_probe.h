@@ -73,6 +73,10 @@ std::vector<std::string> FolderEntries(const std::string& folder, const std::str
 
 std::string WindowsDir();  // without trailing "\"
 
+// True under Wine, where a restart only ends other programs' sessions; on
+// Windows it would restart the machine that runs the tests.
+bool RunningUnderWine();
+
 // Entries of a snapshot that are gone or different in a later one, shown as
 // "key: before -> after" ("(gone)" when removed).
 template <class Map>
