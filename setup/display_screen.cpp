@@ -454,8 +454,13 @@ void DisplayScreen::OnNext() {
 void DisplayScreen::OnBack() { ShowPage(setup::PreviousPage(notebook_.PageIndex(), flow_)); }
 
 bool DisplayScreen::DestinationAccepted() {
-    const setup::DestinationRefusal refusal =
-        setup::CheckDestinationFolder(destination_.mainDir.Text(), win32::QueryMachineFolders());
+    // The text as typed and as the file system names it: a short name such as
+    // C:\WINDOW~1 must not slip past the check of the Windows folder.
+    const std::string typed = destination_.mainDir.Text();
+    const setup::MachineFolders machine = win32::QueryMachineFolders();
+    setup::DestinationRefusal refusal = setup::CheckDestinationFolder(typed, machine);
+    if (refusal == setup::DestinationRefusal::None)
+        refusal = setup::CheckDestinationFolder(win32::LongFormOfFolder(typed), machine);
     if (refusal == setup::DestinationRefusal::None) return true;
     ui::ShowMessage(setup::DestinationRefusalMessage(refusal));
     destination_.mainDir.Focus();

@@ -51,6 +51,16 @@ const char* TitleFor(RunMode mode) { return mode == RunMode::Uninstall ? kUninst
 RunStart DecideRun() {
     RunStart start;
     start.arguments = setup::CommandLineArguments(GetCommandLineA());
+    // A program beside an uninstall log is that installation's uninstaller,
+    // whatever the registry says of its title: two installations of one
+    // title must never remove each other.
+    const std::string programPath = ProgramPath();
+    const std::string ownFolder = programPath.substr(0, programPath.find_last_of('\\') + 1);
+    if (!ownFolder.empty() && FileExists(ownFolder + kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
+        start.startDir = CurrentFolder();
+        start.mode = RunMode::Uninstall;
+        return start;
+    }
     const auto folder = setup::FindUninstallFolder(start.arguments, win32::ReadUninstallString);
     if (folder) SetCurrentDirectoryA(folder->c_str());  // a folder that cannot be entered is ignored
     start.startDir = CurrentFolder();

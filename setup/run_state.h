@@ -19,9 +19,11 @@ struct RunStart {
     RunMode mode = RunMode::Setup;
 };
 
-// Makes the folder of the product named on the command line current (when
-// it is registered for uninstalling) and picks the mode: the uninstaller
-// when the current folder holds uninstaller.cfg.
+// Picks the mode and the start folder: a program whose own folder holds
+// uninstaller.cfg is that installation's uninstaller; otherwise the folder of
+// the product named on the command line is made current (when it is
+// registered for uninstalling), and the run is the uninstaller when the
+// current folder holds uninstaller.cfg.
 RunStart DecideRun();
 
 struct RunFolders {

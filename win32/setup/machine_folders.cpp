@@ -36,6 +36,20 @@ setup::MachineFolders QueryMachineFolders() {
     return machine;
 }
 
+std::string LongFormOfFolder(const std::string& folder) {
+    std::string existing = folder;
+    while (!existing.empty() && existing.back() == '\\') existing.pop_back();
+    while (!existing.empty()) {
+        char buffer[MAX_PATH * 4];
+        const DWORD length = GetLongPathNameA(existing.c_str(), buffer, sizeof buffer);
+        if (length > 0 && length < sizeof buffer) return std::string(buffer, length) + folder.substr(existing.size());
+        const size_t cut = existing.find_last_of('\\');
+        if (cut == std::string::npos) break;
+        existing.erase(cut);
+    }
+    return folder;
+}
+
 std::string CreateWorkFolder(const std::string& tempFolder) {
     SYSTEMTIME now = {};
     GetLocalTime(&now);

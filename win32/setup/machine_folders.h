@@ -13,6 +13,12 @@ namespace pellmark::win32 {
 // Desktop, Start Menu, Programs and Startup folders.
 setup::MachineFolders QueryMachineFolders();
 
+// The folder as the file system names it: the longest part of the path that
+// exists, with 8.3 short names expanded to long ones (C:\WINDOW~1 ->
+// C:\windows), followed by the part that does not exist yet as typed. The
+// typed text when nothing of it exists.
+std::string LongFormOfFolder(const std::string& folder);
+
 // Creates a fresh work folder below tempFolder named after the local time
 // (another name with the same prefix when that one exists) and returns it,
 // ending with "\". Never hands out a folder it did not create. Throws

@@ -31,5 +31,21 @@ TEST(CreateWorkFolder, NeverHandsOutAFolderTwice) {
     EXPECT_THROW(CreateWorkFolder(temp / "missing\\deeper"), Exception);
 }
 
+TEST(LongFormOfFolder, ShortNamesAreExpandedAndTheMissingRestKeptAsTyped) {
+    const std::string programFiles = GetWindowsDir().substr(0, 3) + "Program Files";
+    char shortName[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameA(programFiles.c_str(), shortName, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_NE(std::string(shortName), programFiles) << "the file system gives no short name here";
+    EXPECT_EQ(LongFormOfFolder(shortName), programFiles);
+    EXPECT_EQ(LongFormOfFolder(std::string(shortName) + "\\"), programFiles + "\\");
+    EXPECT_EQ(LongFormOfFolder(std::string(shortName) + "\\New App\\Bin"), programFiles + "\\New App\\Bin");
+    // Nothing of it exists: the text as typed.
+    EXPECT_EQ(LongFormOfFolder("Q:\\NOWHE~1\\App"), "Q:\\NOWHE~1\\App");
+    // The check sees through the short name of the Program Files root.
+    EXPECT_EQ(setup::CheckDestinationFolder(LongFormOfFolder(shortName), QueryMachineFolders()),
+              setup::DestinationRefusal::ProgramFilesRoot);
+}
+
 }  // namespace
 }  // namespace pellmark::win32
