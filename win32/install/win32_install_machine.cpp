@@ -44,9 +44,26 @@ std::vector<std::string> Win32InstallMachine::CreateFolderPath(const std::string
 
 void Win32InstallMachine::CopyFileOver(const std::string& source, const std::string& dest) {
     // CopyFileTo would copy into a folder standing at dest; here dest is the file.
-    if (FolderExists(dest))
+    // A read-only file stays as it is (Wine would let the move below replace it).
+    const DWORD attributes = AttributesOf(dest);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, SystemErrorText(ERROR_ACCESS_DENIED));
-    CopyFileTo(source, dest);
+    // The copy goes to a new file beside dest and replaces it only when whole:
+    // a full disk or a broken source never costs the earlier version.
+    const std::string fresh = dest + ".pellmark-new";
+    try {
+        CopyFileTo(source, fresh);
+    } catch (const Exception& error) {
+        DeleteFileA(fresh.c_str());
+        if (dynamic_cast<const EFOpenError*>(&error)) throw;
+        throw WithContext(EFCreateError("Cannot create file " + dest), dest, error.Cause());
+    }
+    if (!MoveFileExA(fresh.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::string cause = LastErrorText();
+        DeleteFileA(fresh.c_str());
+        throw WithContext(EFCreateError("Cannot create file " + dest), dest, cause);
+    }
 }
 
 bool Win32InstallMachine::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }

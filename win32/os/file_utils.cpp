@@ -6,6 +6,7 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
+#include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
 
@@ -38,10 +39,12 @@ void CopyFileTo(const std::string& source, const std::string& destArg) {
 
     UniqueFile in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (in.get() == INVALID_HANDLE_VALUE) throw EFOpenError(Format("Cannot open file %s", source));
+    if (in.get() == INVALID_HANDLE_VALUE)
+        throw WithContext(EFOpenError(Format("Cannot open file %s", source)), source, LastErrorText());
     UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (out.get() == INVALID_HANDLE_VALUE) throw EFCreateError(Format("Cannot create file %s", dest));
+    if (out.get() == INVALID_HANDLE_VALUE)
+        throw WithContext(EFCreateError(Format("Cannot create file %s", dest)), dest, LastErrorText());
 
     auto buffer = std::make_unique<char[]>(kCopyBufferSize);
     enum { kDone, kReadFailed, kWriteFailed } state = kDone;
@@ -61,10 +64,11 @@ void CopyFileTo(const std::string& source, const std::string& destArg) {
     if (state == kDone) return;
 
     // A short copy is never left looking like a good one.
+    const std::string cause = LastErrorText();
     out.reset();
     DeleteFileA(dest.c_str());
-    if (state == kReadFailed) throw EReadError(Format("Cannot read file %s", source));
-    throw EWriteError(Format("Cannot write file %s", dest));
+    if (state == kReadFailed) throw WithContext(EReadError(Format("Cannot read file %s", source)), source, cause);
+    throw WithContext(EWriteError(Format("Cannot write file %s", dest)), dest, cause);
 }
 
 bool HasAttr(const std::string& fileName, WORD attr) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <windows.h>
 
 #include <string>
@@ -102,6 +104,27 @@ TEST(Win32InstallMachine, ExistenceAndSizeTellFilesAndFoldersApart) {
         EXPECT_EQ(machine.FolderExists(c.path), c.folder) << c.path;
         EXPECT_EQ(machine.FileSize(c.path), c.size) << c.path;
     }
+}
+
+TEST(Win32InstallMachine, ACopyThatRunsOutOfDiskKeepsTheEarlierFile) {
+    const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
+    if (!drive || !*drive || GetDriveTypeA((std::string(drive) + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
+        GTEST_SKIP() << "no small drive S: (see scripts/wine-env.sh)";
+    test::ScratchDir dir;
+    test::WriteFile(dir / "big.dat", std::string(400 * 1024, 'x'));
+    const std::string earlier = std::string(drive) + "\\earlier.dat";
+    test::WriteFile(earlier, "the earlier version");
+    Win32InstallMachine machine;
+    try {
+        machine.CopyFileOver(dir / "big.dat", earlier);
+        ADD_FAILURE() << "a 400 KiB copy fit on the 256 KiB drive";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Path(), earlier);
+        EXPECT_FALSE(error.Cause().empty()) << "the system's reason is told";
+    }
+    EXPECT_EQ(test::ReadFile(earlier), "the earlier version");
+    EXPECT_FALSE(machine.FileExists(earlier + ".pellmark-new"));
+    DeleteFileA(earlier.c_str());
 }
 
 TEST(Win32InstallMachine, CopyReplacesAFileButNeverAReadOnlyOneOrAFolder) {
