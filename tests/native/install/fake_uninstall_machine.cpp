@@ -41,6 +41,24 @@ auto WithPrefix(Table& table, const std::string& prefix) {
     return found;
 }
 
+// "." and ".." resolved as the system does before it opens a path.
+std::string Resolved(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t end; start <= path.size(); start = end + 1) {
+        end = std::min(path.find('\\', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (parts.size() > 1) parts.pop_back();
+        } else if (part != ".") {
+            parts.push_back(part);
+        }
+    }
+    std::string whole;
+    for (size_t i = 0; i < parts.size(); ++i) whole += (i ? "\\" : "") + parts[i];
+    return whole;
+}
+
 }  // namespace
 
 bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -189,7 +207,7 @@ std::vector<std::string> FakeUninstallMachine::Snapshot(const std::string& leave
     return lines;
 }
 
-bool FakeUninstallMachine::FileExists(const std::string& path) { return files_.count(path) != 0; }
+bool FakeUninstallMachine::FileExists(const std::string& path) { return files_.count(Resolved(path)) != 0; }
 
 bool FakeUninstallMachine::FolderExists(const std::string& path) {
     return folders_.count(IncludeTrailingBackslash(path)) != 0;
@@ -197,7 +215,8 @@ bool FakeUninstallMachine::FolderExists(const std::string& path) {
 
 std::optional<std::string> FakeUninstallMachine::ReadTextFile(const std::string& path) { return Content(path); }
 
-std::optional<std::string> FakeUninstallMachine::RemoveFile(const std::string& path) {
+std::optional<std::string> FakeUninstallMachine::RemoveFile(const std::string& given) {
+    const std::string path = Resolved(given);
     if (!files_.count(path)) return std::nullopt;
     if (failRemove.count(path)) return kAccessDenied;
     files_.erase(path);

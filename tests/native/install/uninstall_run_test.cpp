@@ -185,6 +185,8 @@ TEST(UninstallRun, WhatOthersPutBesideTheProductSurvives) {
         machine.AddFile(path, content);
         expected.AddFile(path, content);
     }
+    // The INI file the installation created now holds a value of someone else.
+    for (auto* m : {&machine, &expected}) m->SetIni("C:\\Windows\\acme.ini", "Mine", "Colour", "red");
 
     RecordingObserver observer({SystemFileAnswer::All});
     const UninstallResult result = RunUninstall(Request(), machine, observer);
@@ -206,6 +208,7 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
         {"C:\\Program Files\\Acme\\letter.doc", true},
         {"C:\\Program Files\\Acme\\data\\info.txt", false},
         {"C:\\Program Files\\Acme\\data\\user.doc", true},
+        {"C:\\Program Files\\Acme\\data\\setup.exe", true},  // setup's files only in the installation folder
         {"C:\\Program Files\\Acme\\keep\\nested.txt", true},  // folder not logged
         {"C:\\root.txt", true},                           // mapped into a drive root
         {"C:\\autoexec.bat", true},
@@ -218,7 +221,9 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
                                     {"C:\\Program Files\\Acme\\*.*", "C:\\Program Files\\Acme\\data\\*.*",
                                      "C:\\*.*", "C:\\Windows\\*.*", "C:\\Program Files\\*.*",
                                      "C:\\Users\\u\\Desktop\\*.*", "C:\\Program Files\\Acme\\*.doc",
-                                     "C:\\Program Files\\Acme\\keep\\?ested.txt"}}}));
+                                     "C:\\Program Files\\Acme\\keep\\?ested.txt",
+                                     // a key that leads out of its folder is not followed
+                                     "C:\\Program Files\\Acme\\..\\..\\autoexec.bat", "autoexec.bat"}}}));
     UninstallRequest request = Request();
     request.iniRegEntries.clear();
     request.fileListLines = {"Installation Directory,C:\\build\\app.exe",
@@ -333,17 +338,26 @@ TEST(UninstallRun, OlderLogRemovesValuesAndOnlyEmptiedLoggedKeys) {
     machine.SetRegistry(hklm, "Software\\Acme\\App", "Dir", "C:\\Program Files\\Acme");
     machine.SetRegistry(hkcu, "Software\\Acme\\App", "Lang", "en");
     machine.SetRegistry(hkcu, "Software\\Acme\\App", "Font", "big");  // written by the program itself
+    machine.AddKey(hkcu, "Acme");  // empty, but a first-level key
     machine.AddFile("C:\\Program Files\\Acme\\app.exe", "x");
     machine.AddFile(kLog, LogText({{"Files", {"C:\\Program Files\\Acme\\app.exe", "C:\\Windows\\acme.ini"}},
+                                   {"Folder", {kPrograms, "C:\\Windows\\System", "C:\\"}},
                                    {"Registry", {"HKEY_LOCAL_MACHINE\\Software\\Acme\\App",
-                                                 "HKEY_CURRENT_USER\\Software\\Acme\\App"}}}));
+                                                 "HKEY_CURRENT_USER\\Software\\Acme\\App", "HKEY_CURRENT_USER\\Acme"}}}));
+    UninstallRequest request = Request();
+    request.iniRegEntries.push_back("HKEY_LOCAL_MACHINE\\Software\\Other,Tool,Dir,x");  // not in the log
 
     RecordingObserver observer;
-    const UninstallResult result = RunUninstall(Request(), machine, observer);
+    const UninstallResult result = RunUninstall(request, machine, observer);
 
     EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
     EXPECT_FALSE(machine.RegistryKeyExists(hklm, "Software\\Acme\\App"));
     EXPECT_TRUE(machine.RegistryKeyExists(hklm, "Software\\Acme"));  // not logged
+    EXPECT_TRUE(machine.RegistryKeyExists(hkcu, "Acme"));
+    EXPECT_EQ(machine.ReadRegistryValue(hklm, "Software\\Other\\Tool", "Dir").text, "C:\\Other");
+    // Empty, logged, but the machine's own.
+    EXPECT_TRUE(machine.FolderExists(kPrograms));
+    EXPECT_TRUE(machine.FolderExists("C:\\Windows\\System\\"));
     EXPECT_EQ(machine.ReadRegistryValue(hkcu, "Software\\Acme\\App", "Lang").kind,
               setup::RegistryValue::Kind::ValueMissing);
     EXPECT_EQ(machine.ReadRegistryValue(hkcu, "Software\\Acme\\App", "Font").text, "big");
