@@ -254,7 +254,8 @@ bool UninstallRun::TryRemoveFolder(const std::string& folder) {
 void UninstallRun::RemoveEmptiedFolders() {
     observer_.StepStarted(2);
     for (const auto& key : log_.Keys(LogSection::Files)) {
-        for (std::string folder = FolderOf(key); !folder.empty(); folder = FolderOf(StripTrailingBackslash(folder))) {
+        const std::string first = IsPlainFullPath(key) ? FolderOf(key) : std::string();
+        for (std::string folder = first; !folder.empty(); folder = FolderOf(StripTrailingBackslash(folder))) {
             if (IsProtectedFolder(folder) || !(CreatedFolder(folder) || BelowInstallFolder(folder))) break;
             if (!TryRemoveFolder(folder)) break;
         }
