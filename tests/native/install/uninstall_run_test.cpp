@@ -339,9 +339,12 @@ TEST(UninstallRun, OlderLogRemovesValuesAndOnlyEmptiedLoggedKeys) {
     machine.SetRegistry(hkcu, "Software\\Acme\\App", "Lang", "en");
     machine.SetRegistry(hkcu, "Software\\Acme\\App", "Font", "big");  // written by the program itself
     machine.AddKey(hkcu, "Acme");  // empty, but a first-level key
+    machine.AddFolder(std::string(kPrograms) + "Acme\\Tools");
     machine.AddFile("C:\\Program Files\\Acme\\app.exe", "x");
     machine.AddFile(kLog, LogText({{"Files", {"C:\\Program Files\\Acme\\app.exe", "C:\\Windows\\acme.ini"}},
-                                   {"Folder", {kPrograms, "C:\\Windows\\System", "C:\\"}},
+                                   // a group logged outermost first still goes whole
+                                   {"Folder", {kPrograms, "C:\\Windows\\System", "C:\\", std::string(kPrograms) + "Acme",
+                                               std::string(kPrograms) + "Acme\\Tools"}},
                                    {"Registry", {"HKEY_LOCAL_MACHINE\\Software\\Acme\\App",
                                                  "HKEY_CURRENT_USER\\Software\\Acme\\App", "HKEY_CURRENT_USER\\Acme"}}}));
     UninstallRequest request = Request();
@@ -357,6 +360,7 @@ TEST(UninstallRun, OlderLogRemovesValuesAndOnlyEmptiedLoggedKeys) {
     EXPECT_EQ(machine.ReadRegistryValue(hklm, "Software\\Other\\Tool", "Dir").text, "C:\\Other");
     // Empty, logged, but the machine's own.
     EXPECT_TRUE(machine.FolderExists(kPrograms));
+    EXPECT_FALSE(machine.FolderExists(std::string(kPrograms) + "Acme"));
     EXPECT_TRUE(machine.FolderExists("C:\\Windows\\System\\"));
     EXPECT_EQ(machine.ReadRegistryValue(hkcu, "Software\\Acme\\App", "Lang").kind,
               setup::RegistryValue::Kind::ValueMissing);
