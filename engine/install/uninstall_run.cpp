@@ -1,0 +1,428 @@
+#include "engine/install/uninstall_run.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "engine/core/paths.h"
+#include "engine/install/ini_reg_entry.h"
+#include "engine/install/install_plan.h"
+#include "engine/install/uninstall_log.h"
+#include "engine/setup/config_values.h"
+#include "engine/setup/product_title.h"
+
+namespace pellmark::install {
+
+namespace {
+
+constexpr const char* kOwnFiles[] = {"setup.exe", "install.cfg", "finstall.cfg"};
+constexpr const char* kNoLog = "Unable to Find uninstall.cfg!!";
+constexpr const char* kAllRemoved = "All Files,Folders and Icons Removed";
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && setup::EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+
+// A key the uninstaller acts on names a full path ("C:\..." or "\\srv\...")
+// with no "." or ".." component, so it cannot point somewhere else than it
+// reads.
+bool IsPlainFullPath(const std::string& path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+    const bool share = path.rfind("\\\\", 0) == 0;
+    if (!drive && !share) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsRegistryKeyText(const std::string& item) { return StartsWithIgnoringCase(item, "HKEY_"); }
+bool IsFolderText(const std::string& item) { return !item.empty() && item.back() == '\\'; }
+
+// "HKEY_LOCAL_MACHINE\Software\Acme" -> the root and "Software\Acme".
+struct LoggedKey {
+    setup::RegistryRoot root;
+    std::string keyPath;
+};
+std::optional<LoggedKey> ParseLoggedKey(const std::string& text) {
+    for (const auto root : {setup::RegistryRoot::LocalMachine, setup::RegistryRoot::CurrentUser}) {
+        const std::string prefix = std::string(RegistryRootName(root)) + "\\";
+        if (StartsWithIgnoringCase(text, prefix) && text.size() > prefix.size())
+            return LoggedKey{root, StripTrailingBackslash(text.substr(prefix.size()))};
+    }
+    return std::nullopt;
+}
+
+class UninstallRun {
+public:
+    UninstallRun(const UninstallRequest& request, UninstallMachine& machine, UninstallObserver& observer)
+        : request_(request),
+          machine_(machine),
+          observer_(observer),
+          folder_(setup::NormaliseInstallFolder(request.installFolder)),
+          logPath_(folder_ + kUninstallLogName),
+          windowsFolders_(request.machineFolders.windowsDir) {}
+
+    UninstallResult Run();
+
+private:
+    void Advance(size_t steps = 1);
+    void Failed(const std::string& path, const std::string& why) { result_.notRemoved.push_back({path, why}); }
+
+    void ParseEntries();
+    bool IsProtectedFolder(const std::string& folder) const;
+    bool CreatedFolder(const std::string& folder) const;
+    bool BelowInstallFolder(const std::string& folder) const;
+    bool IsIniFile(const std::string& path) const;
+    bool IsSystemFile(const std::string& path) const;
+
+    void RemoveFiles();
+    void RemoveFileKey(const std::string& key);
+    std::vector<std::string> LegacyMaskFiles(const std::string& folder) const;
+    void RemoveLoggedFile(const std::string& path, bool listedByName);
+    bool MayDelete(const std::string& path);
+
+    void RemoveEmptiedFolders();
+    std::vector<std::string> FoldersToRemove() const;
+    void RemoveFolders();
+    // One attempt at a folder that may go once empty: true when it went.
+    bool TryRemoveFolder(const std::string& folder);
+
+    void RemoveIniRegValues();
+    void RemoveCreatedIniFiles();
+    std::vector<std::string> KeysToRemove() const;
+    void RemoveEmptyKeys();
+    void RemoveUninstallEntry();
+    void RemoveLogAndFolder();
+
+    const UninstallRequest& request_;
+    UninstallMachine& machine_;
+    UninstallObserver& observer_;
+    const std::string folder_;
+    const std::string logPath_;
+    const WindowsFolders windowsFolders_;
+
+    UninstallLog log_;
+    std::vector<IniRegEntry> entries_;  // usable [INI\Registry] entries
+    std::vector<std::string> folders_;  // step 3's folders, in the order tried
+    std::vector<std::string> keys_;     // step 4's keys, in the order tried
+    bool yesToAll_ = false;
+    std::map<std::string, FailedItem> folderFailures_;  // by upper-cased folder: the last failure
+    UninstallResult result_;
+    size_t position_ = 0, maximum_ = 0;
+};
+
+void UninstallRun::Advance(size_t steps) {
+    position_ += steps;
+    observer_.Progress(position_, maximum_);
+}
+
+void UninstallRun::ParseEntries() {
+    for (const auto& text : request_.iniRegEntries) {
+        IniRegEntry entry = ParseIniRegEntry(text, request_.machineFolders.windowsDir);
+        if (entry.kind != IniRegKind::Skipped) entries_.push_back(std::move(entry));
+    }
+}
+
+bool UninstallRun::IsProtectedFolder(const std::string& folder) const {
+    const auto same = [&](const std::string& other) { return !other.empty() && SamePath(other, folder); };
+    const auto& machine = request_.machineFolders;
+    return IsRootPath(folder) || windowsFolders_.Contains(IncludeTrailingBackslash(folder)) ||
+           same(machine.windowsDir) || std::any_of(machine.programFiles.begin(), machine.programFiles.end(), same) ||
+           std::any_of(machine.shellFolders.begin(), machine.shellFolders.end(), same);
+}
+
+bool UninstallRun::CreatedFolder(const std::string& folder) const {
+    return log_.Contains(LogSection::Created, IncludeTrailingBackslash(folder));
+}
+
+bool UninstallRun::BelowInstallFolder(const std::string& folder) const {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    return !IsProtectedFolder(folder_) && whole.size() > folder_.size() && StartsWithIgnoringCase(whole, folder_);
+}
+
+bool UninstallRun::IsIniFile(const std::string& path) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const IniRegEntry& entry) {
+        return entry.kind == IniRegKind::Ini && SamePath(entry.iniFile, path);
+    });
+}
+
+bool UninstallRun::IsSystemFile(const std::string& path) const {
+    const std::string upper = setup::UpperCaseAscii(path);
+    if (upper.find(".LNK") != std::string::npos) return false;
+    const auto& folders = windowsFolders_.Folders();
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+        return upper.find(setup::UpperCaseAscii(folder)) != std::string::npos;
+    });
+}
+
+// Step 1: every logged file, in log order.
+void UninstallRun::RemoveFiles() {
+    observer_.StepStarted(1);
+    for (const auto& key : log_.Keys(LogSection::Files)) {
+        RemoveFileKey(key);
+        Advance();
+    }
+}
+
+void UninstallRun::RemoveFileKey(const std::string& key) {
+    const std::string name = ExtractFileName(key);
+    // The log goes last, INI files with their values; a key that is no plain
+    // full path could point anywhere.
+    if (SamePath(key, logPath_) || IsIniFile(key)) return;
+    if (!IsPlainFullPath(key)) {
+        observer_.StatusText("Skipping " + name);
+        return;
+    }
+    if (!HasWildcard(key)) {
+        RemoveLoggedFile(key, true);
+        return;
+    }
+    const std::string folder = FolderOf(key);
+    if (name != "*.*" || HasWildcard(folder) || IsProtectedFolder(folder)) {
+        observer_.StatusText("Skipping " + name);
+        return;
+    }
+    for (const auto& path : LegacyMaskFiles(folder)) RemoveLoggedFile(path, false);
+}
+
+// An old log's "folder\*.*" stands for the files the product put there:
+// those finstall.cfg maps into the folder, and setup's own files in the
+// installation folder. Other files in it are not the product's.
+std::vector<std::string> UninstallRun::LegacyMaskFiles(const std::string& folder) const {
+    std::vector<std::string> files;
+    const setup::FolderContext folders(folder_, request_.machineFolders.windowsDir);
+    for (const auto& line : CheckPayloadLines(request_.fileListLines, folders, folder_))
+        if (line.usable && !ExtractFileName(line.entry.target).empty() && SamePath(FolderOf(line.entry.target), folder))
+            files.push_back(line.entry.target);
+    if (SamePath(folder, folder_))
+        for (const char* own : kOwnFiles) files.push_back(folder_ + own);
+    return files;
+}
+
+// A file already gone counts as removed; one found by a mask is only
+// mentioned when it is there.
+void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) {
+    if (SamePath(path, logPath_) || IsIniFile(path)) return;
+    if (!machine_.FileExists(path)) {
+        if (listedByName) observer_.StatusText("Deleteing " + ExtractFileName(path));
+        return;
+    }
+    if (!MayDelete(path)) {
+        observer_.StatusText("Skipping " + ExtractFileName(path));
+        result_.kept.push_back(path);
+        return;
+    }
+    observer_.StatusText("Deleteing " + ExtractFileName(path));
+    if (const auto why = machine_.RemoveFile(path)) Failed(path, *why);
+}
+
+bool UninstallRun::MayDelete(const std::string& path) {
+    if (!IsSystemFile(path) || yesToAll_) return true;
+    switch (observer_.AskSystemFile(path)) {
+        case SystemFileAnswer::Yes: return true;
+        case SystemFileAnswer::All: yesToAll_ = true; return true;
+        case SystemFileAnswer::No: break;
+    }
+    return false;
+}
+
+// One attempt; a folder that stays because it still holds something is no
+// failure (it holds what is not ours), one that is empty and will not go is.
+bool UninstallRun::TryRemoveFolder(const std::string& folder) {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (!machine_.FolderIsEmpty(whole)) return false;
+    observer_.StatusText("Removing " + folder);
+    const std::string id = setup::UpperCaseAscii(whole);
+    if (const auto why = machine_.RemoveEmptyFolder(whole)) {
+        folderFailures_[id] = {folder, *why};
+        return false;
+    }
+    folderFailures_.erase(id);
+    return true;
+}
+
+// Step 2: the folders of the logged files, and their parents up to the
+// installation folder, once emptied. Only folders the installation made
+// or that lie inside the installation folder.
+void UninstallRun::RemoveEmptiedFolders() {
+    observer_.StepStarted(2);
+    for (const auto& key : log_.Keys(LogSection::Files)) {
+        const std::string first = IsPlainFullPath(key) ? FolderOf(key) : std::string();
+        for (std::string folder = first; !folder.empty(); folder = FolderOf(StripTrailingBackslash(folder))) {
+            if (IsProtectedFolder(folder) || !(CreatedFolder(folder) || BelowInstallFolder(folder))) break;
+            if (!TryRemoveFolder(folder)) break;
+        }
+        Advance();
+    }
+}
+
+// Step 3: the logged folders in log order, then the created ones deepest
+// first, pass after pass until nothing more goes. The machine's own folders
+// stay unless the installation created them.
+std::vector<std::string> UninstallRun::FoldersToRemove() const {
+    std::vector<std::string> candidates = log_.Keys(LogSection::Folder);
+    const auto& created = log_.Keys(LogSection::Created);
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        if (IsFolderText(*it) && !IsRegistryKeyText(*it)) candidates.push_back(*it);
+    std::erase_if(candidates, [&](const std::string& folder) {
+        return !IsPlainFullPath(folder) || (IsProtectedFolder(folder) && !CreatedFolder(folder));
+    });
+    return candidates;
+}
+
+void UninstallRun::RemoveFolders() {
+    observer_.StepStarted(3);
+    std::set<std::string> gone;
+    for (bool firstPass = true, removedSome = true; removedSome; firstPass = false) {
+        removedSome = false;
+        for (const auto& folder : folders_) {
+            const std::string id = setup::UpperCaseAscii(IncludeTrailingBackslash(folder));
+            if (!gone.count(id) && TryRemoveFolder(folder)) {
+                gone.insert(id);
+                removedSome = true;
+            }
+            if (firstPass) Advance();
+        }
+    }
+}
+
+// Step 4: the values the product's entries name, where the log shows they
+// were written; then INI files and keys the installation created, once empty.
+void UninstallRun::RemoveIniRegValues() {
+    observer_.StepStarted(4);
+    for (const auto& entry : entries_) {
+        if (entry.kind == IniRegKind::Ini && log_.Contains(LogSection::Files, entry.iniFile)) {
+            if (const auto why = machine_.DeleteIniValue(entry.iniFile, entry.section, entry.name))
+                Failed(entry.iniFile + " [" + entry.section + "] " + entry.name, *why);
+        } else if (entry.kind == IniRegKind::Registry && log_.Contains(LogSection::Registry, entry.logKey)) {
+            if (const auto why = machine_.DeleteRegistryValue(entry.root, entry.keyPath, entry.name))
+                Failed(entry.logKey + " " + entry.name, *why);
+        }
+        Advance();
+    }
+    RemoveCreatedIniFiles();
+    RemoveEmptyKeys();
+}
+
+// The keys the installation created, deepest first; an older log has no
+// [Created], and its logged keys go when they are empty.
+std::vector<std::string> UninstallRun::KeysToRemove() const {
+    const auto& created = log_.Keys(LogSection::Created);
+    if (created.empty()) return log_.Keys(LogSection::Registry);
+    std::vector<std::string> keys;
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        if (IsRegistryKeyText(*it)) keys.push_back(*it);
+    return keys;
+}
+
+void UninstallRun::RemoveCreatedIniFiles() {
+    for (const auto& item : log_.Keys(LogSection::Created)) {
+        if (IsRegistryKeyText(item) || IsFolderText(item) || !IsIniFile(item) || !machine_.FileExists(item)) continue;
+        if (!machine_.IniFileIsEmpty(item)) continue;
+        observer_.StatusText("Deleteing " + ExtractFileName(item));
+        if (const auto why = machine_.RemoveFile(item)) Failed(item, *why);
+    }
+}
+
+// Never a root or a first-level key, and only a key left empty.
+void UninstallRun::RemoveEmptyKeys() {
+    for (const auto& text : keys_) {
+        const auto key = ParseLoggedKey(text);
+        if (key && key->keyPath.find('\\') != std::string::npos &&
+            machine_.RegistryKeyIsEmpty(key->root, key->keyPath)) {
+            if (const auto why = machine_.DeleteEmptyRegistryKey(key->root, key->keyPath)) Failed(text, *why);
+        }
+        Advance();
+    }
+}
+
+// The entry of Windows' list goes whole, but only when it belongs to this
+// installation: another one of the same title keeps its entry.
+void UninstallRun::RemoveUninstallEntry() {
+    const auto root = setup::RegistryRoot::LocalMachine;
+    const std::string key = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName(request_.title);
+    const setup::RegistryValue command = machine_.ReadRegistryValue(root, key, "UninstallString");
+    if (command.kind == setup::RegistryValue::Kind::String) {
+        const auto folder = setup::FolderFromUninstallString(command.text, request_.title);
+        if (folder && SamePath(*folder, folder_)) {
+            if (const auto why = machine_.DeleteRegistryKeyTree(root, key))
+                Failed(std::string(RegistryRootName(root)) + "\\" + key, *why);
+            else
+                result_.entryRemoved = true;
+        }
+    }
+    Advance();
+}
+
+// The log stays while anything it names is left, so a second run can
+// finish the job; the installation folder goes only when empty.
+void UninstallRun::RemoveLogAndFolder() {
+    for (const auto& [id, failure] : folderFailures_) result_.notRemoved.push_back(failure);
+    if (result_.notRemoved.empty() && result_.kept.empty()) {
+        if (const auto why = machine_.RemoveFile(logPath_)) Failed(logPath_, *why);
+    }
+    const bool mayGo = !IsProtectedFolder(folder_) || CreatedFolder(folder_);
+    if (mayGo && machine_.FolderIsEmpty(folder_)) {
+        observer_.StatusText("Removing " + folder_);
+        if (const auto why = machine_.RemoveEmptyFolder(folder_))
+            Failed(folder_, *why);
+        else
+            result_.folderRemoved = true;
+    }
+    Advance();
+}
+
+UninstallResult UninstallRun::Run() {
+    const auto text = machine_.ReadTextFile(logPath_);
+    if (text) log_ = UninstallLog::Parse(*text);
+    if (log_.Keys(LogSection::Files).empty()) {
+        observer_.StatusText(kNoLog);
+        return std::move(result_);
+    }
+    result_.logFound = true;
+    ParseEntries();
+    folders_ = FoldersToRemove();
+    keys_ = KeysToRemove();
+
+    // Two steps per file (the file, its folder), one per folder, entry and
+    // key, one for the uninstall entry and one for the log and the folder.
+    maximum_ = 2 * log_.Keys(LogSection::Files).size() + folders_.size() + entries_.size() + keys_.size() + 2;
+    observer_.Progress(0, maximum_);
+
+    RemoveFiles();
+    RemoveEmptiedFolders();
+    RemoveFolders();
+    RemoveIniRegValues();
+    RemoveUninstallEntry();
+    RemoveLogAndFolder();
+    return std::move(result_);
+}
+
+}  // namespace
+
+std::string SystemFileQuestion(const std::string& path) {
+    return "File Possible used by Windows.\r" + path + "\rDelete Anyway?";
+}
+
+std::string UninstallSummary(const UninstallResult& result) {
+    if (!result.logFound) return kNoLog;
+    if (result.Complete()) return kAllRemoved;
+    std::string summary = "Some items could not be removed:";
+    for (const auto& item : result.notRemoved)
+        summary += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
+    for (const auto& path : result.kept) summary += "\r\n" + path + " (kept)";
+    return summary;
+}
+
+UninstallResult RunUninstall(const UninstallRequest& request, UninstallMachine& machine, UninstallObserver& observer) {
+    return UninstallRun(request, machine, observer).Run();
+}
+
+}  // namespace pellmark::install

@@ -1,0 +1,313 @@
+#include "tests/native/install/fake_uninstall_machine.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/exception.h"
+#include "engine/core/paths.h"
+#include "engine/fs/file_system.h"
+
+namespace pellmark::install::testing {
+
+namespace {
+
+constexpr const char* kAccessDenied = "Access is denied.";
+constexpr const char* kNotEmpty = "The directory is not empty.";
+constexpr const char* kNoFile = "The system cannot find the file specified.";
+constexpr const char* kNoPath = "The system cannot find the path specified.";
+
+std::string ParentFolder(const std::string& path) {
+    const auto last = StripTrailingBackslash(path).find_last_of('\\');
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && !NoCaseLess()(text.substr(0, prefix.size()), prefix) &&
+           !NoCaseLess()(prefix, text.substr(0, prefix.size()));
+}
+
+const std::string& Name(const std::string& entry) { return entry; }
+template <class T>
+const std::string& Name(const std::pair<const std::string, T>& entry) {
+    return entry.first;
+}
+
+// Every entry of an ordered table whose name starts with the prefix.
+template <class Table>
+auto WithPrefix(Table& table, const std::string& prefix) {
+    std::vector<typename Table::iterator> found;
+    for (auto it = table.lower_bound(prefix); it != table.end() && StartsWith(Name(*it), prefix); ++it)
+        found.push_back(it);
+    return found;
+}
+
+// "." and ".." resolved as the system does before it opens a path.
+std::string Resolved(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t end; start <= path.size(); start = end + 1) {
+        end = std::min(path.find('\\', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (parts.size() > 1) parts.pop_back();
+        } else if (part != ".") {
+            parts.push_back(part);
+        }
+    }
+    std::string whole;
+    for (size_t i = 0; i < parts.size(); ++i) whole += (i ? "\\" : "") + parts[i];
+    return whole;
+}
+
+}  // namespace
+
+bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+// The install run's view of the same machine.
+class FakeUninstallMachine::InstallSide : public InstallMachine {
+public:
+    explicit InstallSide(FakeUninstallMachine& machine) : m_(machine) {}
+
+    bool FileExists(const std::string& path) override { return m_.FileExists(path); }
+    bool FolderExists(const std::string& path) override { return m_.FolderExists(path); }
+    std::optional<uint64_t> FileSize(const std::string& path) override {
+        const auto content = m_.Content(path);
+        if (!content) return std::nullopt;
+        return content->size();
+    }
+    std::vector<std::string> CreateFolderPath(const std::string& folder) override { return m_.CreateFolders(folder); }
+    void CopyFileOver(const std::string& source, const std::string& dest) override {
+        const auto content = m_.Content(source);
+        if (!content) throw OpenFailure(source, kNoFile);
+        RequireFolderOf(dest);
+        m_.files_[dest] = *content;
+    }
+    bool RemoveFile(const std::string& path) override { return m_.FileExists(path) && !m_.RemoveFile(path); }
+    std::optional<std::string> ReadTextFile(const std::string& path) override { return m_.Content(path); }
+    void WriteTextFile(const std::string& path, const std::string& text) override {
+        RequireFolderOf(path);
+        m_.files_[path] = text;
+    }
+    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
+                                            const std::string& key) override {
+        const auto found = m_.ini_.find(iniFile + "|" + section + "|" + key);
+        if (found == m_.ini_.end()) return std::nullopt;
+        return found->second;
+    }
+    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                       const std::string& value) override {
+        RequireFolderOf(iniFile);
+        m_.SetIni(iniFile, section, key, value);
+    }
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) override {
+        return m_.RegistryKeyExists(root, keyPath);
+    }
+    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) override {
+        return m_.ReadRegistryValue(root, keyPath, name);
+    }
+    std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name, const std::string& value) override {
+        auto created = m_.CreateKeys(root, keyPath);
+        m_.values_[KeyName(root, keyPath) + "|" + name] = {false, value};
+        return created;
+    }
+    std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
+                                                const std::string& name, uint32_t value) override {
+        auto created = m_.CreateKeys(root, keyPath);
+        m_.values_[KeyName(root, keyPath) + "|" + name] = {true, std::to_string(value)};
+        return created;
+    }
+    void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override {
+        RequireFolderOf(linkFile);
+        m_.files_[linkFile] = "shortcut to " + link.target;
+    }
+
+private:
+    void RequireFolderOf(const std::string& path) const {
+        if (!m_.folders_.count(ParentFolder(path))) throw CreateFailure(path, kNoPath);
+    }
+    FakeUninstallMachine& m_;
+};
+
+FakeUninstallMachine::FakeUninstallMachine() : installSide_(std::make_unique<InstallSide>(*this)) {
+    folders_.insert("C:\\");
+}
+
+FakeUninstallMachine::~FakeUninstallMachine() = default;
+
+InstallMachine& FakeUninstallMachine::Installer() { return *installSide_; }
+
+std::string FakeUninstallMachine::KeyName(setup::RegistryRoot root, const std::string& keyPath) {
+    return std::string(root == setup::RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
+           keyPath;
+}
+
+std::vector<std::string> FakeUninstallMachine::CreateFolders(const std::string& folder) {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (whole.size() < 3 || whole[1] != ':') throw WithContext(Exception("Cannot create the folder"), whole, kNoPath);
+    std::vector<std::string> created;
+    for (size_t at = whole.find('\\'); at != std::string::npos; at = whole.find('\\', at + 1)) {
+        const std::string prefix = whole.substr(0, at + 1);
+        if (folders_.insert(prefix).second) created.push_back(prefix);
+    }
+    return created;
+}
+
+std::vector<std::string> FakeUninstallMachine::CreateKeys(setup::RegistryRoot root, const std::string& keyPath) {
+    std::vector<std::string> created;
+    const std::string whole = keyPath + "\\";
+    for (size_t at = whole.find('\\'); at != std::string::npos; at = whole.find('\\', at + 1))
+        if (keys_.insert(KeyName(root, whole.substr(0, at))).second) created.push_back(whole.substr(0, at));
+    return created;
+}
+
+void FakeUninstallMachine::AddFile(const std::string& path, const std::string& content) {
+    AddFolder(ParentFolder(path));
+    files_[path] = content;
+}
+
+void FakeUninstallMachine::AddFolder(const std::string& folder) { CreateFolders(folder); }
+
+void FakeUninstallMachine::SetIni(const std::string& iniFile, const std::string& section, const std::string& key,
+                                  const std::string& value) {
+    if (!files_.count(iniFile)) AddFile(iniFile, "");
+    ini_[iniFile + "|" + section + "|" + key] = value;
+}
+
+void FakeUninstallMachine::AddKey(setup::RegistryRoot root, const std::string& keyPath) { CreateKeys(root, keyPath); }
+
+void FakeUninstallMachine::SetRegistry(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                       const std::string& value) {
+    CreateKeys(root, keyPath);
+    values_[KeyName(root, keyPath) + "|" + name] = {false, value};
+}
+
+std::optional<std::string> FakeUninstallMachine::Content(const std::string& path) const {
+    const auto found = files_.find(path);
+    if (found == files_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<std::string> FakeUninstallMachine::Snapshot(const std::string& leaveOut) const {
+    std::vector<std::string> lines;
+    const auto add = [&](const std::string& kind, const std::string& name, const std::string& content) {
+        if (leaveOut.empty() || !StartsWith(name, leaveOut)) lines.push_back(kind + " " + name + content);
+    };
+    for (const auto& [path, content] : files_) add("file", path, " = " + content);
+    for (const auto& folder : folders_) add("folder", folder, "");
+    for (const auto& [name, value] : ini_) add("ini", name, " = " + value);
+    for (const auto& key : keys_) add("key", key, "");
+    for (const auto& [name, value] : values_) add("value", name, (value.isNumber ? " # " : " = ") + value.text);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+bool FakeUninstallMachine::FileExists(const std::string& path) { return files_.count(Resolved(path)) != 0; }
+
+bool FakeUninstallMachine::FolderExists(const std::string& path) {
+    return folders_.count(IncludeTrailingBackslash(path)) != 0;
+}
+
+std::optional<std::string> FakeUninstallMachine::ReadTextFile(const std::string& path) { return Content(path); }
+
+std::optional<std::string> FakeUninstallMachine::RemoveFile(const std::string& given) {
+    const std::string path = Resolved(given);
+    if (!files_.count(path)) return std::nullopt;
+    if (failRemove.count(path)) return kAccessDenied;
+    files_.erase(path);
+    for (const auto& it : WithPrefix(ini_, path + "|")) ini_.erase(it);
+    return std::nullopt;
+}
+
+bool FakeUninstallMachine::FolderIsEmpty(const std::string& folder) {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (!folders_.count(whole)) return false;
+    const auto inside = [&](const std::string& path) { return path.size() > whole.size() && StartsWith(path, whole); };
+    return std::none_of(folders_.begin(), folders_.end(), inside) &&
+           std::none_of(files_.begin(), files_.end(), [&](const auto& file) { return inside(file.first); });
+}
+
+std::optional<std::string> FakeUninstallMachine::RemoveEmptyFolder(const std::string& folder) {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (!folders_.count(whole)) return std::nullopt;
+    if (!FolderIsEmpty(whole)) return kNotEmpty;
+    if (failRemove.count(whole) || whole.size() <= 3) return kAccessDenied;
+    folders_.erase(whole);
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeUninstallMachine::DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                                                const std::string& key) {
+    if (!files_.count(iniFile)) return std::nullopt;
+    if (failRemove.count(iniFile)) return kAccessDenied;
+    ini_.erase(iniFile + "|" + section + "|" + key);
+    return std::nullopt;
+}
+
+bool FakeUninstallMachine::IniFileIsEmpty(const std::string& iniFile) {
+    return WithPrefix(ini_, iniFile + "|").empty();
+}
+
+bool FakeUninstallMachine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) {
+    return keys_.count(KeyName(root, keyPath)) != 0;
+}
+
+setup::RegistryValue FakeUninstallMachine::ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                             const std::string& name) {
+    setup::RegistryValue result;
+    if (!RegistryKeyExists(root, keyPath)) return result;
+    const auto found = values_.find(KeyName(root, keyPath) + "|" + name);
+    if (found == values_.end()) {
+        result.kind = setup::RegistryValue::Kind::ValueMissing;
+    } else if (found->second.isNumber) {
+        result.kind = setup::RegistryValue::Kind::NotString;
+    } else {
+        result.kind = setup::RegistryValue::Kind::String;
+        result.text = found->second.text;
+    }
+    return result;
+}
+
+std::optional<std::string> FakeUninstallMachine::DeleteRegistryValue(setup::RegistryRoot root,
+                                                                     const std::string& keyPath,
+                                                                     const std::string& name) {
+    const std::string key = KeyName(root, keyPath);
+    if (!values_.count(key + "|" + name)) return std::nullopt;
+    if (failRemove.count(key)) return kAccessDenied;
+    values_.erase(key + "|" + name);
+    return std::nullopt;
+}
+
+bool FakeUninstallMachine::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) {
+    const std::string key = KeyName(root, keyPath);
+    return keys_.count(key) && WithPrefix(values_, key + "|").empty() && WithPrefix(keys_, key + "\\").empty();
+}
+
+std::optional<std::string> FakeUninstallMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root,
+                                                                        const std::string& keyPath) {
+    const std::string key = KeyName(root, keyPath);
+    if (!keys_.count(key)) return std::nullopt;
+    if (!RegistryKeyIsEmpty(root, keyPath)) return "The key is not empty.";
+    if (failRemove.count(key)) return kAccessDenied;
+    keys_.erase(key);
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeUninstallMachine::DeleteRegistryKeyTree(setup::RegistryRoot root,
+                                                                       const std::string& keyPath) {
+    const std::string key = KeyName(root, keyPath);
+    if (!keys_.count(key)) return std::nullopt;
+    if (failRemove.count(key)) return kAccessDenied;
+    for (const auto& it : WithPrefix(values_, key + "|")) values_.erase(it);
+    for (const auto& it : WithPrefix(values_, key + "\\")) values_.erase(it);
+    for (const auto& it : WithPrefix(keys_, key + "\\")) keys_.erase(it);
+    keys_.erase(key);
+    return std::nullopt;
+}
+
+}  // namespace pellmark::install::testing

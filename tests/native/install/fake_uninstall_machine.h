@@ -1,0 +1,92 @@
+// A machine in memory for the uninstall run's tests: files, folders, INI
+// values and registry keys and values in tables, names compared without
+// regard to case as Windows does, and removals that fail on demand. The
+// install run works on the same tables through Installer(), so a test can
+// install, uninstall and compare the whole machine with how it was.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/install/install_machine.h"
+#include "engine/install/uninstall_machine.h"
+
+namespace pellmark::install::testing {
+
+// ASCII letters without regard to case.
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using NoCaseSet = std::set<std::string, NoCaseLess>;
+
+class FakeUninstallMachine : public UninstallMachine {
+public:
+    // The drive C:\ exists; nothing else does.
+    FakeUninstallMachine();
+    ~FakeUninstallMachine() override;
+
+    // Setting up: a file with its content (its folders made too), a folder,
+    // an INI value (the file made too), a registry key, a string value.
+    void AddFile(const std::string& path, const std::string& content);
+    void AddFolder(const std::string& folder);
+    void SetIni(const std::string& iniFile, const std::string& section, const std::string& key,
+                const std::string& value);
+    void AddKey(setup::RegistryRoot root, const std::string& keyPath);
+    void SetRegistry(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                     const std::string& value);
+
+    std::optional<std::string> Content(const std::string& path) const;
+    // Every file (with its content), folder, INI value, key and value, one
+    // sorted line each; names starting with `leaveOut` are left out.
+    std::vector<std::string> Snapshot(const std::string& leaveOut = "") const;
+
+    // The install run's seam over the same tables.
+    InstallMachine& Installer();
+
+    // Removals that fail: a file or folder path, an INI file, or
+    // "HKEY_...\key" for its values and the key itself.
+    NoCaseSet failRemove;
+
+    bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    std::optional<std::string> RemoveFile(const std::string& path) override;
+    bool FolderIsEmpty(const std::string& folder) override;
+    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override;
+    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                              const std::string& key) override;
+    bool IniFileIsEmpty(const std::string& iniFile) override;
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) override;
+    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) override;
+    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                   const std::string& name) override;
+    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) override;
+    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
+    std::optional<std::string> DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
+
+private:
+    class InstallSide;
+    friend class InstallSide;
+
+    static std::string KeyName(setup::RegistryRoot root, const std::string& keyPath);
+    std::vector<std::string> CreateFolders(const std::string& folder);
+    std::vector<std::string> CreateKeys(setup::RegistryRoot root, const std::string& keyPath);
+
+    std::map<std::string, std::string, NoCaseLess> files_;
+    NoCaseSet folders_;                                  // each ending with "\"
+    std::map<std::string, std::string, NoCaseLess> ini_;     // "file|section|key" -> value
+    NoCaseSet keys_;                                     // "HKEY_...\path"
+    struct StoredValue {
+        bool isNumber = false;
+        std::string text;  // a number as its decimal text
+    };
+    std::map<std::string, StoredValue, NoCaseLess> values_;  // key + "|" + name
+    std::unique_ptr<InstallSide> installSide_;
+};
+
+}  // namespace pellmark::install::testing

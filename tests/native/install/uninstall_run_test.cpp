@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "engine/core/paths.h"
+#include "engine/install/install_run.h"
+#include "engine/install/uninstall_run.h"
+#include "tests/native/install/fake_uninstall_machine.h"
+
+namespace pellmark::install {
+namespace {
+
+using setup::RegistryRoot;
+using testing::FakeUninstallMachine;
+
+constexpr const char* kWindows = "C:\\Windows";
+constexpr const char* kWork = "C:\\Temp\\work\\";
+constexpr const char* kFolder = "C:\\Program Files\\Acme\\";
+constexpr const char* kTitle = "Acme App";
+constexpr const char* kUninstallList = "Software\\Microsoft\\Windows\\currentversion\\uninstall";
+constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Acme App";
+constexpr const char* kPrograms = "C:\\Users\\u\\Start Menu\\Programs\\";
+const std::string kLog = std::string(kFolder) + "uninstaller.cfg";
+const std::string kAllRemoved = "All Files,Folders and Icons Removed";
+
+// What the Uninstaller page would show; answers the system-file question
+// from a script, then No (closing the box).
+class RecordingObserver : public UninstallObserver {
+public:
+    explicit RecordingObserver(std::deque<SystemFileAnswer> script = {}) : script_(std::move(script)) {}
+    void StatusText(const std::string& text) override { statuses.push_back(text); }
+    void StepStarted(int step) override { steps.push_back(step); }
+    void Progress(size_t position, size_t maximum) override {
+        EXPECT_GE(position, lastPosition);
+        EXPECT_LE(position, maximum);
+        lastPosition = position;
+        lastMaximum = maximum;
+    }
+    SystemFileAnswer AskSystemFile(const std::string& path) override {
+        asked.push_back(path);
+        if (script_.empty()) return SystemFileAnswer::No;
+        const SystemFileAnswer answer = script_.front();
+        script_.pop_front();
+        return answer;
+    }
+    bool Shown(const std::string& status) const {
+        return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+    }
+
+    std::vector<std::string> statuses, asked;
+    std::vector<int> steps;
+    size_t lastPosition = 0, lastMaximum = 0;
+
+private:
+    std::deque<SystemFileAnswer> script_;
+};
+
+// A fresh machine: the shell and Windows folders, an INI file and keys
+// that other programs own, and the work folder with setup's files.
+void PrepareMachine(FakeUninstallMachine& machine) {
+    machine.AddFolder("C:\\Program Files");
+    machine.AddFolder("C:\\Windows\\System");
+    for (const char* shell : {"C:\\Users\\u\\Desktop", kPrograms}) machine.AddFolder(shell);
+    machine.AddKey(RegistryRoot::LocalMachine, kUninstallList);
+    machine.SetIni("C:\\Windows\\win.ini", "Desktop", "Wallpaper", "clouds.bmp");
+    machine.SetRegistry(RegistryRoot::CurrentUser, "Software\\Acme", "Theme", "dark");  // there before the install
+    machine.SetRegistry(RegistryRoot::LocalMachine, "Software\\Other\\Tool", "Dir", "C:\\Other");
+    for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"})
+        machine.AddFile(std::string(kWork) + own, std::string("own ") + own);
+    const std::string build = std::string(kWork) + "build\\";
+    machine.AddFile(build + "app.exe", "app program");
+    machine.AddFile(build + "acme.dll", "system library");
+    machine.AddFile(build + "data\\info.txt", "info");
+}
+
+const std::vector<std::string> kFileList = {
+    "Installation Directory,C:\\build\\app.exe",
+    "System,C:\\build\\acme.dll",
+    "Installation Directory\tdata\tC:\\build\\data\\info.txt",
+    "Installation Directory,logs,C:\\",
+};
+const std::vector<std::string> kIniRegEntries = {
+    "acme.ini,Options,Path,C:\\Program Files\\Acme",
+    "win.ini,Acme,Installed,1",
+    "HKEY_LOCAL_MACHINE\\Software\\Acme,App,Dir,C:\\Program Files\\Acme",
+    "hkey_current_user\\Software\\Acme,App,Lang,en",
+};
+
+// A product with files in its folder, a sub-folder and the System folder,
+// shortcuts in a nested group, on the desktop and in a new Quick Launch
+// folder, INI values in a new and an existing file and registry values.
+InstallRequest RichRequest() {
+    InstallRequest request;
+    request.installFolder = kFolder;
+    request.windowsDir = kWindows;
+    request.workDir = kWork;
+    request.title = kTitle;
+    request.shell = {"C:\\Users\\u\\Desktop\\", kPrograms, "C:\\Users\\u\\Start Menu\\", QuickLaunchFolder(kWindows)};
+    request.fileListLines = kFileList;
+    request.desktop = {setup::ParseDesktopEntry("Acme App,<InstallDir>\\app.exe,X,X,X,C:\\build\\app.exe,Acme\\Tools,")};
+    ShortcutChoice all;
+    all.startMenu = all.desktop = all.quickLaunch = true;
+    request.shortcutChoices = {all};
+    request.iniRegEntries = kIniRegEntries;
+    return request;
+}
+
+void Install(FakeUninstallMachine& machine) {
+    const InstallRequest request = RichRequest();
+    InstallObserver quiet;
+    const InstallStart start = PrepareInstallation(request, machine.Installer());
+    ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+    const InstallResult result = RunInstallation(request, start, machine.Installer(), quiet);
+    ASSERT_FALSE(result.fatalError) << *result.fatalError;
+    ASSERT_TRUE(result.failedFiles.empty());
+}
+
+UninstallRequest Request() {
+    UninstallRequest request;
+    request.installFolder = kFolder;
+    request.title = kTitle;
+    request.iniRegEntries = kIniRegEntries;
+    request.fileListLines = kFileList;
+    request.machineFolders = {kWindows,
+                              {"C:\\Program Files"},
+                              {"C:\\Users\\u\\Desktop\\", kPrograms, "C:\\Users\\u\\Start Menu\\",
+                               std::string(kPrograms) + "Startup\\", QuickLaunchFolder(kWindows)}};
+    return request;
+}
+
+// A hand-written log: "[Section]" then its keys, each "Key=".
+std::string LogText(const std::vector<std::pair<std::string, std::vector<std::string>>>& sections) {
+    std::string text;
+    for (const auto& [section, keys] : sections) {
+        text += "[" + section + "]\r\n";
+        for (const auto& key : keys) text += key + "=\r\n";
+    }
+    return text + "[Name]\r\nTitle=Acme App\r\n";
+}
+
+void RegisterEntry(FakeUninstallMachine& machine, const std::string& uninstallString) {
+    machine.SetRegistry(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString", uninstallString);
+}
+
+TEST(UninstallRun, InstalledProductGoesWholeAndTheMachineIsAsBefore) {
+    FakeUninstallMachine machine;
+    PrepareMachine(machine);
+    const auto before = machine.Snapshot(kWork);
+    Install(machine);
+    ASSERT_NE(machine.Snapshot(kWork), before);
+
+    RecordingObserver observer({SystemFileAnswer::All});
+    const UninstallResult result = RunUninstall(Request(), machine, observer);
+
+    EXPECT_TRUE(result.Complete());
+    EXPECT_TRUE(result.notRemoved.empty()) << UninstallSummary(result);
+    EXPECT_TRUE(result.entryRemoved);
+    EXPECT_TRUE(result.folderRemoved);
+    EXPECT_EQ(UninstallSummary(result), kAllRemoved);
+    EXPECT_EQ(machine.Snapshot(kWork), before);
+
+    EXPECT_EQ(observer.asked, std::vector<std::string>{"C:\\Windows\\System\\acme.dll"});
+    EXPECT_EQ(observer.steps, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_GT(observer.lastMaximum, 0u);
+    EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+    for (const char* status : {"Deleteing app.exe", "Deleteing Acme App.lnk", "Removing C:\\Program Files\\Acme\\"})
+        EXPECT_TRUE(observer.Shown(status)) << status;
+}
+
+TEST(UninstallRun, WhatOthersPutBesideTheProductSurvives) {
+    const std::vector<std::pair<std::string, std::string>> planted = {
+        {"C:\\Program Files\\Acme\\notes.txt", "mine"},
+        {"C:\\Program Files\\Acme\\data\\mine.txt", "mine too"},
+        {"C:\\Program Files\\Acme\\logs\\today.log", "log"},
+        {"C:\\notes.txt", "root notes"},
+        {"C:\\Program Files\\readme.txt", "shared"},
+        {std::string(kPrograms) + "Acme\\Tools\\Other Tool.lnk", "another product's shortcut"},
+    };
+    FakeUninstallMachine machine, expected;
+    PrepareMachine(machine);
+    PrepareMachine(expected);
+    Install(machine);
+    for (const auto& [path, content] : planted) {
+        machine.AddFile(path, content);
+        expected.AddFile(path, content);
+    }
+    // The INI file the installation created now holds a value of someone else.
+    for (auto* m : {&machine, &expected}) m->SetIni("C:\\Windows\\acme.ini", "Mine", "Colour", "red");
+
+    RecordingObserver observer({SystemFileAnswer::All});
+    const UninstallResult result = RunUninstall(Request(), machine, observer);
+
+    EXPECT_EQ(machine.Snapshot(kWork), expected.Snapshot(kWork));
+    EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+    EXPECT_FALSE(machine.FileExists(kLog));
+    EXPECT_FALSE(result.folderRemoved);
+}
+
+TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachinesFolders) {
+    FakeUninstallMachine machine;
+    PrepareMachine(machine);
+    const std::vector<std::pair<std::string, bool>> files = {  // path, survives
+        {"C:\\Program Files\\Acme\\app.exe", false},
+        {"C:\\Program Files\\Acme\\setup.exe", false},
+        {"C:\\Program Files\\Acme\\install.cfg", false},
+        {"C:\\Program Files\\Acme\\finstall.cfg", false},
+        {"C:\\Program Files\\Acme\\letter.doc", true},
+        {"C:\\Program Files\\Acme\\data\\info.txt", false},
+        {"C:\\Program Files\\Acme\\data\\user.doc", true},
+        {"C:\\Program Files\\Acme\\data\\setup.exe", true},  // setup's files only in the installation folder
+        {"C:\\Program Files\\Acme\\keep\\nested.txt", true},  // folder not logged
+        {"C:\\root.txt", true},                           // mapped into a drive root
+        {"C:\\autoexec.bat", true},
+        {"C:\\Windows\\win.dat", true},                   // mapped into the Windows folder
+        {"C:\\Program Files\\pf.txt", true},              // mapped into the Program Files root
+        {"C:\\Users\\u\\Desktop\\photo.jpg", true},
+    };
+    for (const auto& [path, survives] : files) machine.AddFile(path, "x");
+    machine.AddFile(kLog, LogText({{"Files",
+                                    {"C:\\Program Files\\Acme\\*.*", "C:\\Program Files\\Acme\\data\\*.*",
+                                     "C:\\*.*", "C:\\Windows\\*.*", "C:\\Program Files\\*.*",
+                                     "C:\\Users\\u\\Desktop\\*.*", "C:\\Program Files\\Acme\\*.doc",
+                                     "C:\\Program Files\\Acme\\keep\\?ested.txt",
+                                     // a key that leads out of its folder is not followed
+                                     "C:\\Program Files\\Acme\\..\\..\\autoexec.bat", "autoexec.bat"}}}));
+    UninstallRequest request = Request();
+    request.iniRegEntries.clear();
+    request.fileListLines = {"Installation Directory,C:\\build\\app.exe",
+                             "Installation Directory\tdata\tC:\\build\\data\\info.txt",
+                             "Installation Directory\tkeep\tC:\\build\\other.txt",
+                             "Root,C:\\build\\root.txt",
+                             "Windows,C:\\build\\win.dat",
+                             "Program Files,C:\\build\\pf.txt"};
+
+    RecordingObserver observer({SystemFileAnswer::All});
+    const UninstallResult result = RunUninstall(request, machine, observer);
+
+    for (const auto& [path, survives] : files) EXPECT_EQ(machine.FileExists(path), survives) << path;
+    EXPECT_TRUE(machine.FolderExists("C:\\Program Files\\Acme\\data\\"));
+    EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+    EXPECT_TRUE(observer.asked.empty());
+}
+
+TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
+    const std::vector<std::string> system = {"C:\\Windows\\System\\a.dll", "C:\\Windows\\b.dll",
+                                             "C:\\Windows\\Fonts\\c.fon"};
+    const std::string shortcut = "C:\\Windows\\Start Menu\\Acme.lnk";  // under Windows, but never asked about
+    struct Case {
+        const char* name;
+        std::deque<SystemFileAnswer> answers;
+        size_t askedCount;
+        std::vector<bool> kept;  // per system file
+    };
+    using A = SystemFileAnswer;
+    const std::vector<Case> cases = {
+        {"All stops asking", {A::All}, 1, {false, false, false}},
+        {"No, Yes, No", {A::No, A::Yes, A::No}, 3, {true, false, true}},
+        {"Yes then All", {A::Yes, A::All}, 2, {false, false, false}},
+        {"closing the box is No", {}, 3, {true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUninstallMachine machine;
+        PrepareMachine(machine);
+        std::vector<std::string> logged = {system[0], shortcut, system[1], system[2],
+                                           "C:\\Program Files\\Acme\\app.exe"};
+        for (const auto& path : logged) machine.AddFile(path, "x");
+        machine.AddFile(kLog, LogText({{"Files", logged}}));
+
+        RecordingObserver observer(c.answers);
+        const UninstallResult result = RunUninstall(Request(), machine, observer);
+
+        EXPECT_EQ(observer.asked, std::vector<std::string>(system.begin(), system.begin() + c.askedCount));
+        std::vector<std::string> kept;
+        std::string summary = "Some items could not be removed:";
+        for (size_t i = 0; i < system.size(); ++i) {
+            EXPECT_EQ(machine.FileExists(system[i]), c.kept[i]) << system[i];
+            if (c.kept[i]) {
+                kept.push_back(system[i]);
+                summary += "\r\n" + system[i] + " (kept)";
+                EXPECT_TRUE(observer.Shown("Skipping " + ExtractFileName(system[i])));
+            }
+        }
+        EXPECT_EQ(result.kept, kept);
+        EXPECT_FALSE(machine.FileExists(shortcut));
+        EXPECT_FALSE(machine.FileExists("C:\\Program Files\\Acme\\app.exe"));
+        // A kept file keeps the log, so another run can finish the job.
+        EXPECT_EQ(machine.FileExists(kLog), !kept.empty());
+        EXPECT_EQ(UninstallSummary(result), kept.empty() ? kAllRemoved : summary);
+    }
+}
+
+TEST(UninstallRun, SystemFileQuestionPutsThePathOnItsOwnLine) {
+    EXPECT_EQ(SystemFileQuestion("C:\\Windows\\System\\a.dll"),
+              "File Possible used by Windows.\rC:\\Windows\\System\\a.dll\rDelete Anyway?");
+}
+
+TEST(UninstallRun, WithoutALogNothingIsRemoved) {
+    const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
+        {"no log", std::nullopt},
+        {"title only", "[Name]\r\nTitle=Acme App\r\n"},
+        {"no [Files]", LogText({{"Folder", {"C:\\Program Files\\Acme\\"}},
+                                {"Registry", {"HKEY_LOCAL_MACHINE\\Software\\Other\\Tool"}},
+                                {"Created", {"C:\\Program Files\\Acme\\"}}})},
+    };
+    for (const auto& [name, log] : cases) {
+        SCOPED_TRACE(name);
+        FakeUninstallMachine machine;
+        PrepareMachine(machine);
+        machine.AddFile("C:\\Program Files\\Acme\\app.exe", "x");
+        RegisterEntry(machine, "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+        if (log) machine.AddFile(kLog, *log);
+        const auto before = machine.Snapshot();
+
+        RecordingObserver observer;
+        const UninstallResult result = RunUninstall(Request(), machine, observer);
+
+        EXPECT_EQ(machine.Snapshot(), before);
+        EXPECT_FALSE(result.logFound);
+        EXPECT_FALSE(result.Complete());
+        EXPECT_FALSE(result.entryRemoved);
+        EXPECT_FALSE(result.folderRemoved);
+        EXPECT_EQ(observer.statuses, std::vector<std::string>{"Unable to Find uninstall.cfg!!"});
+        EXPECT_EQ(UninstallSummary(result), "Unable to Find uninstall.cfg!!");
+    }
+}
+
+// An older log has no [Created]: values go, a logged key only when it is
+// left empty, and nothing the log does not name.
+TEST(UninstallRun, OlderLogRemovesValuesAndOnlyEmptiedLoggedKeys) {
+    FakeUninstallMachine machine;
+    PrepareMachine(machine);
+    const auto hklm = RegistryRoot::LocalMachine, hkcu = RegistryRoot::CurrentUser;
+    machine.SetIni("C:\\Windows\\acme.ini", "Options", "Path", "C:\\Program Files\\Acme");
+    machine.SetIni("C:\\Windows\\acme.ini", "Mine", "Colour", "red");
+    machine.SetIni("C:\\Windows\\win.ini", "Acme", "Installed", "1");
+    machine.SetRegistry(hklm, "Software\\Acme\\App", "Dir", "C:\\Program Files\\Acme");
+    machine.SetRegistry(hkcu, "Software\\Acme\\App", "Lang", "en");
+    machine.SetRegistry(hkcu, "Software\\Acme\\App", "Font", "big");  // written by the program itself
+    machine.AddKey(hkcu, "Acme");  // empty, but a first-level key
+    machine.AddFolder(std::string(kPrograms) + "Acme\\Tools");
+    machine.AddFile("C:\\Program Files\\Acme\\app.exe", "x");
+    machine.AddFile(kLog, LogText({{"Files", {"C:\\Program Files\\Acme\\app.exe", "C:\\Windows\\acme.ini"}},
+                                   // a group logged outermost first still goes whole
+                                   {"Folder", {kPrograms, "C:\\Windows\\System", "C:\\", std::string(kPrograms) + "Acme",
+                                               std::string(kPrograms) + "Acme\\Tools"}},
+                                   {"Registry", {"HKEY_LOCAL_MACHINE\\Software\\Acme\\App",
+                                                 "HKEY_CURRENT_USER\\Software\\Acme\\App", "HKEY_CURRENT_USER\\Acme"}}}));
+    UninstallRequest request = Request();
+    request.iniRegEntries.push_back("HKEY_LOCAL_MACHINE\\Software\\Other,Tool,Dir,x");  // not in the log
+
+    RecordingObserver observer;
+    const UninstallResult result = RunUninstall(request, machine, observer);
+
+    EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+    EXPECT_FALSE(machine.RegistryKeyExists(hklm, "Software\\Acme\\App"));
+    EXPECT_TRUE(machine.RegistryKeyExists(hklm, "Software\\Acme"));  // not logged
+    EXPECT_TRUE(machine.RegistryKeyExists(hkcu, "Acme"));
+    EXPECT_EQ(machine.ReadRegistryValue(hklm, "Software\\Other\\Tool", "Dir").text, "C:\\Other");
+    // Empty, logged, but the machine's own.
+    EXPECT_TRUE(machine.FolderExists(kPrograms));
+    EXPECT_FALSE(machine.FolderExists(std::string(kPrograms) + "Acme"));
+    EXPECT_TRUE(machine.FolderExists("C:\\Windows\\System\\"));
+    EXPECT_EQ(machine.ReadRegistryValue(hkcu, "Software\\Acme\\App", "Lang").kind,
+              setup::RegistryValue::Kind::ValueMissing);
+    EXPECT_EQ(machine.ReadRegistryValue(hkcu, "Software\\Acme\\App", "Font").text, "big");
+    // acme.ini is no [Created] file: it stays with what others wrote; win.ini
+    // is not in [Files], so its value was never written by this product.
+    EXPECT_EQ(machine.Installer().ReadIniValue("C:\\Windows\\acme.ini", "Mine", "Colour"), "red");
+    EXPECT_EQ(machine.Installer().ReadIniValue("C:\\Windows\\acme.ini", "Options", "Path"), std::nullopt);
+    EXPECT_EQ(machine.Installer().ReadIniValue("C:\\Windows\\win.ini", "Acme", "Installed"), "1");
+}
+
+TEST(UninstallRun, OnlyTheEntryOfThisInstallationIsRemoved) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> uninstallString;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"this folder, other case", "\"c:\\program files\\acme\\setup.exe\" Acme App", true},
+        {"another installation", "\"C:\\Other\\Acme\\setup.exe\" Acme App", false},
+        {"no entry", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUninstallMachine machine;
+        PrepareMachine(machine);
+        machine.AddFile("C:\\Program Files\\Acme\\app.exe", "x");
+        machine.AddFile(kLog, LogText({{"Files", {"C:\\Program Files\\Acme\\app.exe"}}}));
+        if (c.uninstallString) RegisterEntry(machine, *c.uninstallString);
+
+        RecordingObserver observer;
+        const UninstallResult result = RunUninstall(Request(), machine, observer);
+
+        EXPECT_EQ(result.entryRemoved, c.removed);
+        EXPECT_EQ(machine.RegistryKeyExists(RegistryRoot::LocalMachine, kUninstallKey),
+                  c.uninstallString && !c.removed);
+        EXPECT_TRUE(result.Complete());
+        EXPECT_TRUE(result.folderRemoved);
+    }
+}
+
+TEST(UninstallRun, FailedRemovalsAreListedAndTheLogStaysForASecondRun) {
+    FakeUninstallMachine machine;
+    PrepareMachine(machine);
+    Install(machine);
+    const std::string app = std::string(kFolder) + "app.exe";
+    machine.failRemove.insert(app);
+    machine.failRemove.insert("HKEY_LOCAL_MACHINE\\Software\\Acme\\App");
+
+    RecordingObserver observer({SystemFileAnswer::All});
+    const UninstallResult first = RunUninstall(Request(), machine, observer);
+
+    EXPECT_FALSE(first.Complete());
+    EXPECT_EQ(UninstallSummary(first), "Some items could not be removed:\r\n" + app +
+                                           " (Access is denied.)\r\nHKEY_LOCAL_MACHINE\\Software\\Acme\\App Dir "
+                                           "(Access is denied.)");
+    EXPECT_TRUE(machine.FileExists(kLog));
+    EXPECT_FALSE(first.folderRemoved);
+    EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+
+    machine.failRemove.clear();
+    RecordingObserver again;
+    const UninstallResult second = RunUninstall(Request(), machine, again);
+    EXPECT_TRUE(second.Complete()) << UninstallSummary(second);
+    EXPECT_FALSE(machine.FolderExists(kFolder));
+    EXPECT_FALSE(machine.RegistryKeyExists(RegistryRoot::LocalMachine, "Software\\Acme"));
+}
+
+}  // namespace
+}  // namespace pellmark::install
