@@ -82,4 +82,24 @@ std::optional<std::string> RemovalSwitchCommandLine(const std::string& copyPath,
     return "\"" + copyPath + "\" " + arguments;
 }
 
+std::string RemovalCopyFolderName(uint32_t originalProcessId, uint32_t tick) {
+    return "pellmark_uninstall_" + std::to_string(originalProcessId) + "_" + std::to_string(tick);
+}
+
+bool IsRemovalCopyPath(const std::string& programPath, const std::string& tempFolder, uint32_t originalProcessId) {
+    const size_t programSeparator = programPath.find_last_of('\\');
+    if (programSeparator == std::string::npos || programSeparator + 1 == programPath.size()) return false;
+    const std::string copyFolder = programPath.substr(0, programSeparator);
+    const size_t folderSeparator = copyFolder.find_last_of('\\');
+    if (folderSeparator == std::string::npos) return false;
+    if (!SamePath(copyFolder.substr(0, folderSeparator + 1), tempFolder)) return false;
+    const std::string name = copyFolder.substr(folderSeparator + 1);
+    const std::string prefix = RemovalCopyFolderName(originalProcessId, 0);
+    const std::string_view start = std::string_view(prefix).substr(0, prefix.size() - 1);  // up to the tick
+    if (name.size() <= start.size() || name.compare(0, start.size(), start) != 0) return false;
+    for (size_t i = start.size(); i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
 }  // namespace pellmark::install

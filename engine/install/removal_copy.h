@@ -4,7 +4,11 @@
 // process (which the copy waits for):
 //   "C:\...\Temp\pellmark_uninstall_1234_5678\setup.exe" /pellmark-remove "C:\Program Files\App\" 1234
 // The switch is checked before the arguments are read as a product title; it
-// counts only as the exact leading token, so no title is ever taken for it.
+// counts only as the exact leading token. Since Windows' list of installed
+// programs appends the title unquoted, a title could still begin with that
+// token: the request is honoured only by a program that runs from its own
+// copy folder below the Temp folder, named after the original's process id
+// (IsRemovalCopyPath), which no installed setup.exe does.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +40,14 @@ std::optional<RemovalRequest> ParseRemovalSwitch(const std::string& arguments);
 // names; such a line could not be read back) or the folder would not parse.
 std::optional<std::string> RemovalSwitchCommandLine(const std::string& copyPath, const std::string& installFolder,
                                                     uint32_t originalProcessId);
+
+// The name of the copy's private folder below the Temp folder:
+// "pellmark_uninstall_<original process id>_<tick>".
+std::string RemovalCopyFolderName(uint32_t originalProcessId, uint32_t tick);
+
+// True when programPath lies directly in a folder named as above for that
+// process id (any tick), directly below tempFolder. Paths compare as Windows
+// compares them (letters without case, one trailing "\" ignored).
+bool IsRemovalCopyPath(const std::string& programPath, const std::string& tempFolder, uint32_t originalProcessId);
 
 }  // namespace pellmark::install

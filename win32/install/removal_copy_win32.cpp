@@ -24,10 +24,9 @@ std::string TempFolder() {
 // A folder below temp that did not exist before this call, ending with "\";
 // empty when none could be made.
 std::string CreateFreshFolder(const std::string& temp) {
-    const std::string prefix = temp + "pellmark_uninstall_" + std::to_string(GetCurrentProcessId()) + "_";
     DWORD tick = GetTickCount();
     for (int attempt = 0; attempt < kFolderAttempts; ++attempt, ++tick) {
-        const std::string folder = prefix + std::to_string(tick);
+        const std::string folder = temp + install::RemovalCopyFolderName(GetCurrentProcessId(), tick);
         if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
@@ -52,6 +51,14 @@ private:
     std::string file_;
     bool kept_ = false;
 };
+
+// The long form of an existing path (Temp may be given in 8.3 names); the
+// path itself when it has none.
+std::string LongPath(const std::string& path) {
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetLongPathNameA(path.c_str(), buffer, sizeof buffer);
+    return length == 0 || length > MAX_PATH ? path : std::string(buffer, length);
+}
 
 bool StartProcess(const std::string& program, const std::string& commandLine, const std::string& currentFolder) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
@@ -88,6 +95,15 @@ std::optional<std::string> StartRemovalCopy(const std::string& programPath, cons
     if (!StartProcess(copy, *commandLine, temp)) return std::nullopt;
     pending.Keep();
     return copy;
+}
+
+bool IsRunningAsRemovalCopy(uint32_t originalProcessId) {
+    char program[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+    if (length == 0 || length > MAX_PATH) return false;
+    const std::string temp = TempFolder();
+    if (temp.empty()) return false;
+    return install::IsRemovalCopyPath(LongPath(program), IncludeTrailingBackslash(LongPath(temp)), originalProcessId);
 }
 
 bool WaitForOriginalToEnd(uint32_t processId, uint32_t timeoutMs) {

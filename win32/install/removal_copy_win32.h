@@ -19,6 +19,10 @@ namespace pellmark::win32 {
 // then neither the copy nor its folder is left behind.
 std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder);
 
+// True when this program runs from the copy folder that StartRemovalCopy
+// makes for that original process: only then is the removal switch obeyed.
+bool IsRunningAsRemovalCopy(uint32_t originalProcessId);
+
 // Waits until the process with that id has ended. True when it ended or was
 // already gone; false when it still runs after timeoutMs or cannot be waited for.
 bool WaitForOriginalToEnd(uint32_t processId, uint32_t timeoutMs);

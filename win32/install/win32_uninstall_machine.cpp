@@ -123,6 +123,8 @@ std::optional<std::string> Win32UninstallMachine::DeleteIniValue(const std::stri
                                                                  const std::string& key) {
     // Deleting from a missing file would create it.
     if (!FileExists(iniFile)) return std::nullopt;
+    // The key is never NULL here: a NULL key would delete the whole section.
+    SetLastError(ERROR_SUCCESS);
     if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, iniFile.c_str())) {
         const DWORD error = GetLastError();
         if (error != ERROR_SUCCESS) return Reason(error);

@@ -121,5 +121,30 @@ TEST(RemovalSwitch, NoCommandLineThatWouldNotReadBack) {
         EXPECT_FALSE(RemovalSwitchCommandLine(c.copyPath, c.folder, c.processId)) << c.copyPath << " " << c.folder;
 }
 
+TEST(RemovalSwitch, IsHonouredOnlyByTheOriginalsCopyInTheTempFolder) {
+    const std::string temp = "C:\\Users\\Ann\\AppData\\Local\\Temp\\";
+    EXPECT_EQ(RemovalCopyFolderName(1234, 5678), "pellmark_uninstall_1234_5678");
+    const struct {
+        std::string program;
+        uint32_t processId;
+        bool isCopy;
+    } cases[] = {
+        {temp + RemovalCopyFolderName(1234, 5678) + "\\setup.exe", 1234, true},
+        {temp + "pellmark_uninstall_1234_0\\SETUP.EXE", 1234, true},
+        {"c:\\users\\ann\\appdata\\local\\temp\\pellmark_uninstall_1234_9\\setup.exe", 1234, true},
+        {temp + RemovalCopyFolderName(1234, 5678) + "\\setup.exe", 123, false},   // another process's copy
+        {temp + RemovalCopyFolderName(123, 45678) + "\\setup.exe", 1234, false},
+        {temp + "pellmark_uninstall_1234_\\setup.exe", 1234, false},
+        {temp + "pellmark_uninstall_1234_56x\\setup.exe", 1234, false},
+        {temp + "setup.exe", 1234, false},
+        {temp + "Sub\\" + RemovalCopyFolderName(1234, 5678) + "\\setup.exe", 1234, false},
+        {temp + RemovalCopyFolderName(1234, 5678) + "\\", 1234, false},
+        {"C:\\Program Files\\My App\\setup.exe", 1234, false},  // the installed uninstaller
+        {"setup.exe", 1234, false},
+        {"", 1234, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsRemovalCopyPath(c.program, temp, c.processId), c.isCopy) << c.program;
+}
+
 }  // namespace
 }  // namespace pellmark::install

@@ -119,6 +119,7 @@ TEST(RemovalCopy, TheTempCopyRemovesTheOriginalSetupExeOnceTheOriginalEnded) {
     EXPECT_EQ(report.at("pid"), std::to_string(original.id));
     EXPECT_EQ(report.at("self"), copy);
     EXPECT_EQ(report.at("current") + "\\", TempFolder());  // not the installation folder
+    EXPECT_EQ(report.at("copy"), "yes");
     EXPECT_EQ(report.at("removed"), "yes");
     EXPECT_FALSE(test::Exists(app + "\\setup.exe"));
     EXPECT_EQ(test::ReadFile(app + "\\user.doc"), "mine");
@@ -143,6 +144,26 @@ TEST(RemovalCopy, ACopyThatCannotStartLeavesNothingInTheTempFolder) {
         EXPECT_EQ(StartRemovalCopy(c.program, c.installFolder), std::nullopt) << c.program << " " << c.installFolder;
         EXPECT_EQ(CopyFoldersOf(GetCurrentProcessId()), std::vector<std::string>{}) << c.program;
     }
+}
+
+TEST(RemovalCopy, ASetupExeOutsideItsTempCopyFolderIsNoRemovalCopy) {
+    // A product title that begins with the switch reaches the installed
+    // setup.exe (or here the test program) with a well-formed request.
+    EXPECT_FALSE(IsRunningAsRemovalCopy(GetCurrentProcessId()));
+    test::ScratchDir dir;
+    const std::string app = dir / "App";
+    test::MakeDir(app);
+    ASSERT_TRUE(CopyFileA((test::ProgramDir() + "\\uninstall_stand_in.exe").c_str(), (app + "\\setup.exe").c_str(),
+                          FALSE));
+    const Started installed =
+        Start(app + "\\setup.exe", "/pellmark-remove \"" + app + "\\\" " + std::to_string(GetCurrentProcessId()), app);
+    ASSERT_TRUE(installed.process);
+    ASSERT_EQ(WaitForSingleObject(installed.process, kPatience), WAIT_OBJECT_0);
+    CloseHandle(installed.process);
+    const std::map<std::string, std::string> report = ReadReport(app + "\\report.txt");
+    EXPECT_EQ(report.at("copy"), "no");
+    EXPECT_EQ(report.at("removed"), "not done");
+    EXPECT_TRUE(test::Exists(app + "\\setup.exe"));
 }
 
 TEST(RemovalCopy, WaitingForTheOriginalEndsWhenItEndsOrIsGone) {

@@ -1,8 +1,8 @@
 // Test program standing in for setup.exe in the removal hand-over.
 // Started with a folder (as the original in the installation folder), it
 // starts its Temp copy and writes the copy's path to "started.txt" in that
-// folder. Started with the removal switch (as the copy), it waits for the
-// original, removes the original's setup.exe and writes what it saw to
+// folder. Started with the removal switch (as the copy), it checks that it
+// runs as the original's copy, waits for the original, removes the original's setup.exe and writes what it saw to
 // "report.txt" beside itself, in one step, as its last act.
 #include <windows.h>
 
@@ -44,13 +44,14 @@ int RunAsCopy(const std::string& arguments) {
         win32::ReplaceWholeFile(report, "malformed=" + arguments + "\r\n");
         return 2;
     }
-    const bool waited = win32::WaitForOriginalToEnd(request->originalProcessId, 30000);
-    const std::optional<std::string> failure =
-        waited ? win32::Win32UninstallMachine().RemoveFile(request->installFolder + "setup.exe")
-               : std::optional<std::string>("not waited");
+    const bool copy = win32::IsRunningAsRemovalCopy(request->originalProcessId);
+    std::optional<std::string> failure = "not done";
+    if (copy && win32::WaitForOriginalToEnd(request->originalProcessId, 30000))
+        failure = win32::Win32UninstallMachine().RemoveFile(request->installFolder + "setup.exe");
     win32::ReplaceWholeFile(report, "folder=" + request->installFolder + "\r\npid=" +
                                         std::to_string(request->originalProcessId) + "\r\ncurrent=" +
-                                        CurrentFolder() + "\r\nself=" + self + "\r\nremoved=" +
+                                        CurrentFolder() + "\r\nself=" + self + "\r\ncopy=" +
+                                        (copy ? "yes" : "no") + "\r\nremoved=" +
                                         failure.value_or("yes") + "\r\n");
     return 0;
 }
