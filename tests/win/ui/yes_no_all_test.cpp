@@ -136,7 +136,7 @@ TEST(YesNoAllDialog, AnswersWithTheButtonPressedAndNoForEveryWayOfClosing) {
         {"click All", [](HWND box) { PostMessageA(GetDlgItem(box, ui::kIdAll), BM_CLICK, 0, 0); }, ui::kIdAll},
         {"Alt+Y", [](HWND) { PostToFocus(WM_SYSCHAR, 'y', 1 << 29); }, IDYES},
         {"Alt+A", [](HWND) { PostToFocus(WM_SYSCHAR, 'a', 1 << 29); }, ui::kIdAll},
-        {"Alt+N after Tab to Yes",
+        {"Alt+N with the focus on Yes",
          [](HWND box) {
              SetFocus(GetDlgItem(box, IDYES));
              PostToFocus(WM_SYSCHAR, 'n', 1 << 29);
