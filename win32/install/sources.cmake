@@ -1,8 +1,11 @@
-# The Windows side of the install run: folders, files, INI files, registry
-# keys and shell links behind the engine's InstallMachine seam.
+# The Windows side of the install and uninstall runs: folders, files, INI
+# files, registry keys and shell links behind the engine's InstallMachine and
+# UninstallMachine seams, and the Temp copy that removes setup.exe itself.
 target_sources(pellmark_win32 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/folder_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/removal_copy_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_file.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win32_install_machine.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/win32_install_machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32_uninstall_machine.cpp)

@@ -1,0 +1,105 @@
+#include "engine/install/removal_copy.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "engine/core/paths.h"
+
+namespace pellmark::install {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+size_t SkipBlanks(std::string_view text, size_t pos) {
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    return pos;
+}
+
+bool IsDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// "X:\..." or "\\server\share\...", below its root, without "." or ".."
+// components that could lead the removal somewhere else.
+bool IsRemovableFolder(const std::string& folder) {
+    const bool drivePath = folder.size() >= 3 && IsDriveLetter(folder[0]) && folder[1] == ':' && folder[2] == '\\';
+    const bool sharePath = folder.rfind("\\\\", 0) == 0 && folder.rfind("\\\\?\\", 0) != 0;
+    if (!drivePath && !sharePath) return false;
+    if (IsRootPath(folder) || FoldersBelowRoot(folder).empty()) return false;
+    for (const std::string& below : FoldersBelowRoot(folder)) {
+        const std::string name = ExtractFileName(StripTrailingBackslash(below));
+        if (name == "." || name == "..") return false;
+    }
+    return true;
+}
+
+// A decimal process id in 1 .. 0xFFFFFFFF.
+std::optional<uint32_t> ParseProcessId(std::string_view digits) {
+    if (digits.empty() || digits.size() > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value == 0 || value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+bool StartsWithRemovalSwitch(const std::string& arguments) {
+    const std::string_view token = kRemovalSwitch;
+    if (arguments.compare(0, token.size(), token) != 0) return false;
+    return arguments.size() == token.size() || IsBlank(arguments[token.size()]);
+}
+
+std::optional<RemovalRequest> ParseRemovalSwitch(const std::string& arguments) {
+    if (!StartsWithRemovalSwitch(arguments)) return std::nullopt;
+    const std::string_view text = arguments;
+    size_t pos = SkipBlanks(text, std::string_view(kRemovalSwitch).size());
+    if (pos >= text.size() || text[pos] != '"') return std::nullopt;
+    const size_t close = text.find('"', pos + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string folder(text.substr(pos + 1, close - pos - 1));
+    pos = close + 1;
+    if (pos >= text.size() || !IsBlank(text[pos])) return std::nullopt;
+    pos = SkipBlanks(text, pos);
+    size_t end = pos;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    const std::optional<uint32_t> processId = ParseProcessId(text.substr(pos, end - pos));
+    if (!processId || SkipBlanks(text, end) != text.size()) return std::nullopt;
+    if (!IsRemovableFolder(folder)) return std::nullopt;
+    return RemovalRequest{IncludeTrailingBackslash(folder), *processId};
+}
+
+std::optional<std::string> RemovalSwitchCommandLine(const std::string& copyPath, const std::string& installFolder,
+                                                    uint32_t originalProcessId) {
+    if (copyPath.empty() || copyPath.find('"') != std::string::npos) return std::nullopt;
+    const std::string arguments = std::string(kRemovalSwitch) + " \"" + IncludeTrailingBackslash(installFolder) +
+                                  "\" " + std::to_string(originalProcessId);
+    // Only a line that reads back as the same request is ever started.
+    const std::optional<RemovalRequest> readBack = ParseRemovalSwitch(arguments);
+    if (!readBack || readBack->originalProcessId != originalProcessId) return std::nullopt;
+    return "\"" + copyPath + "\" " + arguments;
+}
+
+std::string RemovalCopyFolderName(uint32_t originalProcessId, uint32_t tick) {
+    return "pellmark_uninstall_" + std::to_string(originalProcessId) + "_" + std::to_string(tick);
+}
+
+bool IsRemovalCopyPath(const std::string& programPath, const std::string& tempFolder, uint32_t originalProcessId) {
+    const size_t programSeparator = programPath.find_last_of('\\');
+    if (programSeparator == std::string::npos || programSeparator + 1 == programPath.size()) return false;
+    const std::string copyFolder = programPath.substr(0, programSeparator);
+    const size_t folderSeparator = copyFolder.find_last_of('\\');
+    if (folderSeparator == std::string::npos) return false;
+    if (!SamePath(copyFolder.substr(0, folderSeparator + 1), tempFolder)) return false;
+    const std::string name = copyFolder.substr(folderSeparator + 1);
+    const std::string prefix = RemovalCopyFolderName(originalProcessId, 0);
+    const std::string_view start = std::string_view(prefix).substr(0, prefix.size() - 1);  // up to the tick
+    if (name.size() <= start.size() || name.compare(0, start.size(), start) != 0) return false;
+    for (size_t i = start.size(); i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+}  // namespace pellmark::install

@@ -1,0 +1,150 @@
+#include "engine/install/removal_copy.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/paths.h"
+#include "engine/setup/product_title.h"
+
+namespace pellmark::install {
+namespace {
+
+TEST(RemovalSwitch, ReadsTheFolderAndTheProcessId) {
+    const struct {
+        const char* arguments;
+        const char* folder;
+        uint32_t processId;
+    } cases[] = {
+        {"/pellmark-remove \"C:\\Program Files\\My App\\\" 1234", "C:\\Program Files\\My App\\", 1234},
+        {"/pellmark-remove \"C:\\App\" 7", "C:\\App\\", 7},  // the "\" is added
+        {"/pellmark-remove\t \"D:\\A\\B\\\"\t  4294967295  ", "D:\\A\\B\\", 4294967295u},
+        {"/pellmark-remove \"\\\\srv\\share\\App\\\" 12", "\\\\srv\\share\\App\\", 12},
+        {"/pellmark-remove \"C:\\My  App (x)\\\" 99", "C:\\My  App (x)\\", 99},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RemovalRequest> request = ParseRemovalSwitch(c.arguments);
+        ASSERT_TRUE(request) << c.arguments;
+        EXPECT_EQ(request->installFolder, c.folder) << c.arguments;
+        EXPECT_EQ(request->originalProcessId, c.processId) << c.arguments;
+        EXPECT_TRUE(StartsWithRemovalSwitch(c.arguments)) << c.arguments;
+    }
+}
+
+TEST(RemovalSwitch, AnythingElseIsNoRequest) {
+    const char* cases[] = {
+        "",
+        "My App",
+        "\"/pellmark-remove \"C:\\App\\\" 1\"",       // a quoted title
+        " /pellmark-remove \"C:\\App\\\" 1",          // not the leading token
+        "/PELLMARK-REMOVE \"C:\\App\\\" 1",           // not the exact token
+        "/pellmark-removed \"C:\\App\\\" 1",
+        "/pellmark-remove",
+        "/pellmark-remove C:\\App\\ 1",               // folder not quoted
+        "/pellmark-remove \"C:\\App\\ 1",             // quote not closed
+        "/pellmark-remove \"C:\\App\\\"1",            // no blank before the id
+        "/pellmark-remove \"C:\\App\\\"",
+        "/pellmark-remove \"C:\\App\\\" 0",
+        "/pellmark-remove \"C:\\App\\\" -1",
+        "/pellmark-remove \"C:\\App\\\" 12a",
+        "/pellmark-remove \"C:\\App\\\" 4294967296",
+        "/pellmark-remove \"C:\\App\\\" 99999999999999999999",
+        "/pellmark-remove \"C:\\App\\\" 1 2",         // something after the id
+        "/pellmark-remove \"\" 1",
+        "/pellmark-remove \"C:\\\" 1",                // a drive root
+        "/pellmark-remove \"C:\" 1",
+        "/pellmark-remove \"\\\\srv\\share\\\" 1",    // a share root
+        "/pellmark-remove \"\\\\?\\C:\\App\\\" 1",
+        "/pellmark-remove \"App\\\" 1",               // relative: would resolve in the Temp folder
+        "/pellmark-remove \"\\App\\\" 1",
+        "/pellmark-remove \"C:App\\\" 1",
+        "/pellmark-remove \"C:\\App\\..\\\" 1",       // leads elsewhere
+        "/pellmark-remove \"C:\\App\\.\\\" 1",
+    };
+    for (const char* arguments : cases) EXPECT_FALSE(ParseRemovalSwitch(arguments)) << arguments;
+}
+
+TEST(RemovalSwitch, OnlyTheLeadingTokenMarksTheSwitch) {
+    // Malformed switches are still switches (never read as a title); titles
+    // that merely contain the text are not.
+    const struct {
+        const char* arguments;
+        bool isSwitch;
+    } cases[] = {
+        {"/pellmark-remove", true},
+        {"/pellmark-remove garbage", true},
+        {"/pellmark-remove\t\"C:\\App\\\" x", true},
+        {"/pellmark-removeX", false},
+        {"My /pellmark-remove App", false},
+        {"\"/pellmark-remove\"", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StartsWithRemovalSwitch(c.arguments), c.isSwitch) << c.arguments;
+}
+
+TEST(RemovalSwitch, TheCommandLineReadsBackAsTheSameRequest) {
+    const struct {
+        const char* copyPath;
+        const char* folder;
+        uint32_t processId;
+        const char* expected;
+    } cases[] = {
+        {"C:\\windows\\temp\\pellmark_uninstall_8_9\\setup.exe", "C:\\Program Files\\My App\\", 8,
+         "\"C:\\windows\\temp\\pellmark_uninstall_8_9\\setup.exe\" /pellmark-remove \"C:\\Program Files\\My App\\\" 8"},
+        {"C:\\Temp Dir\\x\\setup.exe", "D:\\App", 4294967295u,
+         "\"C:\\Temp Dir\\x\\setup.exe\" /pellmark-remove \"D:\\App\\\" 4294967295"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> line = RemovalSwitchCommandLine(c.copyPath, c.folder, c.processId);
+        ASSERT_TRUE(line) << c.folder;
+        EXPECT_EQ(*line, c.expected);
+        // The copy sees its whole command line and strips the program token.
+        const std::optional<RemovalRequest> request = ParseRemovalSwitch(setup::CommandLineArguments(*line));
+        ASSERT_TRUE(request) << *line;
+        EXPECT_EQ(request->installFolder, IncludeTrailingBackslash(c.folder));
+        EXPECT_EQ(request->originalProcessId, c.processId);
+    }
+}
+
+TEST(RemovalSwitch, NoCommandLineThatWouldNotReadBack) {
+    const struct {
+        const char* copyPath;
+        const char* folder;
+        uint32_t processId;
+    } cases[] = {
+        {"C:\\Temp\\a\"b\\setup.exe", "C:\\App\\", 1},
+        {"", "C:\\App\\", 1},
+        {"C:\\Temp\\x\\setup.exe", "C:\\Ap\"p\\", 1},
+        {"C:\\Temp\\x\\setup.exe", "C:\\", 1},
+        {"C:\\Temp\\x\\setup.exe", "App", 1},
+        {"C:\\Temp\\x\\setup.exe", "C:\\App\\", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(RemovalSwitchCommandLine(c.copyPath, c.folder, c.processId)) << c.copyPath << " " << c.folder;
+}
+
+TEST(RemovalSwitch, IsHonouredOnlyByTheOriginalsCopyInTheTempFolder) {
+    const std::string temp = "C:\\Users\\Ann\\AppData\\Local\\Temp\\";
+    EXPECT_EQ(RemovalCopyFolderName(1234, 5678), "pellmark_uninstall_1234_5678");
+    const struct {
+        std::string program;
+        uint32_t processId;
+        bool isCopy;
+    } cases[] = {
+        {temp + RemovalCopyFolderName(1234, 5678) + "\\setup.exe", 1234, true},
+        {temp + "pellmark_uninstall_1234_0\\SETUP.EXE", 1234, true},
+        {"c:\\users\\ann\\appdata\\local\\temp\\pellmark_uninstall_1234_9\\setup.exe", 1234, true},
+        {temp + RemovalCopyFolderName(1234, 5678) + "\\setup.exe", 123, false},   // another process's copy
+        {temp + RemovalCopyFolderName(123, 45678) + "\\setup.exe", 1234, false},
+        {temp + "pellmark_uninstall_1234_\\setup.exe", 1234, false},
+        {temp + "pellmark_uninstall_1234_56x\\setup.exe", 1234, false},
+        {temp + "setup.exe", 1234, false},
+        {temp + "Sub\\" + RemovalCopyFolderName(1234, 5678) + "\\setup.exe", 1234, false},
+        {temp + RemovalCopyFolderName(1234, 5678) + "\\", 1234, false},
+        {"C:\\Program Files\\My App\\setup.exe", 1234, false},  // the installed uninstaller
+        {"setup.exe", 1234, false},
+        {"", 1234, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsRemovalCopyPath(c.program, temp, c.processId), c.isCopy) << c.program;
+}
+
+}  // namespace
+}  // namespace pellmark::install

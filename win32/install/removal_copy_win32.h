@@ -1,0 +1,30 @@
+// Removing setup.exe itself: the uninstaller started from the installation
+// folder copies itself into a fresh private folder below the Temp folder and
+// starts the copy with the removal switch; the copy waits for the original to
+// end, then removes the product, setup.exe included. The copy stays in the
+// Temp folder (nothing is scheduled for a restart).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pellmark::win32 {
+
+// Copies programPath into a new folder "pellmark_uninstall_<pid>_<tick>"
+// below the Temp folder and starts the copy with
+// `/pellmark-remove "<installFolder>" <this process id>`, the Temp folder as
+// its current folder (the installation folder must not be held open). Returns
+// the copy's path once it runs; nullopt when it could not be started, and
+// then neither the copy nor its folder is left behind.
+std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder);
+
+// True when this program runs from the copy folder that StartRemovalCopy
+// makes for that original process: only then is the removal switch obeyed.
+bool IsRunningAsRemovalCopy(uint32_t originalProcessId);
+
+// Waits until the process with that id has ended. True when it ended or was
+// already gone; false when it still runs after timeoutMs or cannot be waited for.
+bool WaitForOriginalToEnd(uint32_t processId, uint32_t timeoutMs);
+
+}  // namespace pellmark::win32
