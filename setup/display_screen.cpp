@@ -17,6 +17,8 @@
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
 #include "setup/install_view.h"
+#include "setup/uninstall_view.h"
+#include "win32/install/win32_uninstall_machine.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/os/file_utils.h"
 #include "win32/os/restart.h"
@@ -161,7 +163,18 @@ UninstallerPage::UninstallerPage(ui::Page& page)
       status(page, "Status:", 8, 120, 300, 16),
       progress(page, 8, 138, 160, 17),
       remove(page, "&Start", 176, 134, 75, 25),
-      cancel(page, "&Cancel", 258, 134, 75, 25) {}
+      cancel(page, "&Cancel", 258, 134, 75, 25),
+      mark1(page, 0, 0, 16, 16),
+      mark2(page, 0, 32, 16, 16),
+      mark3(page, 0, 64, 16, 16),
+      mark4(page, 0, 96, 16, 16) {
+    for (ui::Label* step : {&start1, &start2, &start3, &start4}) step->SetFont(ui::FontSpec{"MS Shell Dlg", 11, true});
+    for (ui::Image* mark : {&mark1, &mark2, &mark3, &mark4}) {
+        mark->SetTransparent(true);
+        mark->SetBitmap(MakeCheckMarkBitmap(ui::Scale(16)));
+        mark->SetVisible(false);
+    }
+}
 
 DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
     : folders_(folders),
@@ -214,6 +227,7 @@ DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
     cancel_.onClick = [this] { form_.Close(); };
     uninstaller_.cancel.onClick = [this] { form_.Close(); };
     finished_.finished.onClick = [this] { OnFinished(); };
+    uninstaller_.remove.onClick = [this] { OnRemove(); };
     form_.onShow = [this] { OnShow(); };
     form_.onResize = [this] { Relayout(); };
     form_.onCloseQuery = [this] { return OnCloseQuery(); };
@@ -231,17 +245,7 @@ void DisplayScreen::OnShow() {
         startTimer_.Start(kStartDelayMs);
         return;
     }
-    try {
-        ReadSetupConfig(folders_.workDir);
-    } catch (const std::exception& error) {
-        // An install.cfg beside the log that cannot be used: say so and end.
-        ui::ShowMessage(error.what());
-        form_.Close();
-        return;
-    }
-    wizard_.SetVisible(true);
-    notebook_.SetPageIndex(setup::kUninstallerPage);
-    OnPageChanged();
+    PrepareUninstall();
 }
 
 bool DisplayScreen::OnCloseQuery() {
@@ -249,7 +253,8 @@ bool DisplayScreen::OnCloseQuery() {
     // one: the close waits until they have stopped (they honour it then).
     if (expanding_ || busy_) return false;
     notebook_.onPageChanged = nullptr;
-    for (ui::Button* button : {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished})
+    for (ui::Button* button :
+         {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished, &uninstaller_.remove})
         button->onClick = nullptr;
     return true;
 }
@@ -663,6 +668,69 @@ void DisplayScreen::WaitForProgram(HANDLE process) {
     while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
         if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
     }
+}
+
+void DisplayScreen::PrepareUninstall() {
+    wizard_.SetVisible(true);
+    textInfo2_.SetText("Uninstall Software!");
+    bool found = false;
+    const std::string logText = ReadWholeFile(folders_.workDir + install::kUninstallLogName, found);
+    if (found) uninstallTitle_ = install::UninstallLog::Parse(logText).Title().value_or("");
+    if (uninstallTitle_.empty()) {
+        // Nothing to go by: only "&Cancel" is offered.
+        textInfo1_.SetText("No Uninstall Information Found!!");
+        uninstaller_.remove.SetVisible(false);
+        uninstaller_.remove.SetHint("No Uninstall Info. Click here to Exit.");
+    } else {
+        try {
+            ReadSetupConfig(folders_.workDir);
+        } catch (const std::exception& error) {
+            // An install.cfg beside the log that cannot be used: say so and end.
+            ui::ShowMessage(error.what());
+            form_.Close();
+            return;
+        }
+    }
+    notebook_.SetPageIndex(setup::kUninstallerPage);
+    OnPageChanged();
+}
+
+void DisplayScreen::OnRemove() {
+    if (removalDone_) {  // the button now reads "Close"
+        form_.Close();
+        return;
+    }
+    // A second press while this runs would run the removal twice.
+    uninstaller_.remove.SetEnabled(false);
+    uninstaller_.cancel.SetEnabled(false);
+    busy_ = true;
+    install::UninstallRequest request;
+    request.installFolder = folders_.workDir;
+    request.title = uninstallTitle_;
+    request.iniRegEntries = config_.iniRegEntries;
+    request.fileListLines = installFileLines_;
+    request.machineFolders = win32::QueryMachineFolders();
+    request.machineFolders.shellFolders.push_back(install::QuickLaunchFolder(win32::GetWindowsDir()));
+    install::UninstallResult result;
+    {
+        win32::Win32UninstallMachine machine;
+        UninstallPageView view({{&uninstaller_.start1, &uninstaller_.start2, &uninstaller_.start3,
+                                 &uninstaller_.start4},
+                                {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
+                                uninstaller_.status,
+                                uninstaller_.progress});
+        result = install::RunUninstall(request, machine, view);
+        view.Finished();
+    }
+    busy_ = false;
+    removalDone_ = true;
+    const std::string summary = install::UninstallSummary(result);
+    textInfo2_.SetText(summary.substr(0, summary.find('\r')));
+    uninstaller_.remove.SetText("Close");
+    uninstaller_.remove.SetEnabled(true);
+    uninstaller_.remove.Focus();
+    if (!result.Complete()) ui::ShowMessage(summary);
+    if (form_.CloseRequested()) form_.Close();
 }
 
 }  // namespace pellmark::setupexe

@@ -87,6 +87,7 @@ struct UninstallerPage {
     ui::Label start1, start2, start3, start4, status;
     ui::ProgressBar progress;
     ui::Button remove, cancel;
+    ui::Image mark1, mark2, mark3, mark4;  // UninstallStepMark1 .. 4
 };
 
 class DisplayScreen {
@@ -124,6 +125,9 @@ private:
     void OnFinished();
     void RunFollowUpPrograms();
     void WaitForProgram(HANDLE process);
+    // Uninstalling.
+    void PrepareUninstall();
+    void OnRemove();
 
     RunFolders folders_;
     RunMode mode_;
@@ -133,6 +137,8 @@ private:
     bool expanding_ = false;
     bool busy_ = false;            // the install run or the Finished page's work is under way
     bool installComplete_ = false; // the run ended without a fatal error
+    std::string uninstallTitle_;   // the title the log names
+    bool removalDone_ = false;     // "&Start" has become "Close"
 
     ui::Form form_;
     ui::GradientPanel screen_;  // SetupScreen

@@ -18,6 +18,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace pellmark::setupexe;
     pellmark::ui::Application app;
     const RunStart start = DecideRun();
+    if (HandOverToRemovalCopy(start)) return 0;  // the copy in the Temp folder goes on
     app.SetTitle(TitleFor(start.mode));
     RunFolders folders;
     try {

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "engine/bootstrap/run_folders.h"
+#include "engine/install/removal_copy.h"
 #include "engine/setup/product_title.h"
+#include "win32/install/removal_copy_win32.h"
 #include "win32/os/deltree.h"
 #include "win32/os/routines.h"
 #include "win32/setup/machine_folders.h"
@@ -51,6 +53,19 @@ const char* TitleFor(RunMode mode) { return mode == RunMode::Uninstall ? kUninst
 RunStart DecideRun() {
     RunStart start;
     start.arguments = setup::CommandLineArguments(GetCommandLineA());
+    // The Temp copy that removes an installation: the switch is obeyed only
+    // by the copy itself, before any rule reads the arguments as a title.
+    if (install::StartsWithRemovalSwitch(start.arguments)) {
+        const auto request = install::ParseRemovalSwitch(start.arguments);
+        if (request && win32::IsRunningAsRemovalCopy(request->originalProcessId)) {
+            constexpr uint32_t kOriginalTimeoutMs = 60000;
+            win32::WaitForOriginalToEnd(request->originalProcessId, kOriginalTimeoutMs);
+            start.startDir = request->installFolder.substr(0, request->installFolder.size() - 1);
+            start.mode = RunMode::Uninstall;
+            start.removalCopy = true;
+            return start;
+        }
+    }
     // A program beside an uninstall log is that installation's uninstaller,
     // whatever the registry says of its title: two installations of one
     // title must never remove each other.
@@ -68,12 +83,19 @@ RunStart DecideRun() {
     return start;
 }
 
+bool HandOverToRemovalCopy(const RunStart& start) {
+    if (start.mode != RunMode::Uninstall || start.removalCopy) return false;
+    return win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir)).has_value();
+}
+
 RunFolders SetUpFolders(const RunStart& start) {
     RunFolders folders;
     folders.startDir = start.startDir;
     folders.programPath = ProgramPath();
     if (start.mode == RunMode::Uninstall) {
-        folders.sourceDir = WithSlash(CurrentFolder());
+        // The installation folder, never made current by the Temp copy: a
+        // folder in use as a current folder cannot be removed.
+        folders.sourceDir = WithSlash(start.startDir);
         folders.workDir = folders.segTempDir = folders.sourceDir;
         return folders;
     }

@@ -17,6 +17,7 @@ struct RunStart {
     std::string arguments;  // the command line after the program token
     std::string startDir;   // the current folder after the uninstall lookup
     RunMode mode = RunMode::Setup;
+    bool removalCopy = false;  // this is the Temp copy that removes an installation
 };
 
 // Picks the mode and the start folder: a program whose own folder holds
@@ -25,6 +26,11 @@ struct RunStart {
 // registered for uninstalling), and the run is the uninstaller when the
 // current folder holds uninstaller.cfg.
 RunStart DecideRun();
+
+// The uninstaller cannot delete its own setup.exe while it runs: it hands
+// the removal to a copy of itself in the Temp folder, which waits for this
+// process to end. True when the copy runs (this process then just ends).
+bool HandOverToRemovalCopy(const RunStart& start);
 
 struct RunFolders {
     std::string sourceDir;   // the medium (setup) or the installation folder; ends with "\"

@@ -1,5 +1,8 @@
 #include "tests/win/driver/process.h"
 
+#include <tlhelp32.h>
+
+#include <string>
 #include <vector>
 
 #include "tests/win/driver/system_error.h"
@@ -21,6 +24,14 @@ TargetProcess::TargetProcess(const std::string& commandLine, const std::string& 
     processId_ = info.dwProcessId;
 }
 
+TargetProcess::TargetProcess(DWORD processId)
+    : commandLine_("process " + std::to_string(processId)), processId_(processId) {
+    process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | PROCESS_VM_OPERATION |
+                               PROCESS_VM_READ | PROCESS_VM_WRITE,
+                           FALSE, processId);
+    if (!process_) throw DriverError("cannot open " + commandLine_ + ": " + LastErrorText());
+}
+
 TargetProcess::~TargetProcess() {
     if (Running()) Kill();
     CloseHandle(process_);
@@ -34,6 +45,21 @@ DWORD TargetProcess::WaitForExit(Milliseconds timeout) {
     DWORD code = 0;
     GetExitCodeProcess(process_, &code);
     return code;
+}
+
+DWORD WaitForChildProcess(const TargetProcess& parent, Milliseconds timeout) {
+    return WaitFor("a program started by " + parent.CommandLine(), timeout, [&]() -> DWORD {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return 0;
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        DWORD found = 0;
+        for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+            if (entry.th32ParentProcessID == parent.Id() && entry.th32ProcessID != parent.Id())
+                found = entry.th32ProcessID;
+        CloseHandle(snapshot);
+        return found;
+    });
 }
 
 void TargetProcess::Kill() {

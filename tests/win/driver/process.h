@@ -16,6 +16,9 @@ public:
     // in the driver's current folder when currentDir is empty. Throws
     // DriverError with the system's error when it cannot be started.
     TargetProcess(const std::string& commandLine, const std::string& currentDir = "");
+    // Takes hold of a process that is already running (a program the target
+    // started). Throws DriverError when it cannot be opened.
+    explicit TargetProcess(DWORD processId);
     // A target still running at the end of a scenario is terminated, so a
     // failed test never leaves a window behind for the next one.
     ~TargetProcess();
@@ -38,5 +41,10 @@ private:
     HANDLE process_ = nullptr;
     DWORD processId_ = 0;
 };
+
+// The id of a process that parent started (the first one found), waiting
+// for it to appear; throws DriverError after the timeout. The parent may
+// have ended meanwhile.
+DWORD WaitForChildProcess(const TargetProcess& parent, Milliseconds timeout = kStartTimeout);
 
 }  // namespace pellmark::e2e

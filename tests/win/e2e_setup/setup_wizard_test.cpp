@@ -279,17 +279,31 @@ TEST_F(SetupWizard, RefusedDestinationsKeepTheDestinationPage) {
 namespace pellmark::e2e {
 namespace {
 
+// Beside its log setup.exe is the uninstaller: it hands the run to a copy of
+// itself in the Temp folder (so its own file can go too) and ends at once;
+// the copy shows the window.
+struct UninstallerRun {
+    explicit UninstallerRun(const SetupMedium& folder)
+        : original("\"" + folder.Path("setup.exe") + "\"", folder.Folder()),
+          copy(WaitForChildProcess(original)),
+          form(WaitForTopLevelWindow(copy, "TDisplayScreen", SetupRun::kPageTimeout)) {}
+    TargetProcess original;
+    TargetProcess copy;
+    HWND form;
+};
+
 TEST_F(SetupWizard, BesideItsUninstallLogItIsTheUninstaller) {
     SetupMedium folder;
     test::WriteFile(folder.Path("uninstaller.cfg"), "[Name]\r\nTitle=Demo Product\r\n");
-    SetupRun run(folder);
-    EXPECT_EQ(TextOf(run.Form()), "PLM2000 - Uninstaller");
-    run.WaitForPage("Uninstaller");
-    WaitForControl(run.Target(), run.Form(), "Button", "&Start");
-    PressButton(run.Target(), run.Form(), "&Cancel");
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
-    // The installation folder is the run's folder, never removed by it; no
-    // work folder was made.
+    UninstallerRun run(folder);
+    EXPECT_EQ(run.original.WaitForExit(), 0u);
+    EXPECT_EQ(TextOf(run.form), "PLM2000 - Uninstaller");
+    WaitForPage(run.copy, run.form, "Uninstaller", SetupRun::kPageTimeout);
+    WaitForControl(run.copy, run.form, "Button", "&Start");
+    PressButton(run.copy, run.form, "&Cancel");
+    EXPECT_EQ(run.copy.WaitForExit(), 0u);
+    // Cancel removes nothing; no work folder was made.
+    EXPECT_TRUE(test::Exists(folder.Path("setup.exe")));
     EXPECT_TRUE(test::Exists(folder.Path("install.cfg")));
     EXPECT_TRUE(test::Exists(folder.Path("uninstaller.cfg")));
     ExpectNoWorkFolderLeft();
@@ -299,11 +313,11 @@ TEST_F(SetupWizard, UninstallerWithAnUnusableInstallCfgSaysSoAndEnds) {
     SetupMedium folder;
     test::WriteFile(folder.Path("uninstaller.cfg"), "[Name]\r\nTitle=Demo Product\r\n");
     test::WriteFile(folder.Path("install.cfg"), "[INI\\Registry]\r\nCount=99999999\r\n");
-    SetupRun run(folder);
-    MessageBoxInfo box = WaitForMessageBox(run.Target());
+    UninstallerRun run(folder);
+    MessageBoxInfo box = WaitForMessageBox(run.copy);
     EXPECT_NE(box.text.find("Count=99999999"), std::string::npos) << box.text;
     AnswerMessageBox(box, IDOK);
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.copy.WaitForExit(), 0u);
     EXPECT_TRUE(test::Exists(folder.Path("uninstaller.cfg")));
 }
 
