@@ -6,7 +6,8 @@
 # Wine, then run setup.exe from the medium under Wine, walk to the summary
 # page with the keyboard (setup-walk), install the product and finish, with a
 # PNG screenshot of every page; it prints the installation folder and the
-# uninstall log. The medium lands in out/demo-medium, the screenshots in
+# uninstall log, then uninstalls the product through its uninstall entry and
+# checks that the folder and the entry are gone. The medium lands in out/demo-medium, the screenshots in
 # out/screenshots. Wine shows setup.exe on the user's display when DISPLAY is
 # set and usable, else on a private Xvfb display.
 set -euo pipefail
@@ -51,7 +52,7 @@ shots="$out/screenshots"
 rm -rf "$shots" && mkdir -p "$shots"
 where="a private Xvfb display"
 if [[ -n ${DISPLAY:-} ]] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then where="display $DISPLAY"; fi
-echo "== setup.exe from the medium under Wine on $where: keyboard walk to the summary, install, finish"
+echo "== setup.exe from the medium under Wine on $where: keyboard walk to the summary, install, finish, uninstall"
 windows_path() { local p="Z:$1"; echo "${p//\//\\}"; }
 if ! PELLMARK_WINE_USER_DISPLAY=1 PELLMARK_ARTEFACTS="$shots" PELLMARK_WINE_ACCESS="$build:$out" \
   timeout 180 scripts/wine-env.sh scripts/wine-exec.sh "$build/main-win64/tests/win/driver/setup-walk.exe" \
@@ -63,4 +64,4 @@ echo "main: the screenshots of every page:"
 found=0
 for png in "$shots"/*.png; do [[ -f $png ]] && { echo "  $png"; found=$((found + 1)); }; done
 # The install page may pass too quickly to be caught; every other page is shot.
-[[ $found -ge 6 ]] || { echo "main: expected at least 6 screenshots, found $found" >&2; exit 1; }
+[[ $found -ge 8 ]] || { echo "main: expected at least 8 screenshots, found $found" >&2; exit 1; }

@@ -1,8 +1,10 @@
 // setup-walk: the main job's walk through setup.exe. Starts setup.exe on a
 // medium, walks from the welcome page to the summary with keystrokes only,
-// installs, and presses "&Finished"; saves a PNG screenshot of every page into
-// OUTPUT_DIR and prints each path and the installation folder. Exit code 0
-// when setup.exe installed without a complaint and ended cleanly.
+// installs, and presses "&Finished"; then uninstalls the product as Windows'
+// list of installed programs would (its "UninstallString"), with the
+// keyboard too. Saves a PNG screenshot of every page into OUTPUT_DIR and
+// prints each path, the installation folder and its log. Exit code 0 when
+// setup.exe installed and removed the product without a complaint.
 //
 //   setup-walk MEDIUM_DIR OUTPUT_DIR
 #include <windows.h>
@@ -66,14 +68,81 @@ std::string IncludeSlash(const std::string& folder) {
 }
 
 // What the installation recorded, for the person reading the job's output.
-void PrintFile(const std::string& path) {
+std::string PrintFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw DriverError("no uninstall log at " + path);
     std::printf("%s:\n", path.c_str());
+    std::string text;
     char buffer[4096];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) std::fwrite(buffer, 1, got, stdout);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
     std::fclose(file);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return text;
+}
+
+std::string TitleInLog(const std::string& log) {
+    const size_t at = log.find("\nTitle=");
+    if (at == std::string::npos) throw DriverError("the uninstall log names no title");
+    const size_t start = at + 7;
+    return log.substr(start, log.find_first_of("\r\n", start) - start);
+}
+
+std::string UninstallString(const std::string& title) {
+    std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + title;
+    for (size_t i = key.size() - title.size(); i < key.size(); ++i)
+        if (key[i] == '\\') key[i] = '-';
+    char value[2048] = {};
+    DWORD size = sizeof value - 1;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), "UninstallString", RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        throw DriverError("no uninstall entry for " + title);
+    return value;
+}
+
+bool UninstallEntryExists(const std::string& title) {
+    try {
+        UninstallString(title);
+        return true;
+    } catch (const DriverError&) {
+        return false;
+    }
+}
+
+// Runs the entry's command as Windows' list does; the uninstaller hands over
+// to its copy in the Temp folder, which shows the page. "&Start" (Alt+S), a
+// question about Windows' own files answered "&All", then "Close" (Enter).
+void Uninstall(const std::string& title, const std::string& installFolder, const std::string& output) {
+    const std::string command = UninstallString(title);
+    std::printf("== uninstalling with the entry's command: %s\n", command.c_str());
+    TargetProcess original(command, "C:\\");
+    TargetProcess copy(WaitForChildProcess(original));
+    if (original.WaitForExit() != 0) throw DriverError("the uninstaller did not hand over cleanly");
+    HWND form = WaitForTopLevelWindow(copy, "TDisplayScreen", kFirstPageTimeout);
+    WaitForPage(copy, form, "Uninstaller", kFirstPageTimeout);
+    std::string path = output + "\\8-uninstaller.png";
+    Screenshot::OfSettledScreen().SavePng(path);
+    std::printf("Uninstaller: %s\n", path.c_str());
+    PressAltKey(form, 'S');
+    WaitUntil("the uninstaller to finish", Milliseconds{120000}, [&] {
+        if (HasMessageBox(copy)) {
+            const MessageBoxInfo box = WaitForMessageBox(copy);
+            if (box.text.find("Delete Anyway?") == std::string::npos)
+                throw DriverError("the uninstaller complained: " + box.text);
+            AnswerMessageBox(box, 8);  // All
+        }
+        return FindVisibleChild(form, "Button", "Close") != nullptr;
+    });
+    path = output + "\\9-removed.png";
+    Screenshot::OfSettledScreen().SavePng(path);
+    std::printf("Removed: %s\n", path.c_str());
+    PressKey(form, VK_RETURN);
+    if (copy.WaitForExit() != 0) throw DriverError("the uninstaller ended with an error");
+    const DWORD attributes = GetFileAttributesA(installFolder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) throw DriverError("the installation folder is still there");
+    if (UninstallEntryExists(title)) throw DriverError("the uninstall entry is still there");
+    std::printf("uninstalled: %s and its uninstall entry are gone\n", installFolder.c_str());
     std::fflush(stdout);
 }
 
@@ -117,7 +186,8 @@ int Walk(const std::string& medium, const std::string& output) {
         return 1;
     }
     std::printf("installed into: %s\n", installFolder.c_str());
-    PrintFile(IncludeSlash(installFolder) + "uninstaller.cfg");
+    const std::string log = PrintFile(IncludeSlash(installFolder) + "uninstaller.cfg");
+    Uninstall(TitleInLog(log), installFolder, output);
     return 0;
 }
 
