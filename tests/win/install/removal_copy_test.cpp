@@ -103,7 +103,7 @@ TEST(RemovalCopy, TheTempCopyRemovesTheOriginalSetupExeOnceTheOriginalEnded) {
     DWORD exitCode = 1;
     GetExitCodeProcess(original.process, &exitCode);
     CloseHandle(original.process);
-    ASSERT_EQ(exitCode, 0u);
+    ASSERT_EQ(exitCode, 0u) << test::ReadFile(app + "\\started.txt");
 
     const std::string copy = test::ReadFile(app + "\\started.txt");
     const std::string copyFolder = copy.substr(0, copy.find_last_of('\\') + 1);

@@ -9,7 +9,10 @@
 //   setup-walk MEDIUM_DIR OUTPUT_DIR
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <cstdio>
+#include <set>
 #include <exception>
 #include <string>
 
@@ -61,6 +64,78 @@ void WatchInstallation(const TargetProcess& setup, HWND form, const std::string&
     Screenshot::OfSettledScreen().SavePng(path);
     std::printf("Finished: %s\n", path.c_str());
     std::fflush(stdout);
+}
+
+// What the product touches on the machine, as text lines: the files (with
+// sizes) of the program folders, the user's shell folders, Windows' own INI
+// files and System folder, and the registry keys under the two Software keys
+// (three levels) and the uninstall list (whole). Compared before the install
+// and after the uninstall.
+void ListFiles(const std::string& folder, bool recurse, std::set<std::string>& lines) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            lines.insert(path + "\\");
+            if (recurse) ListFiles(path, true, lines);
+        } else {
+            lines.insert(path + " " + std::to_string(found.nFileSizeLow));
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+void ListKeys(HKEY root, const std::string& name, const std::string& path, int depth, std::set<std::string>& lines) {
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    lines.insert(name + "\\" + path);
+    char child[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof child;
+        if (RegEnumKeyExA(key, i, child, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (depth > 1) ListKeys(root, name, path + "\\" + child, depth - 1, lines);
+    }
+    RegCloseKey(key);
+}
+
+std::set<std::string> MachineState() {
+    std::set<std::string> lines;
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    ListFiles(std::string(windows).substr(0, 2) + "\\Program Files", true, lines);
+    ListFiles(std::string(windows) + "\\System", true, lines);
+    std::set<std::string> windowsFiles;
+    ListFiles(windows, false, windowsFiles);
+    for (const std::string& line : windowsFiles)
+        if (line.find(".ini ") != std::string::npos) lines.insert(line);
+    char folder[MAX_PATH];
+    for (int csidl : {CSIDL_DESKTOPDIRECTORY, CSIDL_STARTMENU})
+        if (SUCCEEDED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)))
+            ListFiles(folder, true, lines);
+    ListKeys(HKEY_CURRENT_USER, "HKCU", "Software", 3, lines);
+    ListKeys(HKEY_LOCAL_MACHINE, "HKLM", "Software", 3, lines);
+    ListKeys(HKEY_LOCAL_MACHINE, "HKLM", "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 8, lines);
+    return lines;
+}
+
+// Prints what differs; true when nothing does.
+bool SameMachine(const std::set<std::string>& before, const std::set<std::string>& after) {
+    bool same = true;
+    for (const std::string& line : before)
+        if (!after.count(line)) {
+            std::printf("  gone:  %s\n", line.c_str());
+            same = false;
+        }
+    for (const std::string& line : after)
+        if (!before.count(line)) {
+            std::printf("  added: %s\n", line.c_str());
+            same = false;
+        }
+    return same;
 }
 
 std::string IncludeSlash(const std::string& folder) {
@@ -148,6 +223,7 @@ void Uninstall(const std::string& title, const std::string& installFolder, const
 
 int Walk(const std::string& medium, const std::string& output) {
     CreateDirectoryA(output.c_str(), nullptr);
+    const std::set<std::string> before = MachineState();
     TargetProcess setup("\"" + medium + "\\setup.exe\"", medium);
     HWND form = WaitForTopLevelWindow(setup, "TDisplayScreen", kFirstPageTimeout);
     WaitForPage(setup, form, "page1", kFirstPageTimeout);
@@ -188,6 +264,10 @@ int Walk(const std::string& medium, const std::string& output) {
     std::printf("installed into: %s\n", installFolder.c_str());
     const std::string log = PrintFile(IncludeSlash(installFolder) + "uninstaller.cfg");
     Uninstall(TitleInLog(log), installFolder, output);
+    std::printf("== the machine after uninstalling, against before installing "
+                "(program folders, shell folders, Windows' INI files and System folder, registry):\n");
+    if (!SameMachine(before, MachineState())) throw DriverError("the machine is not as it was before");
+    std::printf("  as before: nothing added, nothing gone\n");
     return 0;
 }
 

@@ -32,7 +32,9 @@ std::string CurrentFolder() {
 
 int RunAsOriginal(const std::string& installFolder) {
     const std::optional<std::string> copy = win32::StartRemovalCopy(OwnPath(), installFolder);
-    win32::ReplaceWholeFile(installFolder + "\\started.txt", copy.value_or(""));
+    // Without a copy, the system's last word says why (for the test's message).
+    win32::ReplaceWholeFile(installFolder + "\\started.txt",
+                            copy ? *copy : "no copy started: error " + std::to_string(GetLastError()));
     return copy ? 0 : 1;
 }
 
