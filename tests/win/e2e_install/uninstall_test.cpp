@@ -1,0 +1,248 @@
+// Uninstalling the rich product the way Windows' list of installed programs
+// does: the registered "UninstallString" run through the system's uninstaller
+// program, the Temp copy of setup.exe followed and driven like a person, and
+// the machine read back from outside.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+#include "tests/win/e2e_install/install_medium.h"
+#include "tests/win/e2e_install/machine_probe.h"
+
+namespace pellmark::e2e {
+namespace {
+
+constexpr const char* kTitle = "Acme Suite";
+constexpr const char* kFolder = "C:\\Program Files\\Acme Suite\\";
+constexpr const char* kDecoy = "C:\\Program.exe";  // what an unquoted "UninstallString" would run
+constexpr int kIdAll = 8;
+
+std::string Upper(std::string text) {
+    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::string ProcessImage(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return "";
+    char path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
+    CloseHandle(process);
+    return ok ? std::string(path, size) : "";
+}
+
+// Running processes whose program file is named exeName, by id.
+std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0) found.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The Temp copy of setup.exe that does the removal, found by its program
+// file (its starter may be gone before anyone can ask it for its children).
+DWORD WaitForRemovalCopy() {
+    return WaitFor("setup.exe running from a pellmark_uninstall_ folder", kStartTimeout, [] {
+        for (DWORD id : ProcessesNamed("setup.exe"))
+            if (Upper(ProcessImage(id)).find("\\PELLMARK_UNINSTALL_") != std::string::npos) return id;
+        return DWORD{0};
+    });
+}
+
+// The entries of a folder itself (not below it), prefixed: "<prefix>name\" -> "<dir>"
+// for folders, "<prefix>name" -> size and hash for files.
+FileTree TopLevelEntries(const std::string& folder, const std::string& prefix) {
+    FileTree tree;
+    for (const std::string& name : FolderEntries(folder, "*")) {
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) tree[prefix + name + "\\"] = "<dir>";
+        else tree[prefix + name] = FileTreeEntry(test::ReadFile(path));
+    }
+    return tree;
+}
+
+FileTree TreeBelow(const std::string& folder) {
+    FileTree tree;
+    for (const auto& [relative, entry] : ReadFileTree(folder)) tree[folder + "\\" + relative] = entry;
+    return tree;
+}
+
+// What an installation may touch: C:\ and the Windows folder themselves,
+// every file below Program Files, the users' folders (shell folders inside)
+// without the Temp folder, the Windows folder's System and Application Data
+// folders; HKLM\Software and HKCU\Software without Wine's own keys.
+struct MachineSnapshot {
+    FileTree files;
+    RegistryTree registry;
+};
+
+MachineSnapshot SnapshotMachine() {
+    const std::string windows = WindowsDir();
+    MachineSnapshot snapshot;
+    snapshot.files = TopLevelEntries("C:", "C:\\");
+    snapshot.files.merge(TopLevelEntries(windows, windows + "\\"));
+    for (const std::string& folder : {std::string("C:\\Program Files"), std::string("C:\\users"), windows + "\\System",
+                                      windows + "\\Application Data"})
+        snapshot.files.merge(TreeBelow(folder));
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string tempPrefix = Upper(temp);
+    std::erase_if(snapshot.files, [&](const auto& entry) { return Upper(entry.first).rfind(tempPrefix, 0) == 0; });
+
+    snapshot.registry = ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
+    snapshot.registry.merge(ReadRegistryTree(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
+    std::erase_if(snapshot.registry,
+                  [](const auto& entry) { return entry.first.find("\\Software\\Wine") != std::string::npos; });
+    return snapshot;
+}
+
+// Differences both ways: what went or changed, and what came.
+void ExpectSameMachine(const MachineSnapshot& expected, const MachineSnapshot& now) {
+    EXPECT_EQ(RemovedOrChanged(expected.files, now.files), std::vector<std::string>{}) << "files gone or changed";
+    EXPECT_EQ(RemovedOrChanged(now.files, expected.files), std::vector<std::string>{}) << "files added";
+    EXPECT_EQ(RemovedOrChanged(expected.registry, now.registry), std::vector<std::string>{})
+        << "registry entries gone or changed";
+    EXPECT_EQ(RemovedOrChanged(now.registry, expected.registry), std::vector<std::string>{})
+        << "registry entries added";
+}
+
+// The entry run from Windows' list: the system's uninstaller program runs the
+// entry's "UninstallString", whose setup.exe hands over to its Temp copy.
+struct UninstallRun {
+    UninstallRun()
+        : list("uninstaller.exe --remove \"" + std::string(kTitle) + "\""),
+          copy(WaitForRemovalCopy()),
+          form(WaitForTopLevelWindow(copy, "TDisplayScreen")) {
+        WaitForPage(copy, form, "Uninstaller", kDefaultTimeout);
+    }
+
+    // Presses "&Start", answers each system-file question with `answer`,
+    // and waits for "Close". Returns the text of the box listing what could
+    // not be removed ("" when none came).
+    std::string Start(int answer) {
+        PressButton(copy, form, "&Start");
+        std::string summary;
+        WaitForTarget(copy, "\"Close\"", InstallRun::kPageTimeout, [&]() -> bool {
+            if (HasMessageBox(copy)) {
+                const MessageBoxInfo box = WaitForMessageBox(copy);
+                const bool question = box.text.find("Delete Anyway?") != std::string::npos;
+                if (question) questions.push_back(box.text);
+                else summary = box.text;
+                AnswerMessageBox(box, question ? answer : IDOK);
+                return false;
+            }
+            return FindVisibleChild(form, "Button", "Close") != nullptr;
+        });
+        return summary;
+    }
+
+    DWORD Close() {
+        PressButton(copy, form, "Close");
+        return copy.WaitForExit(InstallRun::kPageTimeout);
+    }
+
+    TargetProcess list;
+    TargetProcess copy;
+    HWND form;
+    std::vector<std::string> questions;
+};
+
+class RichProductUninstall : public testing::Test {
+protected:
+    void SetUp() override {
+        windows_ = WindowsDir();
+        shell_ = CurrentShellFolders();
+        // Whatever the installation made is removed again at the end, even
+        // when the uninstallation under test fails.
+        restorer_.Path(kFolder);
+        restorer_.Path(kDecoy);
+        restorer_.Path(windows_ + "\\" + kAcmeIni);
+        restorer_.Path(windows_ + "\\system");
+        restorer_.Path(windows_ + "\\Application Data");
+        for (const std::string& folder : {shell_.desktop, shell_.programs, shell_.startMenu}) restorer_.Path(folder + "Acme");
+        for (const std::string& link : {shell_.desktop + "Acme App.lnk", shell_.startMenu + "Acme App.lnk",
+                                        shell_.startMenu + "Acme Readme.lnk"})
+            restorer_.Path(link);
+        restorer_.Key(HKEY_LOCAL_MACHINE, kAcmeKey);
+        restorer_.Key(HKEY_CURRENT_USER, kAcmeKey);
+        restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle);
+
+        witnessLog_ = scratch_ / "witness.log";
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", witnessLog_.c_str());
+        // A C:\Program.exe is what Windows would run for an unquoted
+        // "UninstallString": it writes a line to the witness log if it runs.
+        test::WriteFile(kDecoy, HelperProgram("followup_witness.exe"));
+    }
+    void TearDown() override {
+        // A copy left running would hold the files the restorer removes.
+        for (DWORD id : ProcessesNamed("setup.exe")) {
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+                TerminateProcess(process, 0xDEAD);
+                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
+                CloseHandle(process);
+            }
+        }
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", nullptr);
+    }
+
+    void Install() {
+        const Product product = RichProduct();
+        InstallMedium medium(product);
+        InstallRun run(medium);
+        WizardChoices choices;
+        choices.folderOnStartMenu = choices.folderOnDesktop = true;
+        run.WalkToInstall(choices);
+        run.WaitForFinishedPage();
+        ASSERT_EQ(run.Finish("Return to Windows "), 0u);
+        systemFile_ = windows_ + "\\System\\acmesys.dll";
+        systemFileBytes_ = product.Member("acmesys.dll").bytes;
+        ASSERT_TRUE(test::Exists(std::string(kFolder) + "uninstaller.cfg"));
+    }
+
+    bool DecoyRan() const {
+        return test::Exists(witnessLog_) && test::ReadFile(witnessLog_).find(kDecoy + 3) != std::string::npos;
+    }
+
+    static bool EntryExists() { return RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle); }
+
+    std::string windows_;
+    ShellFolders shell_;
+    MachineRestorer restorer_;
+    test::ScratchDir scratch_;
+    std::string witnessLog_;
+    std::string systemFile_, systemFileBytes_;
+};
+
+TEST_F(RichProductUninstall, LeavesTheMachineAsBeforeTheInstallation) {
+    const MachineSnapshot before = SnapshotMachine();
+    Install();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(EntryExists());
+
+    UninstallRun run;
+    EXPECT_EQ(run.Start(kIdAll), "") << "nothing is left over";
+    ASSERT_EQ(run.questions.size(), 1u) << "All answers every later question";
+    EXPECT_NE(run.questions[0].find(systemFile_), std::string::npos) << run.questions[0];
+    Screenshot::OfSettledScreen().SaveArtefact("uninstall-rich-close");
+    EXPECT_EQ(run.Close(), 0u);
+    EXPECT_EQ(run.list.WaitForExit(), 0u);
+
+    ExpectSameMachine(before, SnapshotMachine());
+    EXPECT_FALSE(test::Exists(kFolder));
+    EXPECT_FALSE(EntryExists());
+    EXPECT_EQ(ProcessesNamed("setup.exe"), std::vector<DWORD>{}) << "no uninstaller process is left";
+    EXPECT_FALSE(DecoyRan()) << test::ReadFile(witnessLog_);
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
