@@ -116,6 +116,11 @@ void ExpectSameMachine(const MachineSnapshot& expected, const MachineSnapshot& n
         << "registry entries added";
 }
 
+bool ShowsText(HWND form, const std::string& text) {
+    const std::vector<HWND> children = Descendants(form);
+    return std::ranges::any_of(children, [&](HWND child) { return IsWindowVisible(child) && TextOf(child) == text; });
+}
+
 // The entry run from Windows' list: the system's uninstaller program runs the
 // entry's "UninstallString", whose setup.exe hands over to its Temp copy.
 struct UninstallRun {
@@ -143,6 +148,13 @@ struct UninstallRun {
             }
             return FindVisibleChild(form, "Button", "Close") != nullptr;
         });
+        // "Close" comes before the box that lists what is left: unless the
+        // form says everything went, that box is on its way.
+        if (summary.empty() && !ShowsText(form, "All Files,Folders and Icons Removed")) {
+            const MessageBoxInfo box = WaitForMessageBox(copy);
+            summary = box.text;
+            AnswerMessageBox(box, IDOK);
+        }
         return summary;
     }
 
@@ -242,6 +254,18 @@ TEST_F(RichProductUninstall, LeavesTheMachineAsBeforeTheInstallation) {
     EXPECT_FALSE(EntryExists());
     EXPECT_EQ(ProcessesNamed("setup.exe"), std::vector<DWORD>{}) << "no uninstaller process is left";
     EXPECT_FALSE(DecoyRan()) << test::ReadFile(witnessLog_);
+}
+
+TEST_F(RichProductUninstall, CancelRemovesNothing) {
+    Install();
+    if (HasFatalFailure()) return;
+    const MachineSnapshot installed = SnapshotMachine();
+
+    UninstallRun run;
+    PressButton(run.copy, run.form, "&Cancel");
+    EXPECT_EQ(run.copy.WaitForExit(), 0u);
+    EXPECT_EQ(run.list.WaitForExit(), 0u);
+    ExpectSameMachine(installed, SnapshotMachine());
 }
 
 }  // namespace
