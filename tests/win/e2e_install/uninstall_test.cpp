@@ -8,6 +8,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <set>
 
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
@@ -104,6 +105,14 @@ MachineSnapshot SnapshotMachine() {
     std::erase_if(snapshot.registry,
                   [](const auto& entry) { return entry.first.find("\\Software\\Wine") != std::string::npos; });
     return snapshot;
+}
+
+// Paths in now that were not in before, upper-cased.
+std::set<std::string> AddedPaths(const FileTree& before, const FileTree& now) {
+    std::set<std::string> added;
+    for (const auto& [path, entry] : now)
+        if (!before.count(path)) added.insert(Upper(path));
+    return added;
 }
 
 // Differences both ways: what went or changed, and what came.
@@ -266,6 +275,29 @@ TEST_F(RichProductUninstall, CancelRemovesNothing) {
     EXPECT_EQ(run.copy.WaitForExit(), 0u);
     EXPECT_EQ(run.list.WaitForExit(), 0u);
     ExpectSameMachine(installed, SnapshotMachine());
+}
+
+TEST_F(RichProductUninstall, NoKeepsTheSystemFileAndSaysSo) {
+    const MachineSnapshot before = SnapshotMachine();
+    Install();
+    if (HasFatalFailure()) return;
+
+    UninstallRun run;
+    const std::string summary = run.Start(IDNO);
+    EXPECT_EQ(run.questions.size(), 1u);
+    EXPECT_NE(summary.find(systemFile_), std::string::npos) << summary;
+    EXPECT_EQ(run.Close(), 0u);
+
+    // The file kept, with the folder holding it; the log stays while
+    // something it names is left, so the installation folder does too.
+    EXPECT_EQ(test::ReadFile(systemFile_), systemFileBytes_);
+    const MachineSnapshot now = SnapshotMachine();
+    const std::set<std::string> kept = {Upper(kFolder), Upper(kFolder + std::string("uninstaller.cfg")),
+                                        Upper(windows_ + "\\System\\"), Upper(systemFile_)};
+    EXPECT_EQ(AddedPaths(before.files, now.files), kept);
+    EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(before.registry, now.registry), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
 }
 
 }  // namespace
