@@ -300,5 +300,32 @@ TEST_F(RichProductUninstall, NoKeepsTheSystemFileAndSaysSo) {
     EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
 }
 
+TEST_F(RichProductUninstall, FilesThatAreNotOursSurviveWithTheirFolders) {
+    const MachineSnapshot before = SnapshotMachine();
+    Install();
+    if (HasFatalFailure()) return;
+    const std::string otherShortcut = shell_.programs + "Acme\\Other Product.lnk";
+    const std::vector<std::string> userFiles = {std::string(kFolder) + "notes.txt", std::string(kFolder) + "docs\\mine.txt",
+                                                "C:\\mine.txt", "C:\\Program Files\\mine.txt", otherShortcut};
+    for (const std::string& file : userFiles) {
+        restorer_.Path(file);
+        test::WriteFile(file, "kept: " + file);
+    }
+
+    UninstallRun run;
+    EXPECT_EQ(run.Start(kIdAll), "") << "folders holding other files are no failure";
+    EXPECT_EQ(run.Close(), 0u);
+
+    for (const std::string& file : userFiles) EXPECT_EQ(test::ReadFile(file), "kept: " + file);
+    std::set<std::string> expected = {Upper(kFolder), Upper(kFolder + std::string("docs\\")),
+                                      Upper(shell_.programs + "Acme\\")};
+    for (const std::string& file : userFiles) expected.insert(Upper(file));
+    const MachineSnapshot now = SnapshotMachine();
+    EXPECT_EQ(AddedPaths(before.files, now.files), expected);
+    EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
+    EXPECT_FALSE(EntryExists());
+}
+
 }  // namespace
 }  // namespace pellmark::e2e
