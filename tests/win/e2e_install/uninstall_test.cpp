@@ -327,5 +327,19 @@ TEST_F(RichProductUninstall, FilesThatAreNotOursSurviveWithTheirFolders) {
     EXPECT_FALSE(EntryExists());
 }
 
+TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
+    Install();
+    if (HasFatalFailure()) return;
+    test::WriteFile(std::string(kFolder) + "uninstaller.cfg", std::string("[Name]\r\nTitle=") + kTitle + "\r\n");
+    const MachineSnapshot installed = SnapshotMachine();
+
+    UninstallRun run;
+    EXPECT_EQ(run.Start(kIdAll), "Unable to Find uninstall.cfg!!");
+    EXPECT_EQ(run.questions, std::vector<std::string>{});
+    EXPECT_EQ(run.Close(), 0u);
+    ExpectSameMachine(installed, SnapshotMachine());
+    EXPECT_TRUE(EntryExists());
+}
+
 }  // namespace
 }  // namespace pellmark::e2e
