@@ -81,7 +81,9 @@ FileTree TreeBelow(const std::string& folder) {
 // What an installation may touch: C:\ and the Windows folder themselves,
 // every file below Program Files, the users' folders (shell folders inside)
 // without the Temp folder, the Windows folder's System and Application Data
-// folders; HKLM\Software and HKCU\Software without Wine's own keys.
+// folders; HKLM\Software and HKCU\Software without the keys Wine keeps itself.
+constexpr const char* kWineOwnKeys[] = {"\\Software\\Wine", "\\CurrentVersion\\NetworkCards"};
+
 struct MachineSnapshot {
     FileTree files;
     RegistryTree registry;
@@ -102,8 +104,10 @@ MachineSnapshot SnapshotMachine() {
 
     snapshot.registry = ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
     snapshot.registry.merge(ReadRegistryTree(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
-    std::erase_if(snapshot.registry,
-                  [](const auto& entry) { return entry.first.find("\\Software\\Wine") != std::string::npos; });
+    // Keys Wine keeps up to date itself, at moments of its own choosing.
+    std::erase_if(snapshot.registry, [](const auto& entry) {
+        return std::ranges::any_of(kWineOwnKeys, [&](const char* key) { return entry.first.find(key) != std::string::npos; });
+    });
     return snapshot;
 }
 
@@ -327,18 +331,41 @@ TEST_F(RichProductUninstall, FilesThatAreNotOursSurviveWithTheirFolders) {
     EXPECT_FALSE(EntryExists());
 }
 
+// A log that names nothing to remove leaves the installation alone: an
+// empty one offers only "&Cancel", one with a title but no files says so
+// after "&Start".
 TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
+    const struct {
+        const char* name;
+        std::string log;
+        const char* says;  // in a box after "&Start", or on the form when "&Start" is not offered
+        bool startOffered;
+    } cases[] = {
+        {"title only", std::string("[Name]\r\nTitle=") + kTitle + "\r\n", "Unable to Find uninstall.cfg!!", true},
+        {"empty", "", "No Uninstall Information Found!!", false},
+    };
     Install();
     if (HasFatalFailure()) return;
-    test::WriteFile(std::string(kFolder) + "uninstaller.cfg", std::string("[Name]\r\nTitle=") + kTitle + "\r\n");
-    const MachineSnapshot installed = SnapshotMachine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(std::string(kFolder) + "uninstaller.cfg", c.log);
+        const MachineSnapshot installed = SnapshotMachine();
 
-    UninstallRun run;
-    EXPECT_EQ(run.Start(kIdAll), "Unable to Find uninstall.cfg!!");
-    EXPECT_EQ(run.questions, std::vector<std::string>{});
-    EXPECT_EQ(run.Close(), 0u);
-    ExpectSameMachine(installed, SnapshotMachine());
-    EXPECT_TRUE(EntryExists());
+        UninstallRun run;
+        if (c.startOffered) {
+            EXPECT_EQ(run.Start(kIdAll), c.says);
+            EXPECT_EQ(run.questions, std::vector<std::string>{});
+            EXPECT_EQ(run.Close(), 0u);
+        } else {
+            WaitUntil("the form to say why", kDefaultTimeout, [&] { return ShowsText(run.form, c.says); });
+            EXPECT_EQ(FindVisibleChild(run.form, "Button", "&Start"), nullptr);
+            PressButton(run.copy, run.form, "&Cancel");
+            EXPECT_EQ(run.copy.WaitForExit(), 0u);
+        }
+        EXPECT_EQ(run.list.WaitForExit(), 0u);
+        ExpectSameMachine(installed, SnapshotMachine());
+        EXPECT_TRUE(EntryExists());
+    }
 }
 
 }  // namespace
