@@ -304,8 +304,15 @@ TEST_F(RichProductUninstall, NoKeepsTheSystemFileAndSaysSo) {
     EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
 }
 
-TEST_F(RichProductUninstall, FilesThatAreNotOursSurviveWithTheirFolders) {
-    const MachineSnapshot before = SnapshotMachine();
+TEST_F(RichProductUninstall, WhatIsNotOursSurvives) {
+    // Values beside the ones the product writes, in its INI file and keys.
+    const std::string ini = windows_ + "\\" + kAcmeIni;
+    test::WriteFile(ini, "[Other]\r\nKeep=yes\r\n\r\n[Options]\r\nColour=blue\r\n");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        WriteRegistryString(root, kAcmeSuiteKey, "Existing", "keep");
+        WriteRegistryString(root, "Software\\Acme\\Other", "Keep", "1");
+    }
+    MachineSnapshot before = SnapshotMachine();
     Install();
     if (HasFatalFailure()) return;
     const std::string otherShortcut = shell_.programs + "Acme\\Other Product.lnk";
@@ -324,9 +331,16 @@ TEST_F(RichProductUninstall, FilesThatAreNotOursSurviveWithTheirFolders) {
     std::set<std::string> expected = {Upper(kFolder), Upper(kFolder + std::string("docs\\")),
                                       Upper(shell_.programs + "Acme\\")};
     for (const std::string& file : userFiles) expected.insert(Upper(file));
-    const MachineSnapshot now = SnapshotMachine();
+    MachineSnapshot now = SnapshotMachine();
     EXPECT_EQ(AddedPaths(before.files, now.files), expected);
+    // The profile functions may lay the INI file out anew: it is read by value.
+    EXPECT_EQ(ReadIniValue(ini, "Other", "Keep"), "yes");
+    EXPECT_EQ(ReadIniValue(ini, "Options", "Colour"), "blue");
+    EXPECT_EQ(ReadIniValue(ini, "Options", "Path"), std::nullopt);
+    before.files.erase(ini);
+    now.files.erase(ini);
     EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(before.registry, now.registry), std::vector<std::string>{});
     EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
     EXPECT_FALSE(EntryExists());
 }
