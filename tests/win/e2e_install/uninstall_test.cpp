@@ -137,8 +137,8 @@ bool ShowsText(HWND form, const std::string& text) {
 // The entry run from Windows' list: the system's uninstaller program runs the
 // entry's "UninstallString", whose setup.exe hands over to its Temp copy.
 struct UninstallRun {
-    UninstallRun()
-        : list("uninstaller.exe --remove \"" + std::string(kTitle) + "\""),
+    explicit UninstallRun(const std::string& keyName = kTitle)
+        : list("uninstaller.exe --remove \"" + keyName + "\""),
           copy(WaitForRemovalCopy()),
           form(WaitForTopLevelWindow(copy, "TDisplayScreen")) {
         WaitForPage(copy, form, "Uninstaller", kDefaultTimeout);
@@ -379,6 +379,36 @@ TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
         EXPECT_EQ(run.list.WaitForExit(), 0u);
         ExpectSameMachine(installed, SnapshotMachine());
         EXPECT_TRUE(EntryExists());
+    }
+}
+
+// Titles that a command line or a registry key name could bend: the entry
+// run from the list still finds its installation and goes with it.
+TEST_F(RichProductUninstall, AwkwardTitlesRoundTrip) {
+    for (const char* title : {"My  App", "Acme: Pro"}) {
+        SCOPED_TRACE(title);
+        Product product = SmallProduct(title);
+        product.mainDirectory = "Small Product";
+        const std::string folder = "C:\\Program Files\\Small Product\\";
+        restorer_.Path(folder);
+        for (const std::string& shell : {shell_.desktop, shell_.programs, shell_.startMenu}) restorer_.Path(shell + "Kit");
+        restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+        const MachineSnapshot before = SnapshotMachine();
+        {
+            InstallMedium medium(product);
+            InstallRun install(medium);
+            install.WalkToInstall({});
+            install.WaitForFinishedPage();
+            ASSERT_EQ(install.Finish("Return to Windows "), 0u);
+        }
+        ASSERT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title));
+
+        UninstallRun run(title);
+        EXPECT_EQ(run.Start(kIdAll), "");
+        EXPECT_EQ(run.Close(), 0u);
+        EXPECT_EQ(run.list.WaitForExit(), 0u);
+        ExpectSameMachine(before, SnapshotMachine());
+        EXPECT_FALSE(test::Exists(folder));
     }
 }
 
