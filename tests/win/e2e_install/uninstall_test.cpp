@@ -412,5 +412,25 @@ TEST_F(RichProductUninstall, AwkwardTitlesRoundTrip) {
     }
 }
 
+// An older log names folders as "folder\\*.*": only the files the product's
+// finstall.cfg maps there, and setup's own, go; a user's file stays.
+TEST_F(RichProductUninstall, ALegacyMaskLogRemovesOnlyTheProductsFiles) {
+    Install();
+    if (HasFatalFailure()) return;
+    const std::string I = kFolder;
+    test::WriteFile(I + "uninstaller.cfg", "[Files]\r\n" + I + "*.*=\r\n" + I + "docs\\*.*=\r\n" + I +
+                                               "data\\*.*=\r\n[Folder]\r\n" + I + "logs=\r\n[Name]\r\nTitle=" + kTitle + "\r\n");
+    for (const char* mine : {"notes.txt", "docs\\mine.txt"}) test::WriteFile(I + mine, mine);
+
+    UninstallRun run;
+    EXPECT_EQ(run.Start(kIdAll), "");
+    EXPECT_EQ(run.Close(), 0u);
+    const FileTree left = {{"notes.txt", FileTreeEntry("notes.txt")},
+                           {"docs\\", "<dir>"},
+                           {"docs\\mine.txt", FileTreeEntry("docs\\mine.txt")}};
+    EXPECT_EQ(ReadFileTree(kFolder), left);
+    EXPECT_FALSE(EntryExists());
+}
+
 }  // namespace
 }  // namespace pellmark::e2e
