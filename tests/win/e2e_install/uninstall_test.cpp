@@ -1,0 +1,436 @@
+// Uninstalling the rich product the way Windows' list of installed programs
+// does: the registered "UninstallString" run through the system's uninstaller
+// program, the Temp copy of setup.exe followed and driven like a person, and
+// the machine read back from outside.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tests/win/e2e_install/install_medium.h"
+#include "tests/win/e2e_install/machine_probe.h"
+
+namespace pellmark::e2e {
+namespace {
+
+constexpr const char* kTitle = "Acme Suite";
+constexpr const char* kFolder = "C:\\Program Files\\Acme Suite\\";
+constexpr const char* kDecoy = "C:\\Program.exe";  // what an unquoted "UninstallString" would run
+constexpr int kIdAll = 8;
+
+std::string Upper(std::string text) {
+    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::string ProcessImage(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return "";
+    char path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
+    CloseHandle(process);
+    return ok ? std::string(path, size) : "";
+}
+
+// Running processes whose program file is named exeName, by id.
+std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0) found.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The Temp copy of setup.exe that does the removal, found by its program
+// file (its starter may be gone before anyone can ask it for its children).
+DWORD WaitForRemovalCopy() {
+    return WaitFor("setup.exe running from a pellmark_uninstall_ folder", kStartTimeout, [] {
+        for (DWORD id : ProcessesNamed("setup.exe"))
+            if (Upper(ProcessImage(id)).find("\\PELLMARK_UNINSTALL_") != std::string::npos) return id;
+        return DWORD{0};
+    });
+}
+
+// The entries of a folder itself (not below it), prefixed: "<prefix>name\" -> "<dir>"
+// for folders, "<prefix>name" -> size and hash for files.
+FileTree TopLevelEntries(const std::string& folder, const std::string& prefix) {
+    FileTree tree;
+    for (const std::string& name : FolderEntries(folder, "*")) {
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) tree[prefix + name + "\\"] = "<dir>";
+        else tree[prefix + name] = FileTreeEntry(test::ReadFile(path));
+    }
+    return tree;
+}
+
+FileTree TreeBelow(const std::string& folder) {
+    FileTree tree;
+    for (const auto& [relative, entry] : ReadFileTree(folder)) tree[folder + "\\" + relative] = entry;
+    return tree;
+}
+
+// What an installation may touch: C:\ and the Windows folder themselves,
+// every file below Program Files, the users' folders (shell folders inside)
+// without the Temp folder, the Windows folder's System and Application Data
+// folders; HKLM\Software and HKCU\Software without the keys Wine keeps itself.
+constexpr const char* kWineOwnKeys[] = {"\\Software\\Wine", "\\CurrentVersion\\NetworkCards"};
+
+struct MachineSnapshot {
+    FileTree files;
+    RegistryTree registry;
+};
+
+MachineSnapshot SnapshotMachine() {
+    const std::string windows = WindowsDir();
+    MachineSnapshot snapshot;
+    snapshot.files = TopLevelEntries("C:", "C:\\");
+    snapshot.files.merge(TopLevelEntries(windows, windows + "\\"));
+    for (const std::string& folder : {std::string("C:\\Program Files"), std::string("C:\\users"), windows + "\\System",
+                                      windows + "\\Application Data"})
+        snapshot.files.merge(TreeBelow(folder));
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string tempPrefix = Upper(temp);
+    std::erase_if(snapshot.files, [&](const auto& entry) { return Upper(entry.first).rfind(tempPrefix, 0) == 0; });
+
+    snapshot.registry = ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
+    snapshot.registry.merge(ReadRegistryTree(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
+    // Keys Wine keeps up to date itself, at moments of its own choosing.
+    std::erase_if(snapshot.registry, [](const auto& entry) {
+        return std::ranges::any_of(kWineOwnKeys, [&](const char* key) { return entry.first.find(key) != std::string::npos; });
+    });
+    return snapshot;
+}
+
+// Paths in now that were not in before, upper-cased.
+std::set<std::string> AddedPaths(const FileTree& before, const FileTree& now) {
+    std::set<std::string> added;
+    for (const auto& [path, entry] : now)
+        if (!before.count(path)) added.insert(Upper(path));
+    return added;
+}
+
+// Differences both ways: what went or changed, and what came.
+void ExpectSameMachine(const MachineSnapshot& expected, const MachineSnapshot& now) {
+    EXPECT_EQ(RemovedOrChanged(expected.files, now.files), std::vector<std::string>{}) << "files gone or changed";
+    EXPECT_EQ(RemovedOrChanged(now.files, expected.files), std::vector<std::string>{}) << "files added";
+    EXPECT_EQ(RemovedOrChanged(expected.registry, now.registry), std::vector<std::string>{})
+        << "registry entries gone or changed";
+    EXPECT_EQ(RemovedOrChanged(now.registry, expected.registry), std::vector<std::string>{})
+        << "registry entries added";
+}
+
+bool ShowsText(HWND form, const std::string& text) {
+    const std::vector<HWND> children = Descendants(form);
+    return std::ranges::any_of(children, [&](HWND child) { return IsWindowVisible(child) && TextOf(child) == text; });
+}
+
+// The entry run from Windows' list: the system's uninstaller program runs the
+// entry's "UninstallString", whose setup.exe hands over to its Temp copy.
+struct UninstallRun {
+    explicit UninstallRun(const std::string& keyName = kTitle)
+        : list("uninstaller.exe --remove \"" + keyName + "\""),
+          copy(WaitForRemovalCopy()),
+          form(WaitForTopLevelWindow(copy, "TDisplayScreen")) {
+        WaitForPage(copy, form, "Uninstaller", kDefaultTimeout);
+    }
+
+    // Presses "&Start", answers each system-file question with `answer`,
+    // and waits for "Close". Returns the text of the box listing what could
+    // not be removed ("" when none came).
+    std::string Start(int answer) {
+        PressButton(copy, form, "&Start");
+        std::string summary;
+        WaitForTarget(copy, "\"Close\"", InstallRun::kPageTimeout, [&]() -> bool {
+            if (HasMessageBox(copy)) {
+                const MessageBoxInfo box = WaitForMessageBox(copy);
+                const bool question = box.text.find("Delete Anyway?") != std::string::npos;
+                if (question) questions.push_back(box.text);
+                else summary = box.text;
+                AnswerMessageBox(box, question ? answer : IDOK);
+                return false;
+            }
+            return FindVisibleChild(form, "Button", "Close") != nullptr;
+        });
+        // "Close" comes before the box that lists what is left: unless the
+        // form says everything went, that box is on its way.
+        if (summary.empty() && !ShowsText(form, "All Files,Folders and Icons Removed")) {
+            const MessageBoxInfo box = WaitForMessageBox(copy);
+            summary = box.text;
+            AnswerMessageBox(box, IDOK);
+        }
+        return summary;
+    }
+
+    DWORD Close() {
+        PressButton(copy, form, "Close");
+        return copy.WaitForExit(InstallRun::kPageTimeout);
+    }
+
+    TargetProcess list;
+    TargetProcess copy;
+    HWND form;
+    std::vector<std::string> questions;
+};
+
+class RichProductUninstall : public testing::Test {
+protected:
+    void SetUp() override {
+        windows_ = WindowsDir();
+        shell_ = CurrentShellFolders();
+        // Whatever the installation made is removed again at the end, even
+        // when the uninstallation under test fails.
+        restorer_.Path(kFolder);
+        restorer_.Path(kDecoy);
+        restorer_.Path(windows_ + "\\" + kAcmeIni);
+        restorer_.Path(windows_ + "\\system");
+        restorer_.Path(windows_ + "\\Application Data");
+        for (const std::string& folder : {shell_.desktop, shell_.programs, shell_.startMenu}) restorer_.Path(folder + "Acme");
+        for (const std::string& link : {shell_.desktop + "Acme App.lnk", shell_.startMenu + "Acme App.lnk",
+                                        shell_.startMenu + "Acme Readme.lnk"})
+            restorer_.Path(link);
+        restorer_.Key(HKEY_LOCAL_MACHINE, kAcmeKey);
+        restorer_.Key(HKEY_CURRENT_USER, kAcmeKey);
+        restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle);
+
+        witnessLog_ = scratch_ / "witness.log";
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", witnessLog_.c_str());
+        // A C:\Program.exe is what Windows would run for an unquoted
+        // "UninstallString": it writes a line to the witness log if it runs.
+        test::WriteFile(kDecoy, HelperProgram("followup_witness.exe"));
+    }
+    void TearDown() override {
+        // A copy left running would hold the files the restorer removes.
+        for (DWORD id : ProcessesNamed("setup.exe")) {
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+                TerminateProcess(process, 0xDEAD);
+                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
+                CloseHandle(process);
+            }
+        }
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", nullptr);
+    }
+
+    void Install() {
+        const Product product = RichProduct();
+        InstallMedium medium(product);
+        InstallRun run(medium);
+        WizardChoices choices;
+        choices.folderOnStartMenu = choices.folderOnDesktop = true;
+        run.WalkToInstall(choices);
+        run.WaitForFinishedPage();
+        ASSERT_EQ(run.Finish("Return to Windows "), 0u);
+        systemFile_ = windows_ + "\\System\\acmesys.dll";
+        systemFileBytes_ = product.Member("acmesys.dll").bytes;
+        ASSERT_TRUE(test::Exists(std::string(kFolder) + "uninstaller.cfg"));
+    }
+
+    bool DecoyRan() const {
+        return test::Exists(witnessLog_) && test::ReadFile(witnessLog_).find(kDecoy + 3) != std::string::npos;
+    }
+
+    static bool EntryExists() { return RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle); }
+
+    std::string windows_;
+    ShellFolders shell_;
+    MachineRestorer restorer_;
+    test::ScratchDir scratch_;
+    std::string witnessLog_;
+    std::string systemFile_, systemFileBytes_;
+};
+
+TEST_F(RichProductUninstall, LeavesTheMachineAsBeforeTheInstallation) {
+    const MachineSnapshot before = SnapshotMachine();
+    Install();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(EntryExists());
+
+    UninstallRun run;
+    EXPECT_EQ(run.Start(kIdAll), "") << "nothing is left over";
+    ASSERT_EQ(run.questions.size(), 1u) << "All answers every later question";
+    EXPECT_NE(run.questions[0].find(systemFile_), std::string::npos) << run.questions[0];
+    Screenshot::OfSettledScreen().SaveArtefact("uninstall-rich-close");
+    EXPECT_EQ(run.Close(), 0u);
+    EXPECT_EQ(run.list.WaitForExit(), 0u);
+
+    ExpectSameMachine(before, SnapshotMachine());
+    EXPECT_FALSE(test::Exists(kFolder));
+    EXPECT_FALSE(EntryExists());
+    EXPECT_EQ(ProcessesNamed("setup.exe"), std::vector<DWORD>{}) << "no uninstaller process is left";
+    EXPECT_FALSE(DecoyRan()) << test::ReadFile(witnessLog_);
+}
+
+TEST_F(RichProductUninstall, CancelRemovesNothing) {
+    Install();
+    if (HasFatalFailure()) return;
+    const MachineSnapshot installed = SnapshotMachine();
+
+    UninstallRun run;
+    PressButton(run.copy, run.form, "&Cancel");
+    EXPECT_EQ(run.copy.WaitForExit(), 0u);
+    EXPECT_EQ(run.list.WaitForExit(), 0u);
+    ExpectSameMachine(installed, SnapshotMachine());
+}
+
+TEST_F(RichProductUninstall, NoKeepsTheSystemFileAndSaysSo) {
+    const MachineSnapshot before = SnapshotMachine();
+    Install();
+    if (HasFatalFailure()) return;
+
+    UninstallRun run;
+    const std::string summary = run.Start(IDNO);
+    EXPECT_EQ(run.questions.size(), 1u);
+    EXPECT_NE(summary.find(systemFile_), std::string::npos) << summary;
+    EXPECT_EQ(run.Close(), 0u);
+
+    // The file kept, with the folder holding it; the log stays while
+    // something it names is left, so the installation folder does too.
+    EXPECT_EQ(test::ReadFile(systemFile_), systemFileBytes_);
+    const MachineSnapshot now = SnapshotMachine();
+    const std::set<std::string> kept = {Upper(kFolder), Upper(kFolder + std::string("uninstaller.cfg")),
+                                        Upper(windows_ + "\\System\\"), Upper(systemFile_)};
+    EXPECT_EQ(AddedPaths(before.files, now.files), kept);
+    EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(before.registry, now.registry), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
+}
+
+TEST_F(RichProductUninstall, WhatIsNotOursSurvives) {
+    // Values beside the ones the product writes, in its INI file and keys.
+    const std::string ini = windows_ + "\\" + kAcmeIni;
+    test::WriteFile(ini, "[Other]\r\nKeep=yes\r\n\r\n[Options]\r\nColour=blue\r\n");
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        WriteRegistryString(root, kAcmeSuiteKey, "Existing", "keep");
+        WriteRegistryString(root, "Software\\Acme\\Other", "Keep", "1");
+    }
+    MachineSnapshot before = SnapshotMachine();
+    Install();
+    if (HasFatalFailure()) return;
+    const std::string otherShortcut = shell_.programs + "Acme\\Other Product.lnk";
+    const std::vector<std::string> userFiles = {std::string(kFolder) + "notes.txt", std::string(kFolder) + "docs\\mine.txt",
+                                                "C:\\mine.txt", "C:\\Program Files\\mine.txt", otherShortcut};
+    for (const std::string& file : userFiles) {
+        restorer_.Path(file);
+        test::WriteFile(file, "kept: " + file);
+    }
+
+    UninstallRun run;
+    EXPECT_EQ(run.Start(kIdAll), "") << "folders holding other files are no failure";
+    EXPECT_EQ(run.Close(), 0u);
+
+    for (const std::string& file : userFiles) EXPECT_EQ(test::ReadFile(file), "kept: " + file);
+    std::set<std::string> expected = {Upper(kFolder), Upper(kFolder + std::string("docs\\")),
+                                      Upper(shell_.programs + "Acme\\")};
+    for (const std::string& file : userFiles) expected.insert(Upper(file));
+    MachineSnapshot now = SnapshotMachine();
+    EXPECT_EQ(AddedPaths(before.files, now.files), expected);
+    // The profile functions may lay the INI file out anew: it is read by value.
+    EXPECT_EQ(ReadIniValue(ini, "Other", "Keep"), "yes");
+    EXPECT_EQ(ReadIniValue(ini, "Options", "Colour"), "blue");
+    EXPECT_EQ(ReadIniValue(ini, "Options", "Path"), std::nullopt);
+    before.files.erase(ini);
+    now.files.erase(ini);
+    EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(before.registry, now.registry), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
+    EXPECT_FALSE(EntryExists());
+}
+
+// A log that names nothing to remove leaves the installation alone: an
+// empty one offers only "&Cancel", one with a title but no files says so
+// after "&Start".
+TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
+    const struct {
+        const char* name;
+        std::string log;
+        const char* says;  // in a box after "&Start", or on the form when "&Start" is not offered
+        bool startOffered;
+    } cases[] = {
+        {"title only", std::string("[Name]\r\nTitle=") + kTitle + "\r\n", "Unable to Find uninstall.cfg!!", true},
+        {"empty", "", "No Uninstall Information Found!!", false},
+    };
+    Install();
+    if (HasFatalFailure()) return;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(std::string(kFolder) + "uninstaller.cfg", c.log);
+        const MachineSnapshot installed = SnapshotMachine();
+
+        UninstallRun run;
+        if (c.startOffered) {
+            EXPECT_EQ(run.Start(kIdAll), c.says);
+            EXPECT_EQ(run.questions, std::vector<std::string>{});
+            EXPECT_EQ(run.Close(), 0u);
+        } else {
+            WaitUntil("the form to say why", kDefaultTimeout, [&] { return ShowsText(run.form, c.says); });
+            EXPECT_EQ(FindVisibleChild(run.form, "Button", "&Start"), nullptr);
+            PressButton(run.copy, run.form, "&Cancel");
+            EXPECT_EQ(run.copy.WaitForExit(), 0u);
+        }
+        EXPECT_EQ(run.list.WaitForExit(), 0u);
+        ExpectSameMachine(installed, SnapshotMachine());
+        EXPECT_TRUE(EntryExists());
+    }
+}
+
+// Titles that a command line or a registry key name could bend: the entry
+// run from the list still finds its installation and goes with it.
+TEST_F(RichProductUninstall, AwkwardTitlesRoundTrip) {
+    for (const char* title : {"My  App", "Acme: Pro"}) {
+        SCOPED_TRACE(title);
+        Product product = SmallProduct(title);
+        product.mainDirectory = "Small Product";
+        const std::string folder = "C:\\Program Files\\Small Product\\";
+        restorer_.Path(folder);
+        for (const std::string& shell : {shell_.desktop, shell_.programs, shell_.startMenu}) restorer_.Path(shell + "Kit");
+        restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+        const MachineSnapshot before = SnapshotMachine();
+        {
+            InstallMedium medium(product);
+            InstallRun install(medium);
+            install.WalkToInstall({});
+            install.WaitForFinishedPage();
+            ASSERT_EQ(install.Finish("Return to Windows "), 0u);
+        }
+        ASSERT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title));
+
+        UninstallRun run(title);
+        EXPECT_EQ(run.Start(kIdAll), "");
+        EXPECT_EQ(run.Close(), 0u);
+        EXPECT_EQ(run.list.WaitForExit(), 0u);
+        ExpectSameMachine(before, SnapshotMachine());
+        EXPECT_FALSE(test::Exists(folder));
+    }
+}
+
+// An older log names folders as "folder\\*.*": only the files the product's
+// finstall.cfg maps there, and setup's own, go; a user's file stays.
+TEST_F(RichProductUninstall, ALegacyMaskLogRemovesOnlyTheProductsFiles) {
+    Install();
+    if (HasFatalFailure()) return;
+    const std::string I = kFolder;
+    test::WriteFile(I + "uninstaller.cfg", "[Files]\r\n" + I + "*.*=\r\n" + I + "docs\\*.*=\r\n" + I +
+                                               "data\\*.*=\r\n[Folder]\r\n" + I + "logs=\r\n[Name]\r\nTitle=" + kTitle + "\r\n");
+    for (const char* mine : {"notes.txt", "docs\\mine.txt"}) test::WriteFile(I + mine, mine);
+
+    UninstallRun run;
+    EXPECT_EQ(run.Start(kIdAll), "");
+    EXPECT_EQ(run.Close(), 0u);
+    const FileTree left = {{"notes.txt", FileTreeEntry("notes.txt")},
+                           {"docs\\", "<dir>"},
+                           {"docs\\mine.txt", FileTreeEntry("docs\\mine.txt")}};
+    EXPECT_EQ(ReadFileTree(kFolder), left);
+    EXPECT_FALSE(EntryExists());
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
