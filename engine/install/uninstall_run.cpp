@@ -98,6 +98,8 @@ private:
     void RemoveCreatedIniFiles();
     std::vector<std::string> KeysToRemove() const;
     void RemoveEmptyKeys();
+    bool IsOwnFile(const std::string& path) const;
+    void FinishOrKeepTheWayBack();
     void RemoveUninstallEntry();
     void RemoveLogAndFolder();
 
@@ -113,6 +115,7 @@ private:
     std::vector<std::string> folders_;  // step 3's folders, in the order tried
     std::vector<std::string> keys_;     // step 4's keys, in the order tried
     bool yesToAll_ = false;
+    std::vector<std::string> ownFiles_;  // setup's own files, removed last
     std::map<std::string, FailedItem> folderFailures_;  // by upper-cased folder: the last failure
     UninstallResult result_;
     size_t position_ = 0, maximum_ = 0;
@@ -210,6 +213,10 @@ std::vector<std::string> UninstallRun::LegacyMaskFiles(const std::string& folder
 // mentioned when it is there.
 void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) {
     if (SamePath(path, logPath_) || IsIniFile(path)) return;
+    if (IsOwnFile(path)) {
+        if (machine_.FileExists(path)) ownFiles_.push_back(path);
+        return;
+    }
     if (!machine_.FileExists(path)) {
         if (listedByName) observer_.StatusText("Deleteing " + ExtractFileName(path));
         return;
@@ -343,6 +350,31 @@ void UninstallRun::RemoveEmptyKeys() {
     }
 }
 
+bool UninstallRun::IsOwnFile(const std::string& path) const {
+    return std::any_of(std::begin(kOwnFiles), std::end(kOwnFiles),
+                       [&](const char* own) { return SamePath(path, folder_ + own); });
+}
+
+// setup.exe, its configuration, the entry of Windows' list and the log are
+// the way back to a second run: they go only when everything else went.
+void UninstallRun::FinishOrKeepTheWayBack() {
+    for (const auto& [id, failure] : folderFailures_) result_.notRemoved.push_back(failure);
+    folderFailures_.clear();
+    if (!result_.notRemoved.empty() || !result_.kept.empty()) {
+        Advance();  // the entry's step
+        return;
+    }
+    for (const auto& path : ownFiles_) {
+        observer_.StatusText("Deleteing " + ExtractFileName(path));
+        if (const auto why = machine_.RemoveFile(path)) Failed(path, *why);
+    }
+    if (!result_.notRemoved.empty()) {
+        Advance();
+        return;
+    }
+    RemoveUninstallEntry();
+}
+
 // The entry of Windows' list goes whole, but only when it belongs to this
 // installation: another one of the same title keeps its entry.
 void UninstallRun::RemoveUninstallEntry() {
@@ -364,7 +396,6 @@ void UninstallRun::RemoveUninstallEntry() {
 // The log stays while anything it names is left, so a second run can
 // finish the job; the installation folder goes only when empty.
 void UninstallRun::RemoveLogAndFolder() {
-    for (const auto& [id, failure] : folderFailures_) result_.notRemoved.push_back(failure);
     if (result_.notRemoved.empty() && result_.kept.empty()) {
         if (const auto why = machine_.RemoveFile(logPath_)) Failed(logPath_, *why);
     }
@@ -400,7 +431,7 @@ UninstallResult UninstallRun::Run() {
     RemoveEmptiedFolders();
     RemoveFolders();
     RemoveIniRegValues();
-    RemoveUninstallEntry();
+    FinishOrKeepTheWayBack();
     RemoveLogAndFolder();
     return std::move(result_);
 }

@@ -420,11 +420,17 @@ TEST(UninstallRun, FailedRemovalsAreListedAndTheLogStaysForASecondRun) {
     EXPECT_TRUE(machine.FileExists(kLog));
     EXPECT_FALSE(first.folderRemoved);
     EXPECT_EQ(observer.lastPosition, observer.lastMaximum);
+    // The way back stays: the program, its configuration and the entry of
+    // Windows' list, so the second run can be started as the first was.
+    for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"})
+        EXPECT_TRUE(machine.FileExists(std::string(kFolder) + own)) << own;
+    EXPECT_FALSE(first.entryRemoved);
 
     machine.failRemove.clear();
     RecordingObserver again;
     const UninstallResult second = RunUninstall(Request(), machine, again);
     EXPECT_TRUE(second.Complete()) << UninstallSummary(second);
+    EXPECT_TRUE(second.entryRemoved);
     EXPECT_FALSE(machine.FolderExists(kFolder));
     EXPECT_FALSE(machine.RegistryKeyExists(RegistryRoot::LocalMachine, "Software\\Acme"));
 }

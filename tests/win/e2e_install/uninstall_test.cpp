@@ -292,16 +292,29 @@ TEST_F(RichProductUninstall, NoKeepsTheSystemFileAndSaysSo) {
     EXPECT_NE(summary.find(systemFile_), std::string::npos) << summary;
     EXPECT_EQ(run.Close(), 0u);
 
-    // The file kept, with the folder holding it; the log stays while
-    // something it names is left, so the installation folder does too.
+    // The file kept, with the folder holding it. The way back stays too:
+    // the log, setup.exe with its configuration and the entry of Windows'
+    // list, so the uninstall can be run again.
     EXPECT_EQ(test::ReadFile(systemFile_), systemFileBytes_);
     const MachineSnapshot now = SnapshotMachine();
-    const std::set<std::string> kept = {Upper(kFolder), Upper(kFolder + std::string("uninstaller.cfg")),
-                                        Upper(windows_ + "\\System\\"), Upper(systemFile_)};
+    std::set<std::string> kept = {Upper(kFolder), Upper(windows_ + "\\System\\"), Upper(systemFile_)};
+    for (const char* own : {"uninstaller.cfg", "setup.exe", "install.cfg", "finstall.cfg"})
+        kept.insert(Upper(kFolder + std::string(own)));
     EXPECT_EQ(AddedPaths(before.files, now.files), kept);
     EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
     EXPECT_EQ(RemovedOrChanged(before.registry, now.registry), std::vector<std::string>{});
-    EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
+    EXPECT_TRUE(EntryExists());
+    for (const std::string& line : RemovedOrChanged(now.registry, before.registry))
+        EXPECT_NE(line.find(kTitle), std::string::npos) << line;
+
+    // A second run, answered with All, finishes the job.
+    UninstallRun again;
+    EXPECT_EQ(again.Start(kIdAll), "");
+    EXPECT_EQ(again.Close(), 0u);
+    const MachineSnapshot after = SnapshotMachine();
+    EXPECT_EQ(AddedPaths(before.files, after.files), std::set<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(after.registry, before.registry), std::vector<std::string>{});
+    EXPECT_FALSE(EntryExists());
 }
 
 TEST_F(RichProductUninstall, WhatIsNotOursSurvives) {
