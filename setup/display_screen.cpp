@@ -676,6 +676,12 @@ void DisplayScreen::PrepareUninstall() {
     bool found = false;
     const std::string logText = ReadWholeFile(folders_.workDir + install::kUninstallLogName, found);
     if (found) uninstallTitle_ = install::UninstallLog::Parse(logText).Title().value_or("");
+    if (!found && !folders_.registeredTitle.empty()) {
+        // Started from Windows' list, but the log is gone: the page says so
+        // before "&Start", which then removes nothing.
+        uninstallTitle_ = folders_.registeredTitle;
+        uninstaller_.status.SetText(install::UninstallSummary(install::UninstallResult{}));
+    }
     if (uninstallTitle_.empty()) {
         // Nothing to go by: only "&Cancel" is offered.
         textInfo1_.SetText("No Uninstall Information Found!!");

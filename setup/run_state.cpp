@@ -77,6 +77,17 @@ RunStart DecideRun() {
         return start;
     }
     const auto folder = setup::FindUninstallFolder(start.arguments, win32::ReadUninstallString);
+    // The entry of Windows' list for this title runs the installation's own
+    // setup.exe, whose log has gone: still the uninstaller (which then says
+    // it has nothing to go by), never a setup asking for disk 1.
+    if (folder && !ownFolder.empty() &&
+        lstrcmpiA(win32::LongFormOfFolder(*folder).c_str(), win32::LongFormOfFolder(ownFolder).c_str()) == 0 &&
+        SetCurrentDirectoryA(ownFolder.c_str())) {
+        start.startDir = CurrentFolder();
+        start.mode = RunMode::Uninstall;
+        start.registeredTitle = setup::TitleFromArguments(start.arguments);
+        return start;
+    }
     if (folder) SetCurrentDirectoryA(folder->c_str());  // a folder that cannot be entered is ignored
     start.startDir = CurrentFolder();
     start.mode = FileExists(WithSlash(start.startDir) + kUninstallLog) ? RunMode::Uninstall : RunMode::Setup;
@@ -85,6 +96,8 @@ RunStart DecideRun() {
 
 bool HandOverToRemovalCopy(const RunStart& start) {
     if (start.mode != RunMode::Uninstall || start.removalCopy) return false;
+    // Without a log nothing is removed, setup.exe included: no copy needed.
+    if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) return false;
     return win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir)).has_value();
 }
 
@@ -93,6 +106,7 @@ RunFolders SetUpFolders(const RunStart& start) {
     folders.startDir = start.startDir;
     folders.programPath = ProgramPath();
     if (start.mode == RunMode::Uninstall) {
+        folders.registeredTitle = start.registeredTitle;
         // The installation folder, never made current by the Temp copy: a
         // folder in use as a current folder cannot be removed.
         folders.sourceDir = WithSlash(start.startDir);

@@ -18,13 +18,16 @@ struct RunStart {
     std::string startDir;   // the current folder after the uninstall lookup
     RunMode mode = RunMode::Setup;
     bool removalCopy = false;  // this is the Temp copy that removes an installation
+    // The title on the command line when its entry of Windows' list names
+    // this program's own folder, which holds no log.
+    std::string registeredTitle;
 };
 
 // Picks the mode and the start folder: a program whose own folder holds
 // uninstaller.cfg is that installation's uninstaller; otherwise the folder of
 // the product named on the command line is made current (when it is
 // registered for uninstalling), and the run is the uninstaller when the
-// current folder holds uninstaller.cfg.
+// current folder holds uninstaller.cfg or is this program's own folder.
 RunStart DecideRun();
 
 // The uninstaller cannot delete its own setup.exe while it runs: it hands
@@ -39,6 +42,7 @@ struct RunFolders {
     std::string startDir;
     std::string programPath;  // the running program, copied into workDir as setup.exe
     bool ownsWorkDir = false;  // this run created workDir and removes it at the end
+    std::string registeredTitle;  // uninstall mode without a log: the title it was started for
 };
 
 // Setup mode: the medium's folder (ChooseSetupSourceDir: a folder named on

@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kOwnFiles[] = {"setup.exe", "install.cfg", "finstall.cfg"};
 constexpr const char* kNoLog = "Unable to Find uninstall.cfg!!";
+constexpr const char* kRunAgain =
+    "\r\n\r\nThe uninstaller stays installed: run it again from the list of installed programs to remove them.";
 constexpr const char* kAllRemoved = "All Files,Folders and Icons Removed";
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
@@ -449,7 +451,8 @@ std::string UninstallSummary(const UninstallResult& result) {
     for (const auto& item : result.notRemoved)
         summary += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
     for (const auto& path : result.kept) summary += "\r\n" + path + " (kept)";
-    return summary;
+    // The log and the uninstaller stayed with them (RunUninstall keeps them).
+    return summary + kRunAgain;
 }
 
 UninstallResult RunUninstall(const UninstallRequest& request, UninstallMachine& machine, UninstallObserver& observer) {

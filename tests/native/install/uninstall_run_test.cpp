@@ -23,6 +23,8 @@ constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\currentvers
 constexpr const char* kPrograms = "C:\\Users\\u\\Start Menu\\Programs\\";
 const std::string kLog = std::string(kFolder) + "uninstaller.cfg";
 const std::string kAllRemoved = "All Files,Folders and Icons Removed";
+const std::string kRunAgain =
+    "\r\n\r\nThe uninstaller stays installed: run it again from the list of installed programs to remove them.";
 
 // What the Uninstaller page would show; answers the system-file question
 // from a script, then No (closing the box).
@@ -287,7 +289,7 @@ TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
         EXPECT_FALSE(machine.FileExists("C:\\Program Files\\Acme\\app.exe"));
         // A kept file keeps the log, so another run can finish the job.
         EXPECT_EQ(machine.FileExists(kLog), !kept.empty());
-        EXPECT_EQ(UninstallSummary(result), kept.empty() ? kAllRemoved : summary);
+        EXPECT_EQ(UninstallSummary(result), kept.empty() ? kAllRemoved : summary + kRunAgain);
     }
 }
 
@@ -416,7 +418,7 @@ TEST(UninstallRun, FailedRemovalsAreListedAndTheLogStaysForASecondRun) {
     EXPECT_FALSE(first.Complete());
     EXPECT_EQ(UninstallSummary(first), "Some items could not be removed:\r\n" + app +
                                            " (Access is denied.)\r\nHKEY_LOCAL_MACHINE\\Software\\Acme\\App Dir "
-                                           "(Access is denied.)");
+                                           "(Access is denied.)" + kRunAgain);
     EXPECT_TRUE(machine.FileExists(kLog));
     EXPECT_FALSE(first.folderRemoved);
     EXPECT_EQ(observer.lastPosition, observer.lastMaximum);

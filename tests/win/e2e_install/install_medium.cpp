@@ -19,8 +19,9 @@ std::string Lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::string Product::InstallCfg() const {
+    // The title quoted, as a publisher keeps a title's outer spaces.
     std::string text = "[Setup Screen]\r\n"
-                       "Text Line 1=" + title + "\r\n"
+                       "Text Line 1=\"" + title + "\"\r\n"
                        "Text Line 2=Version 2.0\r\n"
                        "Main Directory=" + mainDirectory + "\r\n"
                        "Under Program Files=1\r\n"

@@ -8,6 +8,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "tests/win/e2e_install/install_medium.h"
@@ -49,15 +50,18 @@ std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
     return found;
 }
 
-// The Temp copy of setup.exe that does the removal, found by its program
-// file (its starter may be gone before anyone can ask it for its children).
-DWORD WaitForRemovalCopy() {
-    return WaitFor("setup.exe running from a pellmark_uninstall_ folder", kStartTimeout, [] {
+// The setup.exe that shows the Uninstaller page, found by the folder of its
+// program file (its starter may be gone before anyone can ask it for its
+// children): the Temp copy that does a removal, or the installed setup.exe
+// itself when it has nothing to remove.
+DWORD WaitForUninstaller(const std::string& folderPart) {
+    return WaitFor("setup.exe running from " + folderPart, kStartTimeout, [&] {
         for (DWORD id : ProcessesNamed("setup.exe"))
-            if (Upper(ProcessImage(id)).find("\\PELLMARK_UNINSTALL_") != std::string::npos) return id;
+            if (Upper(ProcessImage(id)).find(Upper(folderPart)) != std::string::npos) return id;
         return DWORD{0};
     });
 }
+constexpr const char* kTempCopy = "\\pellmark_uninstall_";
 
 // The entries of a folder itself (not below it), prefixed: "<prefix>name\" -> "<dir>"
 // for folders, "<prefix>name" -> size and hash for files.
@@ -137,9 +141,9 @@ bool ShowsText(HWND form, const std::string& text) {
 // The entry run from Windows' list: the system's uninstaller program runs the
 // entry's "UninstallString", whose setup.exe hands over to its Temp copy.
 struct UninstallRun {
-    explicit UninstallRun(const std::string& keyName = kTitle)
+    explicit UninstallRun(const std::string& keyName = kTitle, const std::string& runsFrom = kTempCopy)
         : list("uninstaller.exe --remove \"" + keyName + "\""),
-          copy(WaitForRemovalCopy()),
+          copy(WaitForUninstaller(runsFrom)),
           form(WaitForTopLevelWindow(copy, "TDisplayScreen")) {
         WaitForPage(copy, form, "Uninstaller", kDefaultTimeout);
     }
@@ -358,27 +362,35 @@ TEST_F(RichProductUninstall, WhatIsNotOursSurvives) {
     EXPECT_FALSE(EntryExists());
 }
 
-// A log that names nothing to remove leaves the installation alone: an
-// empty one offers only "&Cancel", one with a title but no files says so
-// after "&Start".
+// A log that names nothing to remove, or none at all, leaves the
+// installation alone: an empty one offers only "&Cancel", one with a title
+// but no files says so after "&Start", and so does the installed setup.exe
+// itself when the log is gone (it never asks for disk 1).
 TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
     const struct {
         const char* name;
-        std::string log;
+        std::optional<std::string> log;  // nullopt: deleted
         const char* says;  // in a box after "&Start", or on the form when "&Start" is not offered
         bool startOffered;
     } cases[] = {
         {"title only", std::string("[Name]\r\nTitle=") + kTitle + "\r\n", "Unable to Find uninstall.cfg!!", true},
         {"empty", "", "No Uninstall Information Found!!", false},
+        {"deleted", std::nullopt, "Unable to Find uninstall.cfg!!", true},
     };
     Install();
     if (HasFatalFailure()) return;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::WriteFile(std::string(kFolder) + "uninstaller.cfg", c.log);
+        const std::string log = std::string(kFolder) + "uninstaller.cfg";
+        if (c.log) test::WriteFile(log, *c.log);
+        else DeleteFileA(log.c_str());
         const MachineSnapshot installed = SnapshotMachine();
 
-        UninstallRun run;
+        UninstallRun run(kTitle, c.log ? kTempCopy : kFolder);
+        if (!c.log) {
+            WaitUntil("the page to say there is no log before \"&Start\"", kDefaultTimeout,
+                      [&] { return ShowsText(run.form, c.says); });
+        }
         if (c.startOffered) {
             EXPECT_EQ(run.Start(kIdAll), c.says);
             EXPECT_EQ(run.questions, std::vector<std::string>{});
@@ -396,11 +408,16 @@ TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
 }
 
 // Titles that a command line or a registry key name could bend: the entry
-// run from the list still finds its installation and goes with it.
+// run from the list still finds its installation and goes with it. A title's
+// outer spaces are not part of it (the entry is "Padded").
 TEST_F(RichProductUninstall, AwkwardTitlesRoundTrip) {
-    for (const char* title : {"My  App", "Acme: Pro"}) {
-        SCOPED_TRACE(title);
-        Product product = SmallProduct(title);
+    const struct {
+        const char* configured;  // quoted in install.cfg
+        const char* entry;       // the key of Windows' list
+    } titles[] = {{"My  App", "My  App"}, {"Acme: Pro", "Acme: Pro"}, {" Padded ", "Padded"}};
+    for (const auto& [configured, title] : titles) {
+        SCOPED_TRACE(configured);
+        Product product = SmallProduct(configured);
         product.mainDirectory = "Small Product";
         const std::string folder = "C:\\Program Files\\Small Product\\";
         restorer_.Path(folder);
