@@ -114,7 +114,10 @@ private:
     // already recorded in [Created] and the journal.
     std::vector<std::string> CreateFolders(const std::string& folder);
     uint64_t InstalledBytes() const;
-    void Record(JournalEntry entry) { result_.journal.push_back(std::move(entry)); }
+    void Record(JournalEntry entry) {
+        observer_.Recorded(entry);
+        result_.journal.push_back(std::move(entry));
+    }
     void Stop(const std::string& message);
 
     const InstallRequest& request_;
@@ -226,6 +229,7 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(dest).value_or(0);
     } catch (const std::exception& e) {
         result_.failedFiles.push_back({dest, CauseText(e)});
+        observer_.FileFailed(result_.failedFiles.back());
     }
 }
 

@@ -31,6 +31,11 @@ struct InstallRequest {
     ShortcutFolders shell;
 };
 
+struct FailedItem {
+    std::string path;
+    std::string why;
+};
+
 // The install page's view of the run. Texts are the page's own.
 class InstallObserver {
 public:
@@ -41,6 +46,12 @@ public:
     virtual void Progress(size_t position, size_t maximum) {}
     // 1: files are being copied, 2: shortcuts, 3: INI and registry values.
     virtual void StepStarted(int step) {}
+    // Every change as the journal records it, and every file that could not
+    // be installed: what a log of the run writes down.
+    virtual void Recorded(const JournalEntry& entry) {}
+    virtual void FileFailed(const FailedItem& item) {}
+    // Asked between changes: true ends the run early (InstallResult::cancelled).
+    virtual bool CancelRequested() { return false; }
 };
 
 // On "&Install", before the install page is shown: the installation folder
@@ -57,11 +68,6 @@ struct InstallStart {
 };
 InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine);
 
-struct FailedItem {
-    std::string path;
-    std::string why;
-};
-
 struct InstallResult {
     std::vector<FailedItem> failedFiles;   // copies that failed; not logged
     std::vector<FailedItem> skipped;       // configuration lines not used, and why
@@ -69,6 +75,8 @@ struct InstallResult {
     UninstallLog log;                      // as written to the installation folder
     Journal journal;
     uint64_t installedBytes = 0;
+    bool cancelled = false;      // the observer asked to stop; the run ended early
+    bool restartNeeded = false;  // a file in use is replaced when Windows restarts
 };
 
 // The message box before the Finished page, "" when every file was copied:

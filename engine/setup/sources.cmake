@@ -8,6 +8,7 @@ target_sources(pellmark_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/memory_ini.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/product_title.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_switches.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_styles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/section_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/setup_config.cpp

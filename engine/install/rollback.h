@@ -1,0 +1,25 @@
+// Undoing an installation run: what its journal records is taken back,
+// newest first, so the machine is as it was before the run.
+#pragma once
+
+#include <vector>
+
+#include "engine/install/install_machine.h"
+#include "engine/install/install_run.h"
+#include "engine/install/journal.h"
+
+namespace pellmark::install {
+
+struct RollbackResult {
+    std::vector<FailedItem> notUndone;  // changes that could not be taken back, and why
+    bool Complete() const { return notUndone.empty(); }
+};
+
+// Takes back every change of the journal, newest first: written files
+// removed or restored from their backups, shortcuts removed, INI and
+// registry values set back or deleted, created keys and folders removed
+// when empty. The observer hears the progress. Never throws for the
+// machine's failures.
+RollbackResult RollBackInstallation(const Journal& journal, InstallMachine& machine, InstallObserver& observer);
+
+}  // namespace pellmark::install
