@@ -57,7 +57,8 @@ struct Asked {
     int answer;
     bool seen;
 };
-Asked AskAndThen(const std::function<void(HWND box)>& answer) {
+Asked AskAndThen(const std::function<void(HWND box)>& answer,
+                 const std::function<int()>& ask = [] { return ui::AskYesNoAll(kQuestion, "Pellmark 2000"); }) {
     ui::OneShotTimer timer;
     bool seen = false;
     timer.onTimer = [&] {
@@ -67,7 +68,8 @@ Asked AskAndThen(const std::function<void(HWND box)>& answer) {
         answer(box);
     };
     timer.Start(5);
-    return {ui::AskYesNoAll(kQuestion, "Pellmark 2000"), seen};
+    const int given = ask();
+    return {given, seen};
 }
 
 TEST(YesNoAllDialog, ShowsTheTextAndThreeButtonsWithNoDefaultAndFocused) {
@@ -156,6 +158,65 @@ TEST(YesNoAllDialog, AnswersWithTheButtonPressedAndNoForEveryWayOfClosing) {
         const Asked asked = AskAndThen(c.answer);
         EXPECT_TRUE(asked.seen) << c.way;
         EXPECT_EQ(asked.answer, c.expected) << c.way;
+    }
+}
+
+// A box with buttons of its caller's own: each caption fits its button, the
+// default has the focus, and closing the box gives the close answer.
+TEST(ChoiceBox, WideCaptionsFitAndClosingGivesTheCloseAnswer) {
+    ui::Application app;
+    SampleForm sample;
+    sample.form.Show();
+    constexpr int kKeep = IDOK, kUndo = 100;
+    ui::ChoiceQuestion question;
+    question.text = "Setup could not install some files:\r\nC:\\App\\a.dll";
+    question.caption = "Pellmark 2000";
+    question.buttons = {{kKeep, "&Keep the installation"}, {kUndo, "&Undo the installation"}};
+    question.defaultId = question.closeId = kKeep;
+    const auto ask = [&] { return ui::AskChoice(question); };
+
+    const struct {
+        const char* way;
+        std::function<void(HWND box)> answer;
+        int expected;
+    } cases[] = {
+        {"Alt+U", [](HWND) { PostToFocus(WM_SYSCHAR, 'u', 1 << 29); }, kUndo},
+        {"Enter", [](HWND) { PostToFocus(WM_KEYDOWN, VK_RETURN, 1); }, kKeep},
+        {"Esc with the focus on Undo",
+         [](HWND box) {
+             SetFocus(GetDlgItem(box, kUndo));
+             PostToFocus(WM_KEYDOWN, VK_ESCAPE, 1);
+         },
+         kKeep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        HWND focus = nullptr;
+        std::string undoCaption;
+        int undoWidth = 0, captionWidth = 0;
+        const Asked asked = AskAndThen(
+            [&](HWND box) {
+                focus = GetFocus() == GetDlgItem(box, kKeep) ? GetFocus() : nullptr;
+                HWND undo = GetDlgItem(box, kUndo);
+                undoCaption = TextOf(undo);
+                RECT rect;
+                GetWindowRect(undo, &rect);
+                undoWidth = rect.right - rect.left;
+                HDC dc = GetDC(box);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)));
+                SIZE size{};
+                GetTextExtentPoint32A(dc, "Undo the installation", 21, &size);
+                SelectObject(dc, old);
+                ReleaseDC(box, dc);
+                captionWidth = size.cx;
+                c.answer(box);
+            },
+            ask);
+        ASSERT_TRUE(asked.seen);
+        EXPECT_NE(focus, nullptr) << "the default button has the focus";
+        EXPECT_EQ(undoCaption, "&Undo the installation");
+        EXPECT_GT(undoWidth, captionWidth);
+        EXPECT_EQ(asked.answer, c.expected);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "win32/ui/choice_box.h"
 #include "win32/ui/yes_no_all.h"
 
 #include <windows.h>
@@ -20,6 +21,7 @@ constexpr int kGap = 4;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kMaxTextWidth = 240;
+constexpr int kButtonPadding = 12;  // around a caption wider than a standard button
 
 // A dialog template built in memory: a DLGTEMPLATE followed by WORD-aligned
 // strings, each DLGITEMTEMPLATE starting on a DWORD boundary.
@@ -66,10 +68,6 @@ private:
     std::vector<WORD> words_;  // WORD storage from operator new: aligned for DWORDs too
 };
 
-struct Question {
-    const std::string& text;
-    const std::string& caption;
-};
 
 RECT DialogUnits(HWND dialog, int left, int top, int right, int bottom) {
     RECT rect{left, top, right, bottom};
@@ -98,17 +96,31 @@ void PlaceControl(HWND dialog, int id, int left, int top, int width, int height)
     SetWindowPos(GetDlgItem(dialog, id), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Icon left, text right of it, the three buttons centred below; the dialog
-// sized to fit and centred over its owner (or the screen).
-void Layout(HWND dialog, const std::string& text) {
+// A button wide enough for its caption, never narrower than the standard one.
+int ButtonWidth(HWND dialog, const std::string& caption, int standardWidth, int padding) {
+    std::string shown;
+    for (char c : caption)
+        if (c != '&') shown += c;
+    return std::max(standardWidth, TextSize(dialog, shown, 10000).width + 2 * padding);
+}
+
+// Icon left, text right of it, the buttons centred below in their order;
+// the dialog sized to fit and centred over its owner (or the screen).
+void Layout(HWND dialog, const ChoiceQuestion& question) {
     const RECT units = DialogUnits(dialog, kMargin, kGap, kButtonWidth, kButtonHeight);
-    const int margin = units.left, gap = units.top, buttonWidth = units.right, buttonHeight = units.bottom;
+    const int margin = units.left, gap = units.top, buttonHeight = units.bottom;
+    const int padding = DialogUnits(dialog, kButtonPadding, 0, 0, 0).left;
     const int maxTextWidth = DialogUnits(dialog, kMaxTextWidth, 0, 0, 0).left;
     const int icon = GetSystemMetrics(SM_CXICON);
 
-    const Extent textSize = TextSize(dialog, text, maxTextWidth);
+    std::vector<int> widths;
+    int buttonsWidth = 0;
+    for (const ChoiceButton& button : question.buttons) {
+        widths.push_back(ButtonWidth(dialog, button.caption, units.right, padding));
+        buttonsWidth += widths.back() + (widths.size() > 1 ? gap : 0);
+    }
+    const Extent textSize = TextSize(dialog, question.text, maxTextWidth);
     const int textLeft = margin + icon + 2 * gap;
-    const int buttonsWidth = 3 * buttonWidth + 2 * gap;
     const int clientWidth = std::max(textLeft + textSize.width + margin, buttonsWidth + 2 * margin);
     const int bodyHeight = std::max(icon, textSize.height);
     const int buttonsTop = margin + bodyHeight + 2 * gap;
@@ -118,9 +130,9 @@ void Layout(HWND dialog, const std::string& text) {
     const int textTop = margin + std::max(0, (icon - textSize.height) / 2);
     PlaceControl(dialog, kTextId, textLeft, textTop, textSize.width, textSize.height);
     int left = (clientWidth - buttonsWidth) / 2;
-    for (int id : {IDYES, IDNO, kIdAll}) {
-        PlaceControl(dialog, id, left, buttonsTop, buttonWidth, buttonHeight);
-        left += buttonWidth + gap;
+    for (size_t i = 0; i < question.buttons.size(); ++i) {
+        PlaceControl(dialog, question.buttons[i].id, left, buttonsTop, widths[i], buttonHeight);
+        left += widths[i] + gap;
     }
 
     RECT frame{0, 0, clientWidth, clientHeight};
@@ -135,33 +147,52 @@ void Layout(HWND dialog, const std::string& text) {
                  area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Initialise(HWND dialog, const Question& question) {
+LPCSTR IconResource(ChoiceIcon icon) {
+    switch (icon) {
+    case ChoiceIcon::Warning:
+        return IDI_WARNING;
+    case ChoiceIcon::Error:
+        return IDI_ERROR;
+    case ChoiceIcon::Question:
+        return IDI_QUESTION;
+    }
+    return IDI_WARNING;
+}
+
+void Initialise(HWND dialog, const ChoiceQuestion& question) {
     SetWindowTextA(dialog, question.caption.c_str());
     SetDlgItemTextA(dialog, kTextId, question.text.c_str());
-    SendDlgItemMessageA(dialog, kIconId, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)), 0);
-    Layout(dialog, question.text);
-    SendMessageA(dialog, DM_SETDEFID, IDNO, 0);
-    SetFocus(GetDlgItem(dialog, IDNO));
+    for (const ChoiceButton& button : question.buttons) SetDlgItemTextA(dialog, button.id, button.caption.c_str());
+    SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
+                        reinterpret_cast<WPARAM>(LoadIconA(nullptr, IconResource(question.icon))), 0);
+    Layout(dialog, question);
+    SendMessageA(dialog, DM_SETDEFID, static_cast<WPARAM>(question.defaultId), 0);
+    SetFocus(GetDlgItem(dialog, question.defaultId));
+}
+
+bool IsButtonOf(const ChoiceQuestion& question, int id) {
+    return std::any_of(question.buttons.begin(), question.buttons.end(),
+                       [id](const ChoiceButton& button) { return button.id == id; });
 }
 
 INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto* question = reinterpret_cast<const ChoiceQuestion*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG:
-        Initialise(dialog, *reinterpret_cast<const Question*>(lParam));
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        Initialise(dialog, *reinterpret_cast<const ChoiceQuestion*>(lParam));
         return FALSE;  // the focus was set here
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDYES:
-        case IDNO:
-        case kIdAll:
+        if (!question) return FALSE;
+        if (LOWORD(wParam) == IDCANCEL && !IsButtonOf(*question, IDCANCEL)) {  // Esc, Alt+F4, the close box
+            EndDialog(dialog, question->closeId);
+            return TRUE;
+        }
+        if (IsButtonOf(*question, LOWORD(wParam))) {
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
-        case IDCANCEL:  // Esc, Alt+F4, the close box
-            EndDialog(dialog, IDNO);
-            return TRUE;
-        default:
-            return FALSE;
         }
+        return FALSE;
     default:
         return FALSE;
     }
@@ -169,17 +200,31 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-int AskYesNoAll(const std::string& text, const std::string& caption) {
-    DialogTemplate dialog(DS_MODALFRAME | DS_SETFONT | DS_SETFOREGROUND | WS_POPUP | WS_CAPTION | WS_SYSMENU, 5);
+int AskChoice(const ChoiceQuestion& question) {
+    const WORD items = static_cast<WORD>(2 + question.buttons.size());
+    DialogTemplate dialog(DS_MODALFRAME | DS_SETFONT | DS_SETFOREGROUND | WS_POPUP | WS_CAPTION | WS_SYSMENU, items);
     dialog.AddItem(SS_ICON, kIconId, kStaticClass, L"");
     dialog.AddItem(SS_LEFT | SS_NOPREFIX, kTextId, kStaticClass, L"");
-    dialog.AddItem(BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, IDYES, kButtonClass, L"&Yes");
-    dialog.AddItem(BS_DEFPUSHBUTTON | WS_TABSTOP, IDNO, kButtonClass, L"&No");
-    dialog.AddItem(BS_PUSHBUTTON | WS_TABSTOP, kIdAll, kButtonClass, L"&All");
-    const Question question{text, caption};
+    bool first = true;
+    for (const ChoiceButton& button : question.buttons) {
+        DWORD style = (button.id == question.defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP;
+        if (first) style |= WS_GROUP;
+        first = false;
+        dialog.AddItem(style, static_cast<WORD>(button.id), kButtonClass, L"");
+    }
     const INT_PTR answer = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(), GetActiveWindow(),
                                                    QuestionProc, reinterpret_cast<LPARAM>(&question));
-    return answer == IDYES || answer == kIdAll ? static_cast<int>(answer) : IDNO;
+    return IsButtonOf(question, static_cast<int>(answer)) ? static_cast<int>(answer) : question.closeId;
+}
+
+int AskYesNoAll(const std::string& text, const std::string& caption) {
+    ChoiceQuestion question;
+    question.text = text;
+    question.caption = caption;
+    question.buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}, {kIdAll, "&All"}};
+    question.defaultId = question.closeId = IDNO;
+    question.icon = ChoiceIcon::Warning;
+    return AskChoice(question);
 }
 
 }  // namespace pellmark::ui
