@@ -14,6 +14,8 @@
 #include "engine/setup/product_title.h"
 #include "engine/install/finish_actions.h"
 #include "engine/install/install_plan.h"
+#include "engine/install/rollback.h"
+#include "engine/setup/run_switches.h"
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
 #include "setup/install_view.h"
@@ -27,6 +29,7 @@
 #include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
 #include "win32/ui/application.h"
+#include "win32/ui/choice_box.h"
 #include "win32/ui/dialogs.h"
 
 namespace pellmark::setupexe {
@@ -134,7 +137,8 @@ InstallPage::InstallPage(ui::Page& page)
       progress(page, 8, 100, 280, 17),
       mark1(page, 0, 0, 16, 16),
       mark2(page, 0, 32, 16, 16),
-      mark3(page, 0, 64, 16, 16) {
+      mark3(page, 0, 64, 16, 16),
+      cancel(page, "&Cancel", 213, 124, 75, 25) {
     for (ui::Label* label : {&source, &icons, &registry}) label->SetFont(ui::FontSpec{"MS Shell Dlg", 11, true});
     for (ui::Image* mark : {&mark1, &mark2, &mark3}) {
         mark->SetTransparent(true);
@@ -228,6 +232,7 @@ DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
     uninstaller_.cancel.onClick = [this] { form_.Close(); };
     finished_.finished.onClick = [this] { OnFinished(); };
     uninstaller_.remove.onClick = [this] { OnRemove(); };
+    install_.cancel.onClick = [this] { OnInstallCancel(); };
     form_.onShow = [this] { OnShow(); };
     form_.onResize = [this] { Relayout(); };
     form_.onCloseQuery = [this] { return OnCloseQuery(); };
@@ -254,7 +259,7 @@ bool DisplayScreen::OnCloseQuery() {
     if (expanding_ || busy_) return false;
     notebook_.onPageChanged = nullptr;
     for (ui::Button* button :
-         {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished, &uninstaller_.remove})
+         {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished, &uninstaller_.remove, &install_.cancel})
         button->onClick = nullptr;
     return true;
 }
@@ -555,47 +560,96 @@ void DisplayScreen::StartInstallation() {
 
 void DisplayScreen::RunInstallation(const install::InstallRequest& request, const install::InstallStart& start) {
     busy_ = true;
+    cancelInstall_ = false;
+    install_.cancel.SetEnabled(true);
     notebook_.SetPageIndex(setup::kInstallPage);
     install::InstallResult result;
-    {
-        win32::Win32InstallMachine machine;
-        InstallPageView view({install_.dest,
-                              install_.icons,
-                              install_.registry,
-                              install_.progress,
-                              {&install_.mark1, &install_.mark2, &install_.mark3}});
-        result = install::RunInstallation(request, start, machine, view);
+    win32::Win32InstallMachine machine;
+    InstallPageView view({install_.dest,
+                          install_.icons,
+                          install_.registry,
+                          install_.progress,
+                          {&install_.mark1, &install_.mark2, &install_.mark3},
+                          &cancelInstall_});
+    result = install::RunInstallation(request, start, machine, view);
+    install_.cancel.SetEnabled(false);
+
+    if (result.cancelled) {
+        UndoInstallation(result.journal, view, "The installation was cancelled.", setup::kExitCancelled);
+        return;
+    }
+    if (result.fatalError) {
+        UndoInstallation(result.journal, view, *result.fatalError, setup::kExitFailed);
+        return;
     }
     busy_ = false;
-    installComplete_ = !result.fatalError;
+    installComplete_ = true;
 
-    std::string report;
-    if (result.fatalError) report = *result.fatalError;
     const std::string failed = install::FailedFilesMessage(result.failedFiles);
-    if (!failed.empty()) report += (report.empty() ? "" : "\r\n\r\n") + failed;
+    std::string report = failed;
     if (!result.skipped.empty()) {
         report += std::string(report.empty() ? "" : "\r\n\r\n") + "Setup skipped some entries of its configuration:";
         for (const install::FailedItem& item : result.skipped) report += "\r\n" + item.path + " (" + item.why + ")";
     }
-    if (!report.empty()) ui::ShowMessage(report);
-
-    if (!installComplete_) {
-        // Nothing to launch or restart for: the only way on is out.
-        finished_.completed.SetText("Installation Not Completed:");
-        finished_.launch.SetVisible(false);
-        finished_.launchIt.SetVisible(false);
-        finished_.reboot.SetVisible(false);
-        finished_.launch.SetChecked(false);
-        finished_.reboot.SetChecked(false);
-        finished_.returnToWindows.SetChecked(true);
+    if (!failed.empty()) {
+        // Some files are missing: the person decides whether the rest stays.
+        constexpr int kUndo = 100;
+        ui::ChoiceQuestion question;
+        question.text = report;
+        question.caption = TitleFor(mode_);
+        question.buttons = {{IDOK, "&Keep the installation"}, {kUndo, "&Undo the installation"}};
+        question.defaultId = question.closeId = IDOK;
+        if (ui::AskChoice(question) == kUndo) {
+            busy_ = true;
+            UndoInstallation(result.journal, view, "The installation was undone at your request.",
+                             setup::kExitFailed);
+            return;
+        }
+        exitCode_ = setup::kExitFailed;  // kept, but not every file is there
+    } else if (!report.empty()) {
+        ui::ShowMessage(report);
     }
     notebook_.SetPageIndex(setup::kFinishedPage);
     if (form_.CloseRequested()) form_.Close();  // a close asked for during the run
 }
 
+void DisplayScreen::OnInstallCancel() {
+    if (cancelInstall_) return;
+    ui::ChoiceQuestion question;
+    question.text = "Do you want to cancel the installation?\r\nEverything installed so far will be undone.";
+    question.caption = TitleFor(mode_);
+    question.buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    question.defaultId = question.closeId = IDNO;
+    question.icon = ui::ChoiceIcon::Question;
+    if (ui::AskChoice(question) != IDYES) return;
+    cancelInstall_ = true;
+    install_.cancel.SetEnabled(false);
+}
+
+void DisplayScreen::UndoInstallation(const install::Journal& journal, install::InstallObserver& view,
+                                     const std::string& why, int exitCode) {
+    install::RollbackResult undone;
+    {
+        win32::Win32InstallMachine machine;
+        undone = install::RollBackInstallation(journal, machine, view);
+    }
+    busy_ = false;
+    std::string message = why + "\r\n\r\n";
+    if (undone.Complete()) {
+        message += "Setup has undone everything it changed.";
+    } else {
+        message += "Setup could not undo everything it changed:";
+        for (const install::FailedItem& item : undone.notUndone)
+            message += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
+    }
+    ui::ShowMessage(message);
+    exitCode_ = exitCode;
+    form_.Close();
+}
+
 void DisplayScreen::LayOutInstallPage() {
-    wizard_.SetBounds(0, 0, 300, 130);
-    notebook_.SetBounds(5, 5, 290, 120);
+    wizard_.SetBounds(0, 0, 300, 165);
+    notebook_.SetBounds(5, 5, 290, 155);
     for (ui::Image* mark : {&install_.mark1, &install_.mark2, &install_.mark3}) mark->SetVisible(false);
     // Centred across, its bottom a little above the screen's last text line.
     const int width = wizard_.WidthPixels(), height = wizard_.HeightPixels();

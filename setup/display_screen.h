@@ -71,6 +71,7 @@ struct InstallPage {
     ui::Label source, dest, icons, registry;
     ui::ProgressBar progress;
     ui::Image mark1, mark2, mark3;  // Image1, InstallStepMark2, InstallStepMark3
+    ui::Button cancel;              // stops the run and undoes it
 };
 
 struct FinishedPage {
@@ -94,6 +95,7 @@ class DisplayScreen {
 public:
     DisplayScreen(const RunFolders& folders, RunMode mode);
     ui::Form& Form() { return form_; }
+    int ExitCode() const { return exitCode_; }
 
 private:
     // Start of the run.
@@ -120,6 +122,10 @@ private:
     install::InstallRequest BuildInstallRequest() const;
     void StartInstallation();
     void RunInstallation(const install::InstallRequest& request, const install::InstallStart& start);
+    void OnInstallCancel();
+    // Takes the run back and says so; the form then closes with exitCode.
+    void UndoInstallation(const install::Journal& journal, install::InstallObserver& view, const std::string& why,
+                          int exitCode);
     void LayOutInstallPage();
     void LayOutFinishedPage();
     void OnFinished();
@@ -137,6 +143,8 @@ private:
     bool expanding_ = false;
     bool busy_ = false;            // the install run or the Finished page's work is under way
     bool installComplete_ = false; // the run ended without a fatal error
+    bool cancelInstall_ = false;   // the install page's "&Cancel" was confirmed
+    int exitCode_ = 0;             // what the process returns
     std::string uninstallTitle_;   // the title the log names
     bool removalDone_ = false;     // "&Start" has become "Close"
 

@@ -38,4 +38,9 @@ void InstallPageView::StepStarted(int step) {
     Repaint();
 }
 
+bool InstallPageView::CancelRequested() {
+    Repaint();  // the "&Cancel" press arrives through the message queue
+    return c_.cancel && *c_.cancel;
+}
+
 }  // namespace pellmark::setupexe

@@ -17,6 +17,7 @@ struct InstallPageControls {
     ui::Label& registry;  // Label2: the phase
     ui::ProgressBar& progress;
     ui::Image* marks[3];  // beside the three step captions
+    const bool* cancel = nullptr;  // set when the person has asked to stop
 };
 
 class InstallPageView : public install::InstallObserver {
@@ -28,6 +29,7 @@ public:
     void ShortcutText(const std::string& text) override;
     void Progress(size_t position, size_t maximum) override;
     void StepStarted(int step) override;
+    bool CancelRequested() override;
 
 private:
     static void Repaint();

@@ -30,7 +30,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int exitCode = 0;
     {
         DisplayScreen screen(folders, start.mode);
-        exitCode = app.Run(screen.Form());
+        app.Run(screen.Form());
+        exitCode = screen.ExitCode();
     }
     RemoveWorkFolder(folders);
     return exitCode;

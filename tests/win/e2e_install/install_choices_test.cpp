@@ -162,9 +162,9 @@ TEST(InstallFailures, ReadOnlyDestinationFileIsReportedAndNotLogged) {
     EXPECT_EQ(box.text.find("tool.exe"), std::string::npos) << box.text;
     EXPECT_EQ(VisiblePage(run.Form()), "install");
     Screenshot::OfSettledScreen().SaveArtefact("install-readonly-failure-box");
-    AnswerMessageBox(box, IDOK);
+    AnswerMessageBox(box, IDOK);  // keep the installation
     run.WaitForFinishedPage();
-    EXPECT_EQ(run.Finish("Return to Windows "), 0u);
+    EXPECT_EQ(run.Finish("Return to Windows "), 1u) << "kept, but not every file is there";
 
     EXPECT_EQ(test::ReadFile(locked), "old notes\r\n");
     EXPECT_TRUE(GetFileAttributesA(locked.c_str()) & FILE_ATTRIBUTE_READONLY) << "left read-only";
@@ -194,9 +194,9 @@ TEST(InstallFailures, FullDiskIsReportedAndLeavesNoPartialFile) {
     EXPECT_EQ(box.text.rfind(kFailedFilesHeading, 0), 0u) << box.text;
     EXPECT_NE(box.text.find(folder + "big.dat"), std::string::npos) << box.text;
     Screenshot::OfSettledScreen().SaveArtefact("install-full-disk-failure-box");
-    AnswerMessageBox(box, IDOK);
+    AnswerMessageBox(box, IDOK);  // keep the installation
     run.WaitForFinishedPage();
-    EXPECT_EQ(run.Finish("Return to Windows "), 0u);
+    EXPECT_EQ(run.Finish("Return to Windows "), 1u) << "kept, but not every file is there";
 
     EXPECT_FALSE(test::Exists(folder + "big.dat"));
     std::map<std::string, std::string> whole;
