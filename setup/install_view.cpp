@@ -1,7 +1,5 @@
 #include "setup/install_view.h"
 
-#include <climits>
-
 #include "win32/ui/application.h"
 
 namespace pellmark::setupexe {
@@ -26,9 +24,7 @@ void InstallPageView::ShortcutText(const std::string& text) {
 }
 
 void InstallPageView::Progress(size_t position, size_t maximum) {
-    const auto clamp = [](size_t value) { return static_cast<int>(value > INT_MAX ? INT_MAX : value); };
-    c_.progress.SetRange(0, clamp(maximum));
-    c_.progress.SetPosition(clamp(position));
+    c_.progress.ShowCount(position, maximum);
     Repaint();
 }
 

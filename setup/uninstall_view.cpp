@@ -1,7 +1,5 @@
 #include "setup/uninstall_view.h"
 
-#include <climits>
-
 #include "setup/run_state.h"
 #include "win32/ui/application.h"
 #include "win32/ui/yes_no_all.h"
@@ -23,9 +21,7 @@ void UninstallPageView::StatusText(const std::string& text) {
 }
 
 void UninstallPageView::Progress(size_t position, size_t maximum) {
-    const auto clamp = [](size_t value) { return static_cast<int>(value > INT_MAX ? INT_MAX : value); };
-    c_.progress.SetRange(0, clamp(maximum));
-    c_.progress.SetPosition(clamp(position));
+    c_.progress.ShowCount(position, maximum);
     Repaint();
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace pellmark::ui {
 
@@ -21,6 +22,12 @@ void ProgressBar::SetRange(int minimum, int maximum) {
 void ProgressBar::SetPosition(int position) {
     position_ = std::clamp(position, minimum_, maximum_);
     SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
+}
+
+void ProgressBar::ShowCount(size_t position, size_t maximum) {
+    const auto clamp = [](size_t value) { return static_cast<int>(std::min<size_t>(value, INT_MAX)); };
+    SetRange(0, clamp(maximum));
+    SetPosition(clamp(position));
 }
 
 void ProgressBar::StepBy(int delta) {

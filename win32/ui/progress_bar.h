@@ -2,6 +2,8 @@
 // past the end leave it full.
 #pragma once
 
+#include <cstddef>
+
 #include "win32/ui/window.h"
 
 namespace pellmark::ui {
@@ -13,6 +15,8 @@ public:
     void SetRange(int minimum, int maximum);
     void SetPosition(int position);
     void StepBy(int delta);
+    // Range 0..maximum and the position, for counts that may exceed an int.
+    void ShowCount(size_t position, size_t maximum);
     int Position() const { return position_; }
     int Maximum() const { return maximum_; }
 
