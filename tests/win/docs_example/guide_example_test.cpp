@@ -1,0 +1,236 @@
+// The worked example of docs/GUIDE.md, done the way the guide tells a person
+// to: the medium built with the pellmark-pack command the guide shows (read
+// from the guide itself, so the two cannot drift apart), setup.exe walked
+// through its wizard, the installation read back from outside, and then
+// removed through its entry in Windows' list of installed programs.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/win/driver/driver.h"
+#include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/support/scratch.h"
+
+namespace pellmark::e2e {
+namespace {
+
+constexpr const char* kTitle = "Example Notes 1.0";
+constexpr const char* kFolder = "C:\\Program Files\\Example Notes\\";
+constexpr const char* kVendorKey = "Software\\Example Software";
+constexpr const char* kNotesKey = "Software\\Example Software\\Notes";
+constexpr const char* kIniFile = "exnotes.ini";
+const std::string kEntryKey = std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kTitle;
+constexpr Milliseconds kLongTimeout{60000};
+
+// The source tree through Wine's Z: drive.
+std::string SourcePath(const std::string& relative) {
+    std::string path = std::string("Z:") + PELLMARK_SOURCE_DIR + "\\" + relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// The build folder's programs: the tests lie in build/<config>/tests/win.
+std::string BuiltProgram(const std::string& relative) { return test::ProgramDir() + "\\..\\..\\" + relative; }
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> tokens;
+    for (std::string token; in >> token;) tokens.push_back(token);
+    return tokens;
+}
+
+// The one pellmark-pack command line of the guide that builds the example
+// from this place (docs\example\ on Windows, docs/example/ on Linux).
+std::vector<std::string> GuideCommand(const std::string& guide, const std::string& installCfg) {
+    std::vector<std::vector<std::string>> found;
+    std::istringstream in(guide);
+    for (std::string line; std::getline(in, line);) {
+        const auto tokens = Tokens(line);
+        if (!tokens.empty() && tokens.front() == "pellmark-pack" && std::ranges::count(tokens, installCfg) == 1)
+            found.push_back(tokens);
+    }
+    if (found.size() != 1)
+        throw DriverError("the guide shows " + std::to_string(found.size()) + " pellmark-pack lines with " +
+                          installCfg);
+    return found.front();
+}
+
+// What a command line means regardless of the system it is typed on: "/"
+// for every separator, the setup.exe and the output folder as placeholders.
+std::vector<std::string> Meaning(std::vector<std::string> tokens) {
+    for (auto& token : tokens) std::replace(token.begin(), token.end(), '\\', '/');
+    for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        if (tokens[i] == "--setup-exe") tokens[i + 1] = "SETUP_EXE";
+    tokens.back() = "OUTPUT_DIR";
+    return tokens;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Text with CR LF line ends read as the guide shows it.
+std::string WithLf(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// The guide's Windows command, run from the top of the source tree as the
+// guide says, with this build's setup.exe and a scratch output folder.
+void BuildMediumAsTheGuideSays(const std::vector<std::string>& command, const std::string& output) {
+    std::string line = Quoted(BuiltProgram("tools\\pack\\pellmark-pack.exe"));
+    for (size_t i = 1; i < command.size(); ++i) {
+        std::string token = command[i];
+        if (i + 1 == command.size()) token = output;
+        else if (command[i - 1] == "--setup-exe") token = BuiltProgram("setup\\setup.exe");
+        line += " " + Quoted(token);
+    }
+    TargetProcess pack(line, SourcePath(""));
+    ASSERT_EQ(pack.WaitForExit(kLongTimeout), 0u) << line;
+}
+
+std::string Upper(std::string text) {
+    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::string ProcessImage(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return "";
+    char path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
+    CloseHandle(process);
+    return ok ? std::string(path, size) : "";
+}
+
+// The uninstaller's copy in the Temp folder, which the installed setup.exe
+// starts and leaves to do the removal.
+DWORD WaitForRemovalCopy() {
+    return WaitFor("setup.exe running from its Temp copy", kStartTimeout, [] {
+        DWORD copy = 0;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return copy;
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(snapshot, &entry); more && !copy; more = Process32Next(snapshot, &entry))
+            if (lstrcmpiA(entry.szExeFile, "setup.exe") == 0 &&
+                Upper(ProcessImage(entry.th32ProcessID)).find("\\PELLMARK_UNINSTALL_") != std::string::npos)
+                copy = entry.th32ProcessID;
+        CloseHandle(snapshot);
+        return copy;
+    });
+}
+
+// A message box where none belongs fails with its text.
+HWND WaitForPageWithoutBoxes(const TargetProcess& target, HWND form, const std::string& page) {
+    WaitForTarget(target, "page \"" + page + "\"", kLongTimeout, [&] {
+        if (HasMessageBox(target)) throw DriverError("message box: " + WaitForMessageBox(target).text);
+        return VisiblePage(form) == page;
+    });
+    return WaitForPage(target, form, page);
+}
+
+// The walk of the guide's "Install it" step: Next, Accept, Next, Next,
+// Install, then "Return to Windows " and Finished.
+DWORD InstallWithTheWizard(const std::string& medium) {
+    TargetProcess setup(Quoted(medium + "\\setup.exe"), medium);
+    HWND form = WaitForTopLevelWindow(setup, "TDisplayScreen");
+    WaitForPage(setup, form, "page1", kLongTimeout);
+    PressButton(setup, form, "&Next >>");
+    WaitForPage(setup, form, "Page2");
+    PressButton(setup, form, "&Accept");
+    WaitForPage(setup, form, "Page3");
+    PressButton(setup, form, "&Next >>");
+    WaitForPage(setup, form, "Page4");
+    PressButton(setup, form, "&Next >>");
+    WaitForPage(setup, form, "ReadyToInstall");
+    PressButton(setup, form, "&Install");
+    HWND finished = WaitForPageWithoutBoxes(setup, form, "Finished");
+    HWND back = PressButton(setup, finished, "Return to Windows ");
+    WaitUntil("\"Return to Windows \" chosen", kDefaultTimeout, [&] { return IsChecked(back); });
+    PressButton(setup, form, "&Finished");
+    return setup.WaitForExit(kLongTimeout);
+}
+
+// The removal as Windows' list of installed programs starts it: the entry's
+// "UninstallString", then "&Start" and "Close" on the Uninstaller page.
+DWORD UninstallThroughTheEntry() {
+    const auto command = ReadRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, "UninstallString");
+    if (!command) throw DriverError("no UninstallString in HKLM\\" + kEntryKey);
+    TargetProcess installed(*command);
+    TargetProcess copy(WaitForRemovalCopy());
+    HWND form = WaitForTopLevelWindow(copy, "TDisplayScreen");
+    WaitForPage(copy, form, "Uninstaller");
+    PressButton(copy, form, "&Start");
+    WaitForTarget(copy, "\"Close\"", kLongTimeout, [&] {
+        if (HasMessageBox(copy)) throw DriverError("message box: " + WaitForMessageBox(copy).text);
+        return FindVisibleChild(form, "Button", "Close") != nullptr;
+    });
+    PressButton(copy, form, "Close");
+    return copy.WaitForExit(kLongTimeout);
+}
+
+TEST(GuideExample, BuildsInstallsAndUninstallsAsTheGuideSays) {
+    const std::string guide = test::ReadFile(SourcePath("docs\\GUIDE.md"));
+    const auto windowsCommand = GuideCommand(guide, "docs\\example\\install.cfg");
+    const auto linuxCommand = GuideCommand(guide, "docs/example/install.cfg");
+    EXPECT_EQ(Meaning(linuxCommand), Meaning(windowsCommand)) << "the guide builds the example differently on Linux";
+    for (const char* file : {"install.cfg", "files.map"}) {
+        const std::string text = test::ReadFile(SourcePath("docs\\example\\" + std::string(file)));
+        EXPECT_NE(WithLf(guide).find(WithLf(text)), std::string::npos) << "the guide shows another " << file;
+    }
+
+    const std::string windows = WindowsDir();
+    const ShellFolders shell = CurrentShellFolders();
+    MachineRestorer restorer;  // whatever a failed run leaves behind
+    restorer.Path(kFolder);
+    restorer.Path(windows + "\\" + kIniFile);
+    restorer.Path(shell.programs + "Example Notes");
+    restorer.Path(shell.desktop + "Example Notes.lnk");
+    restorer.Path(shell.startMenu + "Example Notes.lnk");
+    restorer.Key(HKEY_CURRENT_USER, kVendorKey);
+    restorer.Key(HKEY_LOCAL_MACHINE, kVendorKey);
+    restorer.Key(HKEY_LOCAL_MACHINE, kEntryKey);
+
+    test::ScratchDir scratch;
+    const std::string medium = scratch / "medium";
+    BuildMediumAsTheGuideSays(windowsCommand, medium);
+    ASSERT_EQ(InstallWithTheWizard(medium), 0u);
+
+    // Every payload file where files.map puts it, byte for byte, and setup's
+    // own files beside them for the uninstaller.
+    const FileTree installed = ReadFileTree(kFolder);
+    for (const char* file : {"license.txt", "readme.txt", "docs\\guide.txt", "docs\\faq.txt", "data\\words.dat"}) {
+        const auto found = installed.find(file);
+        ASSERT_NE(found, installed.end()) << file;
+        const std::string payload = test::ReadFile(SourcePath("docs\\example\\payload\\" + std::string(file)));
+        EXPECT_EQ(found->second, FileTreeEntry(payload)) << file;
+    }
+    for (const char* file : {"setup.exe", "install.cfg", "finstall.cfg", "uninstaller.cfg"})
+        EXPECT_TRUE(installed.count(file)) << file;
+
+    EXPECT_EQ(ReadShortcut(shell.desktop + "Example Notes.lnk").target, std::string(kFolder) + "readme.txt");
+    EXPECT_EQ(ReadShortcut(shell.programs + "Example Notes\\Help\\User Guide.lnk").target,
+              std::string(kFolder) + "docs\\guide.txt");
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kNotesKey, "Version"), "1.0");
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kNotesKey, "Edition"), "Standard");
+    EXPECT_EQ(ReadIniValue(windows + "\\" + kIniFile, "Settings", "Theme"), "Paper");
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, "DisplayName"), kTitle);
+
+    ASSERT_EQ(UninstallThroughTheEntry(), 0u);
+    EXPECT_FALSE(test::Exists(kFolder));
+    EXPECT_FALSE(test::Exists(shell.desktop + "Example Notes.lnk"));
+    EXPECT_FALSE(test::Exists(shell.programs + "Example Notes"));
+    EXPECT_FALSE(test::Exists(windows + "\\" + kIniFile));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kVendorKey));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kVendorKey));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
