@@ -1,6 +1,7 @@
 #include "engine/install/install_plan.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/paths.h"
 #include "engine/core/text.h"
@@ -45,6 +46,14 @@ bool SourceUsedLater(const std::vector<setup::FileEntry>& entries, size_t index,
 
 namespace {
 
+// "X:\..." or "\\server\share\...": a destination that does not depend on
+// the current folder of the run.
+bool IsFullPath(const std::string& path) {
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                       path[2] == '\\';
+    return drive || path.rfind("\\\\", 0) == 0;
+}
+
 bool IsKeyword(const std::string& field) {
     return std::find(setup::kPathKeywords.begin(), setup::kPathKeywords.end(), field) != setup::kPathKeywords.end();
 }
@@ -63,6 +72,9 @@ std::string PayloadLineProblem(const std::string& line, const setup::FileEntry& 
         }
     }
     if (FolderOf(entry.target).empty()) return "the line names no destination folder";
+    // A first field that is no keyword leaves the destination relative: it
+    // would land wherever the run's current folder is, and never be logged.
+    if (!IsFullPath(entry.target)) return "the line names no destination folder (its first field is no keyword)";
 
     const std::string fileName = ExtractFileName(rest);
     if (fileName.empty()) return "";  // a folder to create

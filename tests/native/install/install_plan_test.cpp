@@ -74,7 +74,7 @@ TEST(InstallPlan, PayloadLinesThatCouldLeaveTheirFolderAreNotUsable) {
         {"Installation Directory\t\tC:\\x\\f.txt", "", "empty"},
         {"Installation Directory\ta|b\tC:\\x\\f.txt", "", "character"},
         {"C:\\Build\\app.exe", "app.exe", "no destination folder"},
-        {"bin\tC:\\Build\\app.exe", "bin\\app.exe", ""},
+        {"bin\tC:\\Build\\app.exe", "", "no keyword"},  // relative: the run's current folder
         // The file name and the copy's place in the work folder.
         {"Installation Directory\tC:\\x\\f?.txt", "", "wildcard"},
         {"Installation Directory\tC:\\x\\nul", "", "device"},
