@@ -14,6 +14,7 @@
 #include "engine/archive/archiver.h"
 #include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
+#include "tools/common/member_dating.h"
 
 #ifdef PELLMARK_ARC_SETS
 #include "tools/arc/set_commands.h"
@@ -51,6 +52,13 @@ constexpr const char* kHelp =
     "                       attribute, for reproducible archives\n"
     "  -v                   x: name every file written\n"
     "  -h, --help           this text\n"
+    "\n"
+    "SOURCE_DATE_EPOCH, when set, makes c reproducible: it is a count of seconds\n"
+    "since 1970-01-01 00:00 UTC, and a member whose file is newer gets that date\n"
+    "instead. Member dates are then taken in UTC, never in local time, and of\n"
+    "the file attributes only read-only is kept, so the Linux and the Windows\n"
+    "pellmark-arc write the same bytes from the same files. A value that is no\n"
+    "such count is an error.\n"
     "\n"
     "Exit codes: 0 done, 1 data, format or I/O error, 2 usage error.\n";
 
@@ -289,10 +297,9 @@ int Create(const Options& o, std::ostream& out) {
     TArchiveWriter w;
     w.SetMethod(o.method);
     w.SetKey(o.key.value_or(0));
-    if (o.fixedTime) {
-        w.SetFixedDate(0x00210000);
-        w.SetFixedAttributes(faArchive);
-    }
+    MemberDating dating;
+    dating.FixedTime = o.fixedTime;
+    dating.SourceDateEpoch = SourceDateEpochFromEnvironment();
     for (size_t i = 1; i < o.operands.size(); ++i) {
         const stdfs::path p(files::HostPath(o.operands[i]));
         std::error_code ec;
@@ -301,9 +308,9 @@ int Create(const Options& o, std::ostream& out) {
             for (auto it = stdfs::recursive_directory_iterator(p); it != stdfs::recursive_directory_iterator(); ++it)
                 if (it->is_regular_file()) found.push_back(it->path());
             std::sort(found.begin(), found.end());
-            for (const auto& f : found) w.AddFile(f.string(), StoredName(stdfs::relative(f, p)));
+            for (const auto& f : found) AddDatedFile(w, f.string(), StoredName(stdfs::relative(f, p)), dating);
         } else if (stdfs::is_regular_file(p, ec)) {
-            w.AddFile(p.string(), StoredName(p.filename()));
+            AddDatedFile(w, p.string(), StoredName(p.filename()), dating);
         } else {
             throw Exception("no such file or folder: " + o.operands[i]);
         }

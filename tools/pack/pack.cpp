@@ -59,6 +59,8 @@ constexpr const char* kHelp =
     "                         taken (see below)\n"
     "  --no-setup-exe         a medium without setup.exe\n"
     "  --drive X              drive letter of the recorded paths (default C)\n"
+    "  --fixed-time           give every member 1980-01-01 00:00 and the archive\n"
+    "                         attribute, for reproducible media\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             this text\n"
     "\n"
@@ -67,6 +69,13 @@ constexpr const char* kHelp =
     "that ships):\n"
     "%DEFAULTS%"
     "A medium is not built without setup.exe unless --no-setup-exe says so.\n"
+    "\n"
+    "SOURCE_DATE_EPOCH, when set, makes the medium reproducible: it is a count\n"
+    "of seconds since 1970-01-01 00:00 UTC, and a member whose file is newer\n"
+    "gets that date instead. Member dates are then taken in UTC, never in local\n"
+    "time, and of the file attributes only read-only is kept, so the Linux and\n"
+    "the Windows pellmark-pack write the same bytes from the same files. A value\n"
+    "that is no such count is an error.\n"
     "\n"
     "Exit status: 0 done, 1 failed (one line on stderr), 2 usage error.\n";
 
@@ -314,7 +323,7 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     PackResult result;
     for (const auto& e : entries) {
         if (e.SourcePath.empty() || !seen.insert(Lower(e.StoredName)).second) continue;
-        writer.AddFile(e.SourcePath, e.StoredName);
+        AddDatedFile(writer, e.SourcePath, e.StoredName, options.Dating);
         names.push_back(e.StoredName);
         sizes.push_back(static_cast<int64_t>(stdfs::file_size(e.SourcePath, ec)));
         result.PayloadBytes += sizes.back();
@@ -394,6 +403,8 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 const std::string& d = value();
                 if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError{"--drive needs one letter"};
                 options.Drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+            } else if (a == "--fixed-time") {
+                options.Dating.FixedTime = true;
             } else if (a == "-q" || a == "--quiet") {
                 quiet = true;
             } else if (a.size() > 1 && a[0] == '-' && a != "--") {
@@ -429,6 +440,7 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         };
     }
     try {
+        options.Dating.SourceDateEpoch = SourceDateEpochFromEnvironment();
         if (!noSetupExe) options.SetupExe = ChooseSetupExe(options.SetupExe, builtSetupExes);
         const PackResult r = BuildMedium(options, bar);
         if (bar) err << "\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/codec/codec.h"
+#include "tools/common/member_dating.h"
 
 namespace pellmark {
 
@@ -47,6 +48,7 @@ struct PackOptions {
     int32_t SegSize = 1440000;
     bool OneSegment = false;
     char Drive = 'C';  // drive of the recorded source paths
+    MemberDating Dating;  // --fixed-time and SOURCE_DATE_EPOCH
 };
 
 // The entries the map gives, in map order, folders expanded in name order.
@@ -65,6 +67,7 @@ using PackProgress = std::function<void(const std::string& phase, double done)>;
 PackResult BuildMedium(const PackOptions& options, const PackProgress& progress = {});
 
 // The command line; returns the exit code (0 done, 1 failed, 2 usage).
+// SOURCE_DATE_EPOCH is read from the environment.
 // builtSetupExes: where the built setup.exe may be, in order of preference;
 // the first that exists goes on the medium when no --setup-exe is given.
 int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progressBar,

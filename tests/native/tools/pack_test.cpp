@@ -10,6 +10,7 @@
 #include "tests/native/support/corpus.h"
 #include "tests/native/support/scratch.h"
 #include "tests/native/support/segment_fixture.h"
+#include "tests/native/tools/dating_helpers.h"
 #include "tools/arc/set_commands.h"
 #include "tools/pack/pack.h"
 
@@ -171,6 +172,67 @@ TEST_F(PackTool, ReproducibleMedia) {
     std::vector<Bytes> second;
     for (const auto& f : ListTree(out)) second.push_back(ReadFile(out + "/" + f));
     EXPECT_EQ(first, second);
+}
+
+constexpr int64_t kEpoch = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+// Under --fixed-time or SOURCE_DATE_EPOCH the medium does not change when
+// files newer than the epoch are touched again, nor with the time zone.
+TEST_F(PackTool, ReproducibleMediaIgnoreNewerDatesAndTheTimeZone) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::optional<std::string> epoch;
+    } cases[] = {
+        {"SOURCE_DATE_EPOCH", {}, std::to_string(kEpoch)},
+        {"--fixed-time", {"--fixed-time"}, std::nullopt},
+    };
+    const std::vector<std::string> payloadFiles = {"readme.txt", "bin/app.exe", "docs/a.txt", "docs/deep/b.txt"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv epoch("SOURCE_DATE_EPOCH", c.epoch);
+        SetUnixMTime(payload + "/license.txt", 981173107);
+        std::map<std::string, Bytes> first;
+        {
+            for (const auto& f : payloadFiles) SetUnixMTime(payload + "/" + f, kEpoch + 1);
+            ScopedEnv tz("TZ", kFarEastZone);
+            std::filesystem::remove_all(out);
+            std::string err;
+            ASSERT_EQ(Pack(c.options, &err), 0) << err;
+            first = FilesWithContents(out);
+        }
+        int64_t later = kEpoch + 86400 * 365;
+        for (const auto& f : payloadFiles) SetUnixMTime(payload + "/" + f, later += 3);
+        ScopedEnv tz("TZ", kFarWestZone);
+        std::filesystem::remove_all(out);
+        std::string err;
+        ASSERT_EQ(Pack(c.options, &err), 0) << err;
+        EXPECT_EQ(FilesWithContents(out), first);
+    }
+}
+
+// The epoch is a limit, not a fixed date: an older file's own date counts.
+TEST_F(PackTool, SourceDateEpochKeepsOlderDates) {
+    ScopedEnv epoch("SOURCE_DATE_EPOCH", std::to_string(kEpoch));
+    SetUnixMTime(payload + "/license.txt", 981173107);
+    ASSERT_EQ(Pack({}), 0);
+    const auto first = FilesWithContents(out);
+    SetUnixMTime(payload + "/license.txt", 981173107 + 3600);
+    std::filesystem::remove_all(out);
+    ASSERT_EQ(Pack({}), 0);
+    EXPECT_NE(FilesWithContents(out), first);
+}
+
+TEST_F(PackTool, BadSourceDateEpochFailsBeforeWritingAnything) {
+    for (const char* value : {"", "1700000000.5", "-5", "4354819200"}) {
+        SCOPED_TRACE(value);
+        ScopedEnv epoch("SOURCE_DATE_EPOCH", value);
+        std::string err;
+        EXPECT_EQ(Pack({}, &err), 1);
+        EXPECT_EQ(err.rfind(std::string("pellmark-pack: SOURCE_DATE_EPOCH=\"") + value + "\" ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 TEST_F(PackTool, FailuresAreOneLineWithExitOne) {
