@@ -8,6 +8,7 @@
 
 #include "engine/core/exception.h"
 #include "setup/display_screen.h"
+#include "setup/one_file_medium.h"
 #include "setup/run_state.h"
 #include "win32/ui/application.h"
 #include "win32/ui/dialogs.h"
@@ -20,11 +21,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const RunStart start = DecideRun();
     if (HandOverToRemovalCopy(start)) return 0;  // the copy in the Temp folder goes on
     app.SetTitle(TitleFor(start.mode));
+    OwnMedium ownMedium;  // a one-file setup's medium, checked before anything is written
+    if (start.mode == RunMode::Setup && !ownMedium.Open()) return 1;
     RunFolders folders;
     try {
         folders = SetUpFolders(start);
     } catch (const pellmark::Exception& error) {
         pellmark::ui::ShowMessage(error.what());
+        return 1;
+    }
+    if (ownMedium.Present() && !ownMedium.UnpackInto(folders)) {
+        RemoveWorkFolder(folders);
         return 1;
     }
     int exitCode = 0;

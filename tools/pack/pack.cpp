@@ -13,6 +13,7 @@
 #include "engine/archive/archive_writer.h"
 #include "engine/core/text.h"
 #include "engine/fs/files.h"
+#include "engine/onefile/one_file_writer.h"
 #include "engine/segment/seg_names.h"
 #include "engine/segment/set_writer.h"
 
@@ -58,6 +59,9 @@ constexpr const char* kHelp =
     "                         the setup.exe built beside this pellmark-pack is\n"
     "                         taken (see below)\n"
     "  --no-setup-exe         a medium without setup.exe\n"
+    "  --one-file OUT.exe     also write OUT.exe: setup.exe carrying\n"
+    "                         install.cfg, finstall.cfg and the segments, a\n"
+    "                         whole setup in one file (needs setup.exe)\n"
     "  --drive X              drive letter of the recorded paths (default C)\n"
     "  --fixed-time           give every member 1980-01-01 00:00 and the archive\n"
     "                         attribute, for reproducible media\n"
@@ -290,6 +294,23 @@ std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const
     return entries;
 }
 
+// The one-file setup needs a setup.exe and may neither lie among the
+// payload nor take the place of a file of the folder medium.
+void CheckOneFileTarget(const PackOptions& options) {
+    if (options.OneFile.empty()) return;
+    if (options.SetupExe.empty()) throw Exception("a one-file setup needs setup.exe");
+    const stdfs::path target = files::HostPath(options.OneFile);
+    if (IsInside(target, files::HostPath(options.PayloadDir))) {
+        throw Exception("the one-file setup " + options.OneFile + " lies inside the payload folder");
+    }
+    const std::string name = Lower(target.filename().string());
+    const bool mediumName = name == "setup.exe" || name == "install.cfg" || name == "finstall.cfg" || name.rfind("disk.", 0) == 0;
+    std::error_code ec;
+    if (mediumName && stdfs::weakly_canonical(target.parent_path(), ec) == stdfs::weakly_canonical(files::HostPath(options.OutputDir), ec)) {
+        throw Exception("the one-file setup " + options.OneFile + " would replace a file of the medium");
+    }
+}
+
 PackResult BuildMedium(const PackOptions& options, const PackProgress& progress) {
     const auto report = [&](const std::string& phase, double done) {
         if (progress) progress(phase, done);
@@ -306,6 +327,7 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     if (IsInside(files::HostPath(options.OutputDir), files::HostPath(options.PayloadDir))) {
         throw Exception("the output folder " + options.OutputDir + " lies inside the payload folder");
     }
+    CheckOneFileTarget(options);
     const std::vector<PackEntry> entries = ResolveFileMap(map, options);
 
     stdfs::create_directories(files::HostPath(options.OutputDir), ec);
@@ -368,6 +390,14 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
         if (!cfg || !list) throw Exception("cannot write install.cfg or finstall.cfg in " + options.OutputDir);
     }
     if (!options.SetupExe.empty()) CopyInto(options.SetupExe, files::JoinPath(options.OutputDir, "setup.exe"), "setup.exe");
+    if (!options.OneFile.empty()) {
+        std::vector<std::string> medium = {files::JoinPath(options.OutputDir, "install.cfg"),
+                                           files::JoinPath(options.OutputDir, "finstall.cfg")};
+        medium.insert(medium.end(), result.Segments.begin(), result.Segments.end());
+        report("One file", 0);
+        WriteOneFile(options.SetupExe, medium, options.OneFile);
+        report("One file", 1);
+    }
     return result;
 }
 
@@ -399,6 +429,8 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 options.SetupExe = value();
             } else if (a == "--no-setup-exe") {
                 noSetupExe = true;
+            } else if (a == "--one-file") {
+                options.OneFile = value();
             } else if (a == "--drive") {
                 const std::string& d = value();
                 if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError{"--drive needs one letter"};
@@ -415,6 +447,7 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (operands.size() != 4) throw UsageError{"expected PAYLOAD_DIR INSTALL_CFG FILE_MAP OUTPUT_DIR"};
         if (noSetupExe && !options.SetupExe.empty()) throw UsageError{"--setup-exe and --no-setup-exe exclude each other"};
+        if (noSetupExe && !options.OneFile.empty()) throw UsageError{"--one-file needs setup.exe, not --no-setup-exe"};
     } catch (const UsageError& e) {
         err << kPrefix << e.message << "\n" << kUsage << "Try 'pellmark-pack --help'.\n";
         return 2;

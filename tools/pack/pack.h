@@ -43,6 +43,7 @@ struct PackOptions {
     std::string FileMap;
     std::string OutputDir;
     std::string SetupExe;  // copied in when given
+    std::string OneFile;   // also write this one-file setup.exe when given
     TCompressionMethod Method = coLZH5;
     int32_t Key = 0;
     int32_t SegSize = 1440000;

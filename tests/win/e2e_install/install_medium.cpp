@@ -138,6 +138,11 @@ InstallRun::InstallRun(const InstallMedium& medium)
       form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
       hasLicence_(medium.HasLicence()) {}
 
+InstallRun::InstallRun(const InstallMedium& medium, const std::string& program)
+    : target_("\"" + program + "\"", program.substr(0, program.rfind('\\'))),
+      form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
+      hasLicence_(medium.HasLicence()) {}
+
 namespace {
 
 void Tick(TargetProcess& target, HWND page, const std::string& caption) {

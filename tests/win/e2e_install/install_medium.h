@@ -83,6 +83,8 @@ struct WizardChoices {
 class InstallRun {
 public:
     explicit InstallRun(const InstallMedium& medium);
+    // Another setup.exe for that medium's product, started in its own folder.
+    InstallRun(const InstallMedium& medium, const std::string& program);
     TargetProcess& Target() { return target_; }
     HWND Form() const { return form_; }
     HWND WaitForPage(const std::string& name, Milliseconds timeout = kPageTimeout) {

@@ -1,0 +1,61 @@
+#include "setup/one_file_medium.h"
+
+#include <windows.h>
+
+#include "engine/bootstrap/bootstrap.h"
+#include "engine/bootstrap/run_folders.h"
+#include "win32/ui/dialogs.h"
+
+namespace pellmark::setupexe {
+namespace {
+
+// Below the work folder, beside the segment reader's own folder; the
+// payload's root files cannot land in it.
+constexpr char kMediumFolderName[] = "p2000_medium\\";
+
+std::string RunningProgram() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+void ShowExpandFailed() { ui::ShowMessage(kExpandFailedMessage); }
+
+}  // namespace
+
+bool OwnMedium::Open() {
+    try {
+        const std::string program = RunningProgram();
+        if (ProbeOneFile(program) == OneFileKind::Plain) return true;
+        medium_ = std::make_unique<OneFileMedium>(program);
+        return true;
+    } catch (const std::exception&) {
+        ShowExpandFailed();
+        return false;
+    }
+}
+
+bool OwnMedium::UnpackInto(RunFolders& folders) {
+    try {
+        const std::string folder = InFolder(folders.workDir, kMediumFolderName);
+        CreateFolderPath(folder);
+        medium_->ExtractTo(folder);
+        const std::string program = InFolder(folder, "setup.exe");
+        medium_->WriteProgram(program);
+        folders.sourceDir = folder;
+        folders.programPath = program;
+        medium_.reset();
+        return true;
+    } catch (const std::exception&) {
+        ShowExpandFailed();
+        return false;
+    }
+}
+
+}  // namespace pellmark::setupexe

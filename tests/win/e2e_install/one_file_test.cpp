@@ -1,0 +1,150 @@
+// The one-file setup: a setup.exe carrying its medium, started alone in a
+// folder, installs exactly what the folder medium installs, with the program
+// alone as the uninstaller; a damaged copy writes nothing at all.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <set>
+
+#include "engine/onefile/one_file_writer.h"
+#include "engine/segment/seg_names.h"
+#include "tests/win/e2e_install/install_medium.h"
+#include "tests/win/e2e_install/machine_probe.h"
+
+namespace pellmark::e2e {
+namespace {
+
+constexpr const char* kTitle = "Acme One";
+constexpr const char* kFolder = "C:\\Program Files\\Acme One\\";
+
+// A small product whose payload spans several segments.
+Product OneFileProduct() {
+    Product product = SmallProduct(kTitle);
+    product.payload.push_back({"data.bin", Filler(150 * 1024, 4)});
+    product.fileList.push_back("Installation Directory\tdata\tC:\\data.bin");
+    return product;
+}
+
+// The medium's files appended to its setup.exe, written as setup.exe in a
+// folder of its own.
+std::string WriteOneFileSetup(const InstallMedium& medium, const std::string& folder) {
+    std::vector<std::string> files = {medium.Path("install.cfg"), medium.Path("finstall.cfg")};
+    for (int n = 1; n <= medium.Segments(); ++n) files.push_back(medium.Path(SegmentFileName("disk", "", n)));
+    test::MakeDir(folder);
+    const std::string program = folder + "\\setup.exe";
+    WriteOneFile(medium.Path("setup.exe"), files, program);
+    return program;
+}
+
+std::set<std::string> WorkFolders() {
+    const std::vector<std::string> entries = FolderEntries(WindowsDir() + "\\Temp", "*");
+    return {entries.begin(), entries.end()};
+}
+
+class ProductTraces {
+public:
+    ProductTraces() {
+        restorer_.Path(kFolder);
+        restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle);
+        const ShellFolders shell = CurrentShellFolders();
+        for (const std::string& folder : {shell.desktop, shell.programs, shell.startMenu}) restorer_.Path(folder + "Kit");
+    }
+
+private:
+    MachineRestorer restorer_;
+};
+
+void Uninstalled() {
+    RemovePath(kFolder);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKey) + kTitle).c_str());
+    const ShellFolders shell = CurrentShellFolders();
+    for (const std::string& folder : {shell.desktop, shell.programs, shell.startMenu}) RemovePath(folder + "Kit");
+}
+
+DWORD InstallWith(InstallRun& run, const std::string& screenshot) {
+    run.WalkToInstall({});
+    run.WaitForFinishedPage();
+    if (!screenshot.empty()) Screenshot::OfSettledScreen().SaveArtefact(screenshot);
+    return run.Finish("Return to Windows ");
+}
+
+TEST(OneFileSetup, InstallsLikeTheFolderMediumWithTheProgramAloneAsUninstaller) {
+    const Product product = OneFileProduct();
+    InstallMedium medium(product);
+    ASSERT_GE(medium.Segments(), 2);
+    test::ScratchDir scratch;
+    const std::string oneFile = WriteOneFileSetup(medium, scratch / "download");
+    ProductTraces traces;
+    Uninstalled();
+    const std::set<std::string> workFoldersBefore = WorkFolders();
+
+    {
+        InstallRun run(medium);
+        EXPECT_EQ(InstallWith(run, ""), 0u);
+    }
+    const FileTree fromFolder = ReadFileTree(kFolder);
+    const RegistryTree entryFromFolder =
+        ReadRegistryTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle, "entry");
+    ASSERT_FALSE(fromFolder.empty());
+    ASSERT_FALSE(entryFromFolder.empty());
+    Uninstalled();
+
+    {
+        InstallRun run(medium, oneFile);
+        EXPECT_EQ(InstallWith(run, "one-file-finished"), 0u);
+    }
+    EXPECT_EQ(ReadFileTree(kFolder), fromFolder);
+    EXPECT_EQ(ReadRegistryTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle, "entry"), entryFromFolder);
+    const std::string installed = test::ReadFile(std::string(kFolder) + "setup.exe");
+    EXPECT_EQ(installed.size(), test::ReadFile(medium.Path("setup.exe")).size());
+    EXPECT_EQ(installed, test::ReadFile(medium.Path("setup.exe")));
+    EXPECT_LT(installed.size(), test::ReadFile(oneFile).size());
+    EXPECT_EQ(test::ReadFile(std::string(kFolder) + "data\\data.bin"), product.Member("data.bin").bytes);
+    EXPECT_EQ(WorkFolders(), workFoldersBefore) << "a work folder was left behind";
+    EXPECT_EQ(FolderEntries(scratch / "download", "*").size(), 3u) << "only . .. and setup.exe";
+}
+
+TEST(OneFileSetup, DamagedCopyWritesNothing) {
+    const Product product = OneFileProduct();
+    InstallMedium medium(product);
+    test::ScratchDir scratch;
+    const std::string sound = test::ReadFile(WriteOneFileSetup(medium, scratch / "sound"));
+    const size_t programSize = test::ReadFile(medium.Path("setup.exe")).size();
+    ProductTraces traces;
+    Uninstalled();
+    const struct {
+        const char* name;
+        const char* screenshot;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"one byte of the payload", "one-file-damaged-payload-box", [&](std::string& b) { b[programSize + (b.size() - programSize) / 2] ^= 0x20; }},
+        {"the trailer cut short", "one-file-cut-trailer-box", [](std::string& b) { b.resize(b.size() - 10); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = scratch / "damaged";
+        test::MakeDir(folder);
+        std::string bytes = sound;
+        c.damage(bytes);
+        test::WriteFile(folder + "\\setup.exe", bytes);
+        const std::set<std::string> workFoldersBefore = WorkFolders();
+
+        TargetProcess target("\"" + folder + "\\setup.exe\"", folder);
+        const MessageBoxInfo box = WaitForMessageBox(target, InstallRun::kPageTimeout);
+        EXPECT_EQ(box.text, "Error Expanding Files!!");
+        Screenshot::OfSettledScreen().SaveArtefact(c.screenshot);
+        AnswerMessageBox(box, IDOK);
+        EXPECT_EQ(target.WaitForExit(InstallRun::kPageTimeout), 1u);
+
+        EXPECT_FALSE(test::Exists(kFolder));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle));
+        EXPECT_EQ(WorkFolders(), workFoldersBefore) << "a work folder was left behind";
+        EXPECT_EQ(FolderEntries(folder, "*").size(), 3u) << "only . .. and setup.exe";
+        EXPECT_EQ(test::ReadFile(folder + "\\setup.exe"), bytes);
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
