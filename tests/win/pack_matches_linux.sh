@@ -84,7 +84,8 @@ pack_both() {  # name payload [options...]
 }
 
 make_payload "$root/demo"
-pack_both demo "$root/demo"
+pack_both demo "$root/demo" --one-file @OUT@/setup-one.exe
+[ -s "$root/linux/demo/setup-one.exe" ] || { echo "demo: no one-file setup written" >&2; exit 1; }
 
 make_payload "$root/extras"
 printf 'kept\n' >"$root/extras/docs/.keep"
