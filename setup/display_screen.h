@@ -94,6 +94,8 @@ class DisplayScreen {
 public:
     DisplayScreen(const RunFolders& folders, RunMode mode);
     ui::Form& Form() { return form_; }
+    // What setup.exe returns once the form is gone (setup::ExitCode).
+    int ExitCode() const { return exitCode_; }
 
 private:
     // Start of the run.
@@ -139,6 +141,7 @@ private:
     bool installComplete_ = false; // the run ended without a fatal error
     std::string uninstallTitle_;   // the title the log names
     bool removalDone_ = false;     // "&Start" has become "Close"
+    int exitCode_;                 // set by the handlers as the run goes
 
     ui::Form form_;
     ui::GradientPanel screen_;  // SetupScreen
