@@ -18,6 +18,8 @@
 #include "engine/setup/run_switches.h"
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
+#include "setup/follow_up.h"
+#include "setup/install_request.h"
 #include "setup/install_view.h"
 #include "setup/uninstall_view.h"
 #include "win32/install/win32_uninstall_machine.h"
@@ -183,6 +185,8 @@ UninstallerPage::UninstallerPage(ui::Page& page)
 DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
     : folders_(folders),
       mode_(mode),
+      // A setup that ends before its installation is done was cancelled.
+      exitCode_(mode == RunMode::Setup ? setup::kExitCancelled : setup::kExitDone),
       form_(kFormClass, TitleFor(mode), ScreenOptions()),
       screen_(form_, 0, 0, 0, 0),
       textInfo1_(screen_, kDesignCaptions[0], 8, 8, TimesFont(kDesignHeights[0])),
@@ -276,6 +280,7 @@ void DisplayScreen::OnStartTimer() {
     {
         ExpansionBox box(form_.Handle(), std::move(request));
         failed = box.Run();
+        if (failed) exitCode_ = box.Cancelled() ? setup::kExitCancelled : setup::kExitFailed;
     }
     expanding_ = false;
     if (failed || form_.CloseRequested()) {
@@ -309,9 +314,7 @@ void DisplayScreen::ReadSetupConfig(const std::string& folder) {
                            : win32::LoadPictureFile(folder + config_.settings.backgroundBitmap).Get());
     logoFrame_.SetColor(ToColorRef(config_.imageBorderColor));
 
-    destination_.mainDir.SetText(setup::ProposedInstallFolder(config_.settings.mainDirectory,
-                                                              config_.settings.underProgramFiles,
-                                                              win32::GetWindowsDir(), win32::Win32Registry()));
+    destination_.mainDir.SetText(ProposedFolder(config_));
     shortcuts_.createFolder.SetText(config_.settings.desktopFolderName);
     ApplyFinishChoices();
     ApplyTextLines();
@@ -464,15 +467,9 @@ void DisplayScreen::OnNext() {
 void DisplayScreen::OnBack() { ShowPage(setup::PreviousPage(notebook_.PageIndex(), flow_)); }
 
 bool DisplayScreen::DestinationAccepted() {
-    // The text as typed and as the file system names it: a short name such as
-    // C:\WINDOW~1 must not slip past the check of the Windows folder.
-    const std::string typed = destination_.mainDir.Text();
-    const setup::MachineFolders machine = win32::QueryMachineFolders();
-    setup::DestinationRefusal refusal = setup::CheckDestinationFolder(typed, machine);
-    if (refusal == setup::DestinationRefusal::None)
-        refusal = setup::CheckDestinationFolder(win32::LongFormOfFolder(typed), machine);
-    if (refusal == setup::DestinationRefusal::None) return true;
-    ui::ShowMessage(setup::DestinationRefusalMessage(refusal));
+    const std::string refusal = DestinationRefusalText(destination_.mainDir.Text());
+    if (refusal.empty()) return true;
+    ui::ShowMessage(refusal);
     destination_.mainDir.Focus();
     return false;
 }
@@ -510,35 +507,15 @@ void DisplayScreen::ApplyFinishChoices() {
 }
 
 install::InstallRequest DisplayScreen::BuildInstallRequest() const {
-    install::InstallRequest request;
-    request.installFolder = destination_.mainDir.Text();
-    request.windowsDir = win32::GetWindowsDir();
-    request.workDir = folders_.workDir;
-    request.title = config_.productTitle;
-    request.fileListLines = installFileLines_;
-    request.desktop = config_.desktop;
     const ui::CheckListView& list = shortcuts_.list;
-    const auto rowChecked = [&list](size_t row) {
+    ShortcutSelection selection;
+    selection.rowChecked = [&list](size_t row) {
         return row < static_cast<size_t>(list.RowCount()) && list.RowChecked(static_cast<int>(row));
     };
-    for (size_t k = 0; k < config_.desktop.size(); ++k) {
-        install::ShortcutChoice choice;
-        choice.startMenu = rowChecked(3 * k);
-        choice.desktop = rowChecked(3 * k + 1);
-        choice.quickLaunch = rowChecked(3 * k + 2);
-        choice.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
-        choice.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
-        request.shortcutChoices.push_back(choice);
-    }
-    request.iniRegEntries = config_.iniRegEntries;
-    request.autoexecCount = config_.autoexecLines.size();
-    request.logoFile = config_.settings.logoFile;
-    request.backgroundBitmap = config_.settings.backgroundBitmap;
-    request.shell.desktop = win32::ShellFolderPath(win32::ShellFolderKind::Desktop);
-    request.shell.programs = win32::ShellFolderPath(win32::ShellFolderKind::Programs);
-    request.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);
-    request.shell.quickLaunch = install::QuickLaunchFolder(request.windowsDir);
-    return request;
+    selection.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
+    selection.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
+    return setupexe::BuildInstallRequest(config_, installFileLines_, destination_.mainDir.Text(), folders_.workDir,
+                                         selection);
 }
 
 void DisplayScreen::StartInstallation() {
@@ -584,6 +561,7 @@ void DisplayScreen::RunInstallation(const install::InstallRequest& request, cons
     }
     busy_ = false;
     installComplete_ = true;
+    exitCode_ = result.restartNeeded ? setup::kExitRestartNeeded : setup::kExitDone;
 
     const std::string failed = install::FailedFilesMessage(result.failedFiles);
     std::string report = failed;
@@ -683,7 +661,7 @@ void DisplayScreen::OnFinished() {
         const std::string program = finished_.launchIt.Text();
         win32::ExecuteFile(program, "", install::FolderOf(program), SW_SHOWNORMAL, form_.Handle());
     } else if (installComplete_ && finished_.reboot.Checked()) {
-        win32::RebootWindows(EWX_REBOOT);
+        if (win32::RebootWindows(EWX_REBOOT) && exitCode_ == setup::kExitRestartNeeded) exitCode_ = setup::kExitDone;
     }
     finished_.completed.SetText("Install Completed");
     form_.Close();
@@ -697,22 +675,10 @@ void DisplayScreen::RunFollowUpPrograms() {
     if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
     for (const install::FollowUpProgram& program : programs) {
         if (program.path.empty()) continue;  // a path that would leave the work folder
-        // The program named twice, as the file to run and quoted on its command
-        // line: no blank in its path can make Windows start another file.
-        std::string commandLine = install::ProgramCommandLine(program.path);
-        const std::string folder = install::FolderOf(program.path);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_SHOWNORMAL;
-        PROCESS_INFORMATION process = {};
-        if (!CreateProcessA(program.path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                            CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, folder.c_str(), &startup,
-                            &process))
-            continue;  // cannot be started: passed over, as before
-        CloseHandle(process.hThread);
-        WaitForProgram(process.hProcess);
-        CloseHandle(process.hProcess);
+        HANDLE process = StartFollowUpProgram(program.path);
+        if (!process) continue;  // cannot be started: passed over, as before
+        WaitForProgram(process);
+        CloseHandle(process);
     }
 }
 

@@ -95,6 +95,7 @@ class DisplayScreen {
 public:
     DisplayScreen(const RunFolders& folders, RunMode mode);
     ui::Form& Form() { return form_; }
+    // What setup.exe returns once the form is gone (setup::ExitCode).
     int ExitCode() const { return exitCode_; }
 
 private:
@@ -144,9 +145,9 @@ private:
     bool busy_ = false;            // the install run or the Finished page's work is under way
     bool installComplete_ = false; // the run ended without a fatal error
     bool cancelInstall_ = false;   // the install page's "&Cancel" was confirmed
-    int exitCode_ = 0;             // what the process returns
     std::string uninstallTitle_;   // the title the log names
     bool removalDone_ = false;     // "&Start" has become "Close"
+    int exitCode_;                 // what the process returns, set by the handlers as the run goes
 
     ui::Form form_;
     ui::GradientPanel screen_;  // SetupScreen

@@ -44,6 +44,7 @@ void ExpansionBox::Expand() {
     ProcessMessages();
     const BootstrapResult result = RunBootstrapExpansion(request_, *this);
     failed_ = result.ExpandFailed;
+    cancelled_ = result.Cancelled;
     running_ = false;
     form_.Close();
 }

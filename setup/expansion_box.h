@@ -20,6 +20,8 @@ public:
     // Shows the box modally until the expansion has ended; returns whether
     // it failed (the person has then seen "Error Expanding Files!!").
     bool Run();
+    // The failure was the person's Cancel at a disk prompt.
+    bool Cancelled() const { return cancelled_; }
 
     void ShowMessage(const std::string& text) override;
     MountReply ConfirmMount(const std::string& message) override;
@@ -36,6 +38,7 @@ private:
     BootstrapRequest request_;
     bool running_ = false;
     bool failed_ = true;
+    bool cancelled_ = false;
 };
 
 }  // namespace pellmark::setupexe

@@ -25,9 +25,11 @@ std::string RunningProgram() {
     }
 }
 
-void ShowExpandFailed() { ui::ShowMessage(kExpandFailedMessage); }
-
 }  // namespace
+
+void OwnMedium::ShowExpandFailed() const {
+    if (!quiet_) ui::ShowMessage(kExpandFailedMessage);
+}
 
 bool OwnMedium::Open() {
     try {

@@ -13,6 +13,9 @@ namespace pellmark::setupexe {
 
 class OwnMedium {
 public:
+    // quiet: a silent run, where a failure shows nothing (it only fails).
+    explicit OwnMedium(bool quiet = false) : quiet_(quiet) {}
+
     // Looks at the running program: a plain program carries nothing; one
     // that carries a medium is checked whole and kept open. False for a
     // damaged or unreadable one: the person has then seen "Error Expanding
@@ -27,6 +30,9 @@ public:
     bool UnpackInto(RunFolders& folders);
 
 private:
+    void ShowExpandFailed() const;
+
+    bool quiet_;
     std::unique_ptr<OneFileMedium> medium_;
 };
 

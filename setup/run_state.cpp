@@ -58,14 +58,23 @@ RunStart DecideRun() {
     if (install::StartsWithRemovalSwitch(start.arguments)) {
         const auto request = install::ParseRemovalSwitch(start.arguments);
         if (request && win32::IsRunningAsRemovalCopy(request->originalProcessId)) {
-            constexpr uint32_t kOriginalTimeoutMs = 60000;
-            win32::WaitForOriginalToEnd(request->originalProcessId, kOriginalTimeoutMs);
+            // A silent original waits for the copy's result: the copy removes
+            // everything but the original's own file first.
+            if (!request->silentResultHandle) {
+                constexpr uint32_t kOriginalTimeoutMs = 60000;
+                win32::WaitForOriginalToEnd(request->originalProcessId, kOriginalTimeoutMs);
+            }
             start.startDir = request->installFolder.substr(0, request->installFolder.size() - 1);
             start.mode = RunMode::Uninstall;
             start.removalCopy = true;
+            start.switches.silent = request->silentResultHandle.has_value();
+            start.originalProcessId = request->originalProcessId;
+            start.resultHandle = request->silentResultHandle;
             return start;
         }
     }
+    start.switches = setup::TakeRunSwitches(start.arguments);
+    start.arguments = start.switches.rest;
     // A program beside an uninstall log is that installation's uninstaller,
     // whatever the registry says of its title: two installations of one
     // title must never remove each other.
@@ -74,6 +83,13 @@ RunStart DecideRun() {
     if (!ownFolder.empty() && FileExists(ownFolder + kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
         start.startDir = CurrentFolder();
         start.mode = RunMode::Uninstall;
+        return start;
+    }
+    // Unattended, nothing but the program's own folder decides: a silent
+    // setup started from inside another product's folder never removes it.
+    if (start.switches.silent) {
+        start.startDir = CurrentFolder();
+        start.mode = RunMode::Setup;
         return start;
     }
     const auto folder = setup::FindUninstallFolder(start.arguments, win32::ReadUninstallString);
@@ -94,11 +110,16 @@ RunStart DecideRun() {
     return start;
 }
 
-bool HandOverToRemovalCopy(const RunStart& start) {
-    if (start.mode != RunMode::Uninstall || start.removalCopy) return false;
+std::optional<int> HandOverToRemovalCopy(const RunStart& start) {
+    if (start.mode != RunMode::Uninstall || start.removalCopy) return std::nullopt;
     // Without a log nothing is removed, setup.exe included: no copy needed.
-    if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) return false;
-    return win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir)).has_value();
+    if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) {
+        if (start.switches.silent) return setup::kExitFailed;
+        return std::nullopt;
+    }
+    if (start.switches.silent) return win32::RunSilentRemovalCopy(ProgramPath(), WithSlash(start.startDir));
+    if (!win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir))) return std::nullopt;
+    return setup::kExitDone;
 }
 
 RunFolders SetUpFolders(const RunStart& start) {

@@ -3,7 +3,11 @@
 // work folder is created fresh here and removed again by RemoveWorkFolder.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "engine/setup/run_switches.h"
 
 namespace pellmark::setupexe {
 
@@ -14,17 +18,23 @@ inline constexpr const char* kUninstallTitle = "PLM2000 - Uninstaller";
 const char* TitleFor(RunMode mode);
 
 struct RunStart {
-    std::string arguments;  // the command line after the program token
+    setup::RunSwitches switches;  // the leading run switches (/S, /D=, ...)
+    std::string arguments;  // the command line after the program token and the run switches
     std::string startDir;   // the current folder after the uninstall lookup
     RunMode mode = RunMode::Setup;
     bool removalCopy = false;  // this is the Temp copy that removes an installation
+    // The silent removal copy: the original it reports to, and the value of
+    // the original's handle the result goes to.
+    uint32_t originalProcessId = 0;
+    std::optional<uint32_t> resultHandle;
     // The title on the command line when its entry of Windows' list names
     // this program's own folder, which holds no log.
     std::string registeredTitle;
 };
 
 // Picks the mode and the start folder: a program whose own folder holds
-// uninstaller.cfg is that installation's uninstaller; otherwise the folder of
+// uninstaller.cfg is that installation's uninstaller; a silent run (/S) is
+// decided by that alone and is otherwise a setup; otherwise the folder of
 // the product named on the command line is made current (when it is
 // registered for uninstalling), and the run is the uninstaller when the
 // current folder holds uninstaller.cfg or is this program's own folder.
@@ -32,8 +42,11 @@ RunStart DecideRun();
 
 // The uninstaller cannot delete its own setup.exe while it runs: it hands
 // the removal to a copy of itself in the Temp folder, which waits for this
-// process to end. True when the copy runs (this process then just ends).
-bool HandOverToRemovalCopy(const RunStart& start);
+// process to end. nullopt when no copy takes over (this process goes on);
+// otherwise this process ends with the exit code returned: 0 once an
+// interactive copy runs; in a silent run the copy's result, which this
+// process waits for (1 when the copy could not be started or gave none).
+std::optional<int> HandOverToRemovalCopy(const RunStart& start);
 
 struct RunFolders {
     std::string sourceDir;   // the medium (setup) or the installation folder; ends with "\"

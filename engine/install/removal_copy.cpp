@@ -1,6 +1,7 @@
 #include "engine/install/removal_copy.h"
 
 #include <cctype>
+#include <utility>
 #include <string_view>
 
 #include "engine/core/paths.h"
@@ -32,8 +33,8 @@ bool IsRemovableFolder(const std::string& folder) {
     return true;
 }
 
-// A decimal process id in 1 .. 0xFFFFFFFF.
-std::optional<uint32_t> ParseProcessId(std::string_view digits) {
+// A decimal number in 1 .. 0xFFFFFFFF (a process id, a handle value).
+std::optional<uint32_t> ParseNumber(std::string_view digits) {
     if (digits.empty() || digits.size() > 10) return std::nullopt;
     uint64_t value = 0;
     for (char c : digits) {
@@ -63,22 +64,39 @@ std::optional<RemovalRequest> ParseRemovalSwitch(const std::string& arguments) {
     pos = close + 1;
     if (pos >= text.size() || !IsBlank(text[pos])) return std::nullopt;
     pos = SkipBlanks(text, pos);
-    size_t end = pos;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    const std::optional<uint32_t> processId = ParseProcessId(text.substr(pos, end - pos));
-    if (!processId || SkipBlanks(text, end) != text.size()) return std::nullopt;
+    const auto nextToken = [&text, &pos] {
+        pos = SkipBlanks(text, pos);
+        size_t end = pos;
+        while (end < text.size() && !IsBlank(text[end])) ++end;
+        const std::string_view token = text.substr(pos, end - pos);
+        pos = end;
+        return token;
+    };
+    const std::optional<uint32_t> processId = ParseNumber(nextToken());
+    if (!processId) return std::nullopt;
+    std::optional<uint32_t> resultHandle;
+    if (const std::string_view flag = nextToken(); !flag.empty()) {
+        if (flag != "/S") return std::nullopt;
+        resultHandle = ParseNumber(nextToken());
+        if (!resultHandle) return std::nullopt;
+    }
+    if (SkipBlanks(text, pos) != text.size()) return std::nullopt;
     if (!IsRemovableFolder(folder)) return std::nullopt;
-    return RemovalRequest{IncludeTrailingBackslash(folder), *processId};
+    return RemovalRequest{IncludeTrailingBackslash(folder), *processId, resultHandle};
 }
 
 std::optional<std::string> RemovalSwitchCommandLine(const std::string& copyPath, const std::string& installFolder,
-                                                    uint32_t originalProcessId) {
+                                                    uint32_t originalProcessId,
+                                                    std::optional<uint32_t> silentResultHandle) {
     if (copyPath.empty() || copyPath.find('"') != std::string::npos) return std::nullopt;
-    const std::string arguments = std::string(kRemovalSwitch) + " \"" + IncludeTrailingBackslash(installFolder) +
-                                  "\" " + std::to_string(originalProcessId);
+    std::string arguments = std::string(kRemovalSwitch) + " \"" + IncludeTrailingBackslash(installFolder) + "\" " +
+                            std::to_string(originalProcessId);
+    if (silentResultHandle) arguments += " /S " + std::to_string(*silentResultHandle);
     // Only a line that reads back as the same request is ever started.
     const std::optional<RemovalRequest> readBack = ParseRemovalSwitch(arguments);
-    if (!readBack || readBack->originalProcessId != originalProcessId) return std::nullopt;
+    if (!readBack || readBack->originalProcessId != originalProcessId ||
+        readBack->silentResultHandle != silentResultHandle)
+        return std::nullopt;
     return "\"" + copyPath + "\" " + arguments;
 }
 
@@ -100,6 +118,108 @@ bool IsRemovalCopyPath(const std::string& programPath, const std::string& tempFo
     for (size_t i = start.size(); i < name.size(); ++i)
         if (name[i] < '0' || name[i] > '9') return false;
     return true;
+}
+
+DeferredSelfRemoval::DeferredSelfRemoval(UninstallMachine& machine, std::string originalProgram,
+                                         HoldsOnlyFile holdsOnly)
+    : machine_(machine),
+      program_(std::move(originalProgram)),
+      folder_(program_.substr(0, program_.size() - ExtractFileName(program_).size())),
+      holdsOnly_(std::move(holdsOnly)) {}
+
+bool DeferredSelfRemoval::IsProgram(const std::string& path) const { return SamePath(path, program_); }
+
+bool DeferredSelfRemoval::IsProgramFolder(const std::string& folder) const {
+    return !folder_.empty() && SamePath(IncludeTrailingBackslash(folder), folder_);
+}
+
+bool DeferredSelfRemoval::FolderHoldsOnlyProgram(const std::string& folder) {
+    return programDeferred_ && IsProgramFolder(folder) && holdsOnly_(folder_, ExtractFileName(program_));
+}
+
+std::optional<std::string> DeferredSelfRemoval::RemoveDeferred() {
+    if (programDeferred_) {
+        if (auto why = machine_.RemoveFile(program_)) return why;
+        programDeferred_ = false;
+    }
+    if (folderDeferred_) {
+        if (auto why = machine_.RemoveEmptyFolder(folder_)) return why;
+        folderDeferred_ = false;
+    }
+    return std::nullopt;
+}
+
+bool DeferredSelfRemoval::FileExists(const std::string& path) {
+    if (programDeferred_ && IsProgram(path)) return false;
+    return machine_.FileExists(path);
+}
+
+bool DeferredSelfRemoval::FolderExists(const std::string& path) {
+    if (folderDeferred_ && IsProgramFolder(path)) return false;
+    return machine_.FolderExists(path);
+}
+
+std::optional<std::string> DeferredSelfRemoval::ReadTextFile(const std::string& path) {
+    if (programDeferred_ && IsProgram(path)) return std::nullopt;
+    return machine_.ReadTextFile(path);
+}
+
+std::optional<std::string> DeferredSelfRemoval::RemoveFile(const std::string& path) {
+    if (IsProgram(path) && machine_.FileExists(path)) {
+        programDeferred_ = true;
+        return std::nullopt;
+    }
+    return machine_.RemoveFile(path);
+}
+
+bool DeferredSelfRemoval::FolderIsEmpty(const std::string& folder) {
+    if (folderDeferred_ && IsProgramFolder(folder)) return false;  // gone
+    return FolderHoldsOnlyProgram(folder) || machine_.FolderIsEmpty(folder);
+}
+
+std::optional<std::string> DeferredSelfRemoval::RemoveEmptyFolder(const std::string& folder) {
+    if (folderDeferred_ && IsProgramFolder(folder)) return std::nullopt;
+    if (FolderHoldsOnlyProgram(folder)) {
+        folderDeferred_ = true;
+        return std::nullopt;
+    }
+    return machine_.RemoveEmptyFolder(folder);
+}
+
+std::optional<std::string> DeferredSelfRemoval::DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                                              const std::string& key) {
+    return machine_.DeleteIniValue(iniFile, section, key);
+}
+
+bool DeferredSelfRemoval::IniFileIsEmpty(const std::string& iniFile) { return machine_.IniFileIsEmpty(iniFile); }
+
+bool DeferredSelfRemoval::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) {
+    return machine_.RegistryKeyExists(root, keyPath);
+}
+
+setup::RegistryValue DeferredSelfRemoval::ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                            const std::string& name) {
+    return machine_.ReadRegistryValue(root, keyPath, name);
+}
+
+std::optional<std::string> DeferredSelfRemoval::DeleteRegistryValue(setup::RegistryRoot root,
+                                                                   const std::string& keyPath,
+                                                                   const std::string& name) {
+    return machine_.DeleteRegistryValue(root, keyPath, name);
+}
+
+bool DeferredSelfRemoval::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) {
+    return machine_.RegistryKeyIsEmpty(root, keyPath);
+}
+
+std::optional<std::string> DeferredSelfRemoval::DeleteEmptyRegistryKey(setup::RegistryRoot root,
+                                                                      const std::string& keyPath) {
+    return machine_.DeleteEmptyRegistryKey(root, keyPath);
+}
+
+std::optional<std::string> DeferredSelfRemoval::DeleteRegistryKeyTree(setup::RegistryRoot root,
+                                                                     const std::string& keyPath) {
+    return machine_.DeleteRegistryKeyTree(root, keyPath);
 }
 
 }  // namespace pellmark::install

@@ -3,6 +3,8 @@
 // with an internal switch naming the installation folder and the original
 // process (which the copy waits for):
 //   "C:\...\Temp\pellmark_uninstall_1234_5678\setup.exe" /pellmark-remove "C:\Program Files\App\" 1234
+// A silent removal adds "/S" and the original's handle the result goes to:
+//   ... /pellmark-remove "C:\Program Files\App\" 1234 /S 436
 // The switch is checked before the arguments are read as a product title; it
 // counts only as the exact leading token. Since Windows' list of installed
 // programs appends the title unquoted, a title could still begin with that
@@ -12,8 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "engine/install/uninstall_machine.h"
 
 namespace pellmark::install {
 
@@ -22,6 +27,9 @@ inline constexpr const char* kRemovalSwitch = "/pellmark-remove";
 struct RemovalRequest {
     std::string installFolder;  // absolute, ending with "\"
     uint32_t originalProcessId = 0;
+    // A silent removal: no window; the original waits for the result, which
+    // the copy writes to the original's handle with this value.
+    std::optional<uint32_t> silentResultHandle;
 };
 
 // True when the arguments start with the switch token (followed by a blank
@@ -30,7 +38,8 @@ bool StartsWithRemovalSwitch(const std::string& arguments);
 
 // The request in the arguments (the command line without the program token):
 // the switch, a blank, the folder in double quotes, a blank, the process id
-// in decimal, nothing else. nullopt when anything differs, when the folder is
+// in decimal, optionally a blank, "/S", a blank and the result handle in
+// decimal (1 .. 0xFFFFFFFF), nothing else. nullopt when anything differs, when the folder is
 // not an absolute path below a drive or share root, holds "." or ".."
 // components, or the process id is 0 or out of range.
 std::optional<RemovalRequest> ParseRemovalSwitch(const std::string& arguments);
@@ -39,7 +48,8 @@ std::optional<RemovalRequest> ParseRemovalSwitch(const std::string& arguments);
 // switch. nullopt when a path holds a double quote (Windows forbids it in
 // names; such a line could not be read back) or the folder would not parse.
 std::optional<std::string> RemovalSwitchCommandLine(const std::string& copyPath, const std::string& installFolder,
-                                                    uint32_t originalProcessId);
+                                                    uint32_t originalProcessId,
+                                                    std::optional<uint32_t> silentResultHandle = std::nullopt);
 
 // The name of the copy's private folder below the Temp folder:
 // "pellmark_uninstall_<original process id>_<tick>".
@@ -49,5 +59,55 @@ std::string RemovalCopyFolderName(uint32_t originalProcessId, uint32_t tick);
 // process id (any tick), directly below tempFolder. Paths compare as Windows
 // compares them (letters without case, one trailing "\" ignored).
 bool IsRemovalCopyPath(const std::string& programPath, const std::string& tempFolder, uint32_t originalProcessId);
+
+// The silent removal copy runs while the original setup.exe still runs from
+// the installation folder (the original waits for the result), so that file
+// cannot go yet. This machine passes everything to the real one, except that
+// the original program and then the installation folder holding nothing
+// else count as removed; RemoveDeferred removes them for real once the
+// original has ended.
+class DeferredSelfRemoval : public UninstallMachine {
+public:
+    // holdsOnly(folder, name): the folder exists and holds that one file and
+    // nothing else.
+    using HoldsOnlyFile = std::function<bool(const std::string& folder, const std::string& name)>;
+    DeferredSelfRemoval(UninstallMachine& machine, std::string originalProgram, HoldsOnlyFile holdsOnly);
+
+    // After the original has ended: the program and its folder, when the run
+    // let them go. nullopt when both are gone, else the reason.
+    std::optional<std::string> RemoveDeferred();
+    bool ProgramDeferred() const { return programDeferred_; }
+    bool FolderDeferred() const { return folderDeferred_; }
+
+    bool FileExists(const std::string& path) override;
+    bool FolderExists(const std::string& path) override;
+    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    std::optional<std::string> RemoveFile(const std::string& path) override;
+    bool FolderIsEmpty(const std::string& folder) override;
+    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override;
+    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                              const std::string& key) override;
+    bool IniFileIsEmpty(const std::string& iniFile) override;
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) override;
+    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) override;
+    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                   const std::string& name) override;
+    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) override;
+    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
+    std::optional<std::string> DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
+
+private:
+    bool IsProgram(const std::string& path) const;
+    bool IsProgramFolder(const std::string& folder) const;
+    bool FolderHoldsOnlyProgram(const std::string& folder);
+
+    UninstallMachine& machine_;
+    std::string program_;
+    std::string folder_;  // the program's folder, ending with "\"
+    HoldsOnlyFile holdsOnly_;
+    bool programDeferred_ = false;
+    bool folderDeferred_ = false;
+};
 
 }  // namespace pellmark::install

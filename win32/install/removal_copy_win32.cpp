@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,10 @@ std::string LongPath(const std::string& path) {
     return length == 0 || length > MAX_PATH ? path : std::string(buffer, length);
 }
 
-bool StartProcess(const std::string& program, const std::string& commandLine, const std::string& currentFolder) {
+// Starts the program; its process handle goes to *processOut when asked
+// for, else it is closed.
+bool StartProcess(const std::string& program, const std::string& commandLine, const std::string& currentFolder,
+                  HANDLE* processOut = nullptr) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA startup{};
@@ -72,29 +76,101 @@ bool StartProcess(const std::string& program, const std::string& commandLine, co
                         &startup, &process))
         return false;
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (processOut) *processOut = process.hProcess;
+    else CloseHandle(process.hProcess);
     return true;
 }
+
+// A handle closed when it goes out of scope.
+class OwnedHandle {
+public:
+    OwnedHandle() = default;
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~OwnedHandle() {
+        if (handle_) CloseHandle(handle_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    HANDLE Get() const { return handle_; }
+    HANDLE* Out() { return &handle_; }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// The copy in a fresh folder below Temp, started with the removal switch.
+bool StartCopy(const std::string& programPath, const std::string& installFolder,
+               std::optional<uint32_t> resultHandle, HANDLE* processOut, std::string& copyOut) {
+    const std::string temp = TempFolder();
+    if (temp.empty()) return false;
+    const std::string folder = CreateFreshFolder(temp);
+    if (folder.empty()) return false;
+    const std::string copy = folder + ExtractFileName(programPath);
+    PendingCopy pending(folder, copy);
+    const std::optional<std::string> commandLine =
+        install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId(), resultHandle);
+    if (!commandLine) return false;
+    if (!CopyFileA(programPath.c_str(), copy.c_str(), TRUE)) return false;
+    // A copy of a read-only setup.exe would be read-only too, and the copy
+    // should be removable by whoever cleans the Temp folder.
+    SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!StartProcess(copy, *commandLine, temp, processOut)) return false;
+    pending.Keep();
+    copyOut = copy;
+    return true;
+}
+
+// Handle values are below 2^32 in every process, 32- or 64-bit.
+uint32_t HandleValue(HANDLE handle) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
+HANDLE HandleFromValue(uint32_t value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
 
 }  // namespace
 
 std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder) {
-    const std::string temp = TempFolder();
-    if (temp.empty()) return std::nullopt;
-    const std::string folder = CreateFreshFolder(temp);
-    if (folder.empty()) return std::nullopt;
-    const std::string copy = folder + ExtractFileName(programPath);
-    PendingCopy pending(folder, copy);
-    const std::optional<std::string> commandLine =
-        install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId());
-    if (!commandLine) return std::nullopt;
-    if (!CopyFileA(programPath.c_str(), copy.c_str(), TRUE)) return std::nullopt;
-    // A copy of a read-only setup.exe would be read-only too, and the copy
-    // should be removable by whoever cleans the Temp folder.
-    SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!StartProcess(copy, *commandLine, temp)) return std::nullopt;
-    pending.Keep();
+    std::string copy;
+    if (!StartCopy(programPath, installFolder, std::nullopt, nullptr, copy)) return std::nullopt;
     return copy;
+}
+
+int RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder) {
+    constexpr int kFailed = 1;
+    OwnedHandle readEnd, writeEnd;
+    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), nullptr, 0)) return kFailed;
+    OwnedHandle copyProcess;
+    std::string copy;
+    if (!StartCopy(programPath, installFolder, HandleValue(writeEnd.Get()), copyProcess.Out(), copy)) return kFailed;
+    // The copy duplicates the write end out of this process, so this process
+    // keeps it open and watches the copy: a copy that ends without writing
+    // the result is a failure, never a wait without end.
+    constexpr DWORD kPollMs = 100;
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr)) return kFailed;
+        if (available >= sizeof(int32_t)) {
+            int32_t result = kFailed;
+            DWORD read = 0;
+            if (!ReadFile(readEnd.Get(), &result, sizeof result, &read, nullptr) || read != sizeof result) return kFailed;
+            return result;
+        }
+        if (WaitForSingleObject(copyProcess.Get(), kPollMs) == WAIT_OBJECT_0) {
+            // A result written just before the copy ended is still read.
+            if (PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr) && available >= sizeof(int32_t))
+                continue;
+            return kFailed;
+        }
+    }
+}
+
+bool ReportRemovalResult(uint32_t originalProcessId, uint32_t resultHandle, int exitCode) {
+    OwnedHandle original(OpenProcess(PROCESS_DUP_HANDLE, FALSE, originalProcessId));
+    if (!original.Get()) return false;
+    OwnedHandle pipe;
+    if (!DuplicateHandle(original.Get(), HandleFromValue(resultHandle), GetCurrentProcess(), pipe.Out(), 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
+    const int32_t result = exitCode;
+    DWORD written = 0;
+    return WriteFile(pipe.Get(), &result, sizeof result, &written, nullptr) && written == sizeof result;
 }
 
 bool IsRunningAsRemovalCopy(uint32_t originalProcessId) {

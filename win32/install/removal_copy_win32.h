@@ -19,6 +19,17 @@ namespace pellmark::win32 {
 // then neither the copy nor its folder is left behind.
 std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder);
 
+// The silent removal: as StartRemovalCopy, but the copy gets the write end
+// of a pipe (by its handle value in this process, which the copy duplicates)
+// and this process waits for the result the copy writes there before it
+// removes this process's own file. Returns that result; 1 when the copy
+// could not be started or ended without one.
+int RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder);
+
+// The copy's side: writes the exit code to the original's pipe. False when
+// the original or its handle cannot be reached.
+bool ReportRemovalResult(uint32_t originalProcessId, uint32_t resultHandle, int exitCode);
+
 // True when this program runs from the copy folder that StartRemovalCopy
 // makes for that original process: only then is the removal switch obeyed.
 bool IsRunningAsRemovalCopy(uint32_t originalProcessId);

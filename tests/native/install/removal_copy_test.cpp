@@ -4,6 +4,7 @@
 
 #include "engine/core/paths.h"
 #include "engine/setup/product_title.h"
+#include "tests/native/install/fake_uninstall_machine.h"
 
 namespace pellmark::install {
 namespace {
@@ -13,18 +14,22 @@ TEST(RemovalSwitch, ReadsTheFolderAndTheProcessId) {
         const char* arguments;
         const char* folder;
         uint32_t processId;
+        std::optional<uint32_t> resultHandle;  // silent
     } cases[] = {
-        {"/pellmark-remove \"C:\\Program Files\\My App\\\" 1234", "C:\\Program Files\\My App\\", 1234},
-        {"/pellmark-remove \"C:\\App\" 7", "C:\\App\\", 7},  // the "\" is added
-        {"/pellmark-remove\t \"D:\\A\\B\\\"\t  4294967295  ", "D:\\A\\B\\", 4294967295u},
-        {"/pellmark-remove \"\\\\srv\\share\\App\\\" 12", "\\\\srv\\share\\App\\", 12},
-        {"/pellmark-remove \"C:\\My  App (x)\\\" 99", "C:\\My  App (x)\\", 99},
+        {"/pellmark-remove \"C:\\Program Files\\My App\\\" 1234", "C:\\Program Files\\My App\\", 1234, {}},
+        {"/pellmark-remove \"C:\\App\" 7", "C:\\App\\", 7, {}},  // the "\" is added
+        {"/pellmark-remove\t \"D:\\A\\B\\\"\t  4294967295  ", "D:\\A\\B\\", 4294967295u, {}},
+        {"/pellmark-remove \"\\\\srv\\share\\App\\\" 12", "\\\\srv\\share\\App\\", 12, {}},
+        {"/pellmark-remove \"C:\\My  App (x)\\\" 99", "C:\\My  App (x)\\", 99, {}},
+        {"/pellmark-remove \"C:\\App\\\" 1234 /S 436", "C:\\App\\", 1234, 436u},
+        {"/pellmark-remove \"C:\\App\\\" 5\t/S  4294967295 ", "C:\\App\\", 5, 4294967295u},
     };
     for (const auto& c : cases) {
         const std::optional<RemovalRequest> request = ParseRemovalSwitch(c.arguments);
         ASSERT_TRUE(request) << c.arguments;
         EXPECT_EQ(request->installFolder, c.folder) << c.arguments;
         EXPECT_EQ(request->originalProcessId, c.processId) << c.arguments;
+        EXPECT_EQ(request->silentResultHandle, c.resultHandle) << c.arguments;
         EXPECT_TRUE(StartsWithRemovalSwitch(c.arguments)) << c.arguments;
     }
 }
@@ -58,6 +63,14 @@ TEST(RemovalSwitch, AnythingElseIsNoRequest) {
         "/pellmark-remove \"C:App\\\" 1",
         "/pellmark-remove \"C:\\App\\..\\\" 1",       // leads elsewhere
         "/pellmark-remove \"C:\\App\\.\\\" 1",
+        "/pellmark-remove \"C:\\App\\\" 1 /S",          // silent without its handle
+        "/pellmark-remove \"C:\\App\\\" 1 /S 0",
+        "/pellmark-remove \"C:\\App\\\" 1 /S x",
+        "/pellmark-remove \"C:\\App\\\" 1 /s 4",        // not the exact flag
+        "/pellmark-remove \"C:\\App\\\" 1 /Q 4",
+        "/pellmark-remove \"C:\\App\\\" 1 /S 4 5",      // something after the handle
+        "/pellmark-remove \"C:\\App\\\" 1 /S 4294967296",
+        "/pellmark-remove \"C:\\App\\\" 1/S 4",
     };
     for (const char* arguments : cases) EXPECT_FALSE(ParseRemovalSwitch(arguments)) << arguments;
 }
@@ -86,14 +99,18 @@ TEST(RemovalSwitch, TheCommandLineReadsBackAsTheSameRequest) {
         const char* folder;
         uint32_t processId;
         const char* expected;
+        std::optional<uint32_t> resultHandle = std::nullopt;
     } cases[] = {
         {"C:\\windows\\temp\\pellmark_uninstall_8_9\\setup.exe", "C:\\Program Files\\My App\\", 8,
          "\"C:\\windows\\temp\\pellmark_uninstall_8_9\\setup.exe\" /pellmark-remove \"C:\\Program Files\\My App\\\" 8"},
         {"C:\\Temp Dir\\x\\setup.exe", "D:\\App", 4294967295u,
          "\"C:\\Temp Dir\\x\\setup.exe\" /pellmark-remove \"D:\\App\\\" 4294967295"},
+        {"C:\\T\\x\\setup.exe", "C:\\App\\", 8, "\"C:\\T\\x\\setup.exe\" /pellmark-remove \"C:\\App\\\" 8 /S 4294967295",
+         4294967295u},
     };
     for (const auto& c : cases) {
-        const std::optional<std::string> line = RemovalSwitchCommandLine(c.copyPath, c.folder, c.processId);
+        const std::optional<std::string> line =
+            RemovalSwitchCommandLine(c.copyPath, c.folder, c.processId, c.resultHandle);
         ASSERT_TRUE(line) << c.folder;
         EXPECT_EQ(*line, c.expected);
         // The copy sees its whole command line and strips the program token.
@@ -101,6 +118,7 @@ TEST(RemovalSwitch, TheCommandLineReadsBackAsTheSameRequest) {
         ASSERT_TRUE(request) << *line;
         EXPECT_EQ(request->installFolder, IncludeTrailingBackslash(c.folder));
         EXPECT_EQ(request->originalProcessId, c.processId);
+        EXPECT_EQ(request->silentResultHandle, c.resultHandle);
     }
 }
 
@@ -119,6 +137,7 @@ TEST(RemovalSwitch, NoCommandLineThatWouldNotReadBack) {
     };
     for (const auto& c : cases)
         EXPECT_FALSE(RemovalSwitchCommandLine(c.copyPath, c.folder, c.processId)) << c.copyPath << " " << c.folder;
+    EXPECT_FALSE(RemovalSwitchCommandLine("C:\\Temp\\x\\setup.exe", "C:\\App\\", 1, 0u)) << "no handle 0";
 }
 
 TEST(RemovalSwitch, IsHonouredOnlyByTheOriginalsCopyInTheTempFolder) {
@@ -144,6 +163,77 @@ TEST(RemovalSwitch, IsHonouredOnlyByTheOriginalsCopyInTheTempFolder) {
         {"", 1234, false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsRemovalCopyPath(c.program, temp, c.processId), c.isCopy) << c.program;
+}
+
+// The silent copy removes an installation while the original setup.exe
+// still runs from its folder.
+class DeferredSelfRemovalTest : public ::testing::Test {
+protected:
+    static constexpr const char* kFolder = "C:\\Program Files\\App\\";
+    const std::string program = std::string(kFolder) + "setup.exe";
+    const std::string readme = std::string(kFolder) + "readme.txt";
+
+    void SetUp() override {
+        machine.AddFolder("C:\\Program Files");
+        machine.AddFile(program, "setup");
+        machine.AddFile(readme, "text");
+        machine.AddFile("C:\\Program Files\\Other\\setup.exe", "other");
+    }
+
+    // Everything below the folder, as the real machine lists it.
+    bool HoldsOnly(const std::string& folder, const std::string& name) {
+        std::vector<std::string> below;
+        for (const std::string& line : machine.Snapshot()) {
+            const size_t start = line.find(' ') + 1;
+            const std::string path = line.substr(start, line.find(" = ") - start);
+            if (path.size() > folder.size() && SamePath(path.substr(0, folder.size()), folder)) below.push_back(path);
+        }
+        return below.size() == 1 && SamePath(below[0], folder + name);
+    }
+
+    testing::FakeUninstallMachine machine;
+    DeferredSelfRemoval deferred{machine, program,
+                                 [this](const std::string& folder, const std::string& name) { return HoldsOnly(folder, name); }};
+};
+
+TEST_F(DeferredSelfRemovalTest, TheRunningProgramAndThenItsFolderCountAsGoneUntilTheOriginalEnds) {
+    EXPECT_FALSE(deferred.FolderIsEmpty(kFolder));
+    EXPECT_EQ(deferred.RemoveFile("C:\\PROGRAM FILES\\APP\\SETUP.EXE"), std::nullopt);
+    EXPECT_FALSE(deferred.FileExists(program));
+    EXPECT_TRUE(machine.FileExists(program)) << "still running: not removed yet";
+    EXPECT_FALSE(deferred.FolderIsEmpty(kFolder)) << "readme.txt is still there";
+    EXPECT_NE(deferred.RemoveEmptyFolder(kFolder), std::nullopt);
+
+    EXPECT_EQ(deferred.RemoveFile(readme), std::nullopt);
+    EXPECT_FALSE(machine.FileExists(readme)) << "other files go at once";
+    EXPECT_TRUE(deferred.FolderIsEmpty(kFolder));
+    EXPECT_EQ(deferred.RemoveEmptyFolder(kFolder), std::nullopt);
+    EXPECT_FALSE(deferred.FolderExists(kFolder));
+    EXPECT_TRUE(machine.FolderExists(kFolder));
+
+    EXPECT_EQ(deferred.RemoveDeferred(), std::nullopt);
+    EXPECT_FALSE(machine.FileExists(program));
+    EXPECT_FALSE(machine.FolderExists(kFolder));
+    EXPECT_TRUE(machine.FileExists("C:\\Program Files\\Other\\setup.exe"));
+    EXPECT_TRUE(machine.FolderExists("C:\\Program Files"));
+}
+
+TEST_F(DeferredSelfRemovalTest, OnlyWhatTheRunLetGoIsRemovedAfterwards) {
+    // The run kept the program (say the log stays for a second run): the
+    // folder holding only it is not empty, and nothing goes afterwards.
+    EXPECT_EQ(deferred.RemoveFile(readme), std::nullopt);
+    EXPECT_FALSE(deferred.FolderIsEmpty(kFolder));
+    EXPECT_NE(deferred.RemoveEmptyFolder(kFolder), std::nullopt);
+    EXPECT_EQ(deferred.RemoveDeferred(), std::nullopt);
+    EXPECT_TRUE(machine.FileExists(program));
+    EXPECT_TRUE(machine.FolderExists(kFolder));
+}
+
+TEST_F(DeferredSelfRemovalTest, AFailedLateRemovalGivesTheReason) {
+    EXPECT_EQ(deferred.RemoveFile(program), std::nullopt);
+    machine.failRemove.insert(program);
+    EXPECT_NE(deferred.RemoveDeferred(), std::nullopt);
+    EXPECT_TRUE(machine.FileExists(program));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/e2e_install/machine_snapshot.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -21,34 +21,6 @@ constexpr const char* kTitle = "Acme Suite";
 constexpr const char* kFolder = "C:\\Program Files\\Acme Suite\\";
 constexpr const char* kDecoy = "C:\\Program.exe";  // what an unquoted "UninstallString" would run
 constexpr int kIdAll = 8;
-
-std::string Upper(std::string text) {
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-std::string ProcessImage(DWORD processId) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (!process) return "";
-    char path[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
-    CloseHandle(process);
-    return ok ? std::string(path, size) : "";
-}
-
-// Running processes whose program file is named exeName, by id.
-std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
-    std::vector<DWORD> found;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return found;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        if (lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0) found.push_back(entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return found;
-}
 
 // The setup.exe that shows the Uninstaller page, found by the folder of its
 // program file (its starter may be gone before anyone can ask it for its
@@ -62,76 +34,6 @@ DWORD WaitForUninstaller(const std::string& folderPart) {
     });
 }
 constexpr const char* kTempCopy = "\\pellmark_uninstall_";
-
-// The entries of a folder itself (not below it), prefixed: "<prefix>name\" -> "<dir>"
-// for folders, "<prefix>name" -> size and hash for files.
-FileTree TopLevelEntries(const std::string& folder, const std::string& prefix) {
-    FileTree tree;
-    for (const std::string& name : FolderEntries(folder, "*")) {
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
-        if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) tree[prefix + name + "\\"] = "<dir>";
-        else tree[prefix + name] = FileTreeEntry(test::ReadFile(path));
-    }
-    return tree;
-}
-
-FileTree TreeBelow(const std::string& folder) {
-    FileTree tree;
-    for (const auto& [relative, entry] : ReadFileTree(folder)) tree[folder + "\\" + relative] = entry;
-    return tree;
-}
-
-// What an installation may touch: C:\ and the Windows folder themselves,
-// every file below Program Files, the users' folders (shell folders inside)
-// without the Temp folder, the Windows folder's System and Application Data
-// folders; HKLM\Software and HKCU\Software without the keys Wine keeps itself.
-constexpr const char* kWineOwnKeys[] = {"\\Software\\Wine", "\\CurrentVersion\\NetworkCards"};
-
-struct MachineSnapshot {
-    FileTree files;
-    RegistryTree registry;
-};
-
-MachineSnapshot SnapshotMachine() {
-    const std::string windows = WindowsDir();
-    MachineSnapshot snapshot;
-    snapshot.files = TopLevelEntries("C:", "C:\\");
-    snapshot.files.merge(TopLevelEntries(windows, windows + "\\"));
-    for (const std::string& folder : {std::string("C:\\Program Files"), std::string("C:\\users"), windows + "\\System",
-                                      windows + "\\Application Data"})
-        snapshot.files.merge(TreeBelow(folder));
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    const std::string tempPrefix = Upper(temp);
-    std::erase_if(snapshot.files, [&](const auto& entry) { return Upper(entry.first).rfind(tempPrefix, 0) == 0; });
-
-    snapshot.registry = ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
-    snapshot.registry.merge(ReadRegistryTree(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
-    // Keys Wine keeps up to date itself, at moments of its own choosing.
-    std::erase_if(snapshot.registry, [](const auto& entry) {
-        return std::ranges::any_of(kWineOwnKeys, [&](const char* key) { return entry.first.find(key) != std::string::npos; });
-    });
-    return snapshot;
-}
-
-// Paths in now that were not in before, upper-cased.
-std::set<std::string> AddedPaths(const FileTree& before, const FileTree& now) {
-    std::set<std::string> added;
-    for (const auto& [path, entry] : now)
-        if (!before.count(path)) added.insert(Upper(path));
-    return added;
-}
-
-// Differences both ways: what went or changed, and what came.
-void ExpectSameMachine(const MachineSnapshot& expected, const MachineSnapshot& now) {
-    EXPECT_EQ(RemovedOrChanged(expected.files, now.files), std::vector<std::string>{}) << "files gone or changed";
-    EXPECT_EQ(RemovedOrChanged(now.files, expected.files), std::vector<std::string>{}) << "files added";
-    EXPECT_EQ(RemovedOrChanged(expected.registry, now.registry), std::vector<std::string>{})
-        << "registry entries gone or changed";
-    EXPECT_EQ(RemovedOrChanged(now.registry, expected.registry), std::vector<std::string>{})
-        << "registry entries added";
-}
 
 bool ShowsText(HWND form, const std::string& text) {
     const std::vector<HWND> children = Descendants(form);
@@ -408,13 +310,15 @@ TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
 }
 
 // Titles that a command line or a registry key name could bend: the entry
-// run from the list still finds its installation and goes with it. A title's
-// outer spaces are not part of it (the entry is "Padded").
+// run from the list still finds its installation and goes with it; one
+// starting with "/" is no run switch. A title's outer spaces are not part
+// of it (the entry is "Padded").
 TEST_F(RichProductUninstall, AwkwardTitlesRoundTrip) {
     const struct {
         const char* configured;  // quoted in install.cfg
         const char* entry;       // the key of Windows' list
-    } titles[] = {{"My  App", "My  App"}, {"Acme: Pro", "Acme: Pro"}, {" Padded ", "Padded"}};
+    } titles[] = {{"My  App", "My  App"}, {"Acme: Pro", "Acme: Pro"}, {" Padded ", "Padded"},
+                  {"/Slash Tools", "/Slash Tools"}};  // starts like a switch but is none
     for (const auto& [configured, title] : titles) {
         SCOPED_TRACE(configured);
         Product product = SmallProduct(configured);

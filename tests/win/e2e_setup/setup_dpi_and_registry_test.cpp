@@ -133,7 +133,7 @@ TEST(SetupWizardAt144Dpi, EveryPageShowsEverythingWhole) {
             PressButton(run.Target(), run.Form(), page == std::string("Page2") ? "&Accept" : "&Next >>");
     }
     PressButton(run.Target(), run.Form(), "&Cancel");
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
 }
 
 // ---- Leaving changes nothing ----------------------------------------------------------------
@@ -230,7 +230,7 @@ TEST(SetupLeaving, CancelAndDeclineLeaveRegistryAndTempAsTheyWere) {
                 PressButton(run.Target(), run.Form(), page == std::string("Page2") ? "&Accept" : "&Next >>");
             }
             PressButton(run.Target(), run.Form(), c.button);
-            EXPECT_EQ(run.Target().WaitForExit(), 0u);
+            EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
         }
         EXPECT_EQ(Differences(before, RegistryNow()), std::vector<std::string>{});
         EXPECT_EQ(TempEntries(), tempBefore);

@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/setup/run_switches.h"
 #include "tests/win/driver/driver.h"
 #include "tests/win/support/scratch.h"
 
 namespace pellmark::e2e {
+
+// setup.exe's exit codes as a waited-for process reports them.
+inline constexpr DWORD kDoneExit = setup::kExitDone;
+inline constexpr DWORD kFailedExit = setup::kExitFailed;
+inline constexpr DWORD kCancelledExit = setup::kExitCancelled;
 
 struct MediumOptions {
     bool welcome = true;          // "ReStart Option"

@@ -148,7 +148,7 @@ TEST_P(SetupPageFlow, ForwardToTheSummaryBackAndCancel) {
     EXPECT_EQ(back, c.back);
 
     PressButton(run.Target(), form, kCancel);
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     EXPECT_EQ(WorkFolders(), before_);
 }
 

@@ -84,7 +84,7 @@ TEST_F(SetupWizard, KeyboardAloneReachesTheSummary) {
     EXPECT_EQ(shown, summary);
     Screenshot::OfSettledScreen().SaveArtefact("setup-keyboard-5-summary");
     PressKey(form, VK_ESCAPE);
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     ExpectNoWorkFolderLeft();
 }
 
@@ -106,7 +106,7 @@ TEST_F(SetupWizard, CancelOnEveryPageAndDeclineLeaveNoWorkFolder) {
             PressButton(run.Target(), run.Form(), page == std::string("Page2") ? "&Accept" : "&Next >>");
         }
         PressButton(run.Target(), run.Form(), c.button);
-        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+        EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
         ExpectNoWorkFolderLeft();
     }
 }
@@ -127,7 +127,7 @@ TEST_F(SetupWizard, PageFlowWithoutWelcomeLicenceAndShortcutPage) {
     run.WaitForPage("Page3");
     WaitForControl(run.Target(), run.Form(), "Button", "&Next >>");
     PressButton(run.Target(), run.Form(), "&Cancel");
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     ExpectNoWorkFolderLeft();
 }
 
@@ -143,7 +143,7 @@ TEST_F(SetupWizard, MissingSecondDiskSuppliedAfterTheFirstPrompt) {
     AnswerMessageBox(prompt, IDOK);
     run.WaitForPage("page1");
     PressButton(run.Target(), run.Form(), "&Cancel");
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     ExpectNoWorkFolderLeft();
 }
 
@@ -164,7 +164,7 @@ TEST_F(SetupWizard, MissingSecondDiskCancelledEndsWithTheExpansionError) {
     MessageBoxInfo failed = WaitForMessageBox(run.Target());
     EXPECT_EQ(failed.text, "Error Expanding Files!!");
     AnswerMessageBox(failed, IDOK);
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit) << "Cancel at the prompt";
     ExpectNoWorkFolderLeft();
 }
 
@@ -201,13 +201,16 @@ TEST_F(SetupWizard, BrokenSegmentsEndWithTheExpansionError) {
         if (c.damage == Damage::WrongSegment) {
             EXPECT_EQ(box.text, WrongSegmentMessage());
         }
+        bool cancelled = false;
         for (int asked = 0; box.text != "Error Expanding Files!!" && asked < 4; ++asked) {
-            AnswerMessageBox(box, GetDlgItem(box.window, IDCANCEL) ? IDCANCEL : IDOK);
+            cancelled = GetDlgItem(box.window, IDCANCEL) != nullptr;
+            AnswerMessageBox(box, cancelled ? IDCANCEL : IDOK);
             box = WaitForMessageBox(run.Target());
         }
         EXPECT_EQ(box.text, "Error Expanding Files!!");
         AnswerMessageBox(box, IDOK);
-        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+        // A Cancel at the reader's question is the person's; else the set failed.
+        EXPECT_EQ(run.Target().WaitForExit(), cancelled ? kCancelledExit : kFailedExit);
         ExpectNoWorkFolderLeft();
     }
 }
@@ -220,7 +223,7 @@ TEST_F(SetupWizard, MediumWithoutInstallCfgEndsWithTheExpansionError) {
     MessageBoxInfo box = WaitForMessageBox(run.Target(), SetupRun::kPageTimeout);
     EXPECT_EQ(box.text, "Error Expanding Files!!");
     AnswerMessageBox(box, IDOK);
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kFailedExit);
     ExpectNoWorkFolderLeft();
 }
 
@@ -232,7 +235,7 @@ TEST_F(SetupWizard, CloseDuringTheExpansionWaitsForItsEnd) {
     // The session may not end now, and a close request waits.
     EXPECT_EQ(SendToWindow(run.Form(), WM_QUERYENDSESSION, 0, 0), FALSE);
     PostMessageA(run.Form(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.Target().WaitForExit(SetupRun::kPageTimeout), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(SetupRun::kPageTimeout), kCancelledExit) << "closed before installing";
     ExpectNoWorkFolderLeft();
 }
 
@@ -269,7 +272,7 @@ TEST_F(SetupWizard, RefusedDestinationsKeepTheDestinationPage) {
     PressButton(run.Target(), run.Form(), "&Next >>");
     run.WaitForPage("Page4");
     PressButton(run.Target(), run.Form(), "&Cancel");
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     ExpectNoWorkFolderLeft();
 }
 
@@ -351,7 +354,7 @@ TEST_F(SetupWizard, DisplayStylesPaintTheScreen) {
         // The centre column is behind the wizard; sample just above it.
         EXPECT_PRED2(Near, shot.Pixel(shot.Width() / 2, shot.Height() / 5), c.centre);
         PressButton(run.Target(), run.Form(), "&Cancel");
-        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+        EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     }
 }
 
@@ -393,7 +396,7 @@ TEST_F(SetupWizard, AnimatedLogoChangesInsideItsFrameOnly) {
         }
     EXPECT_EQ(changedOutside, 0);
     PressButton(run.Target(), run.Form(), "&Cancel");
-    EXPECT_EQ(run.Target().WaitForExit(), 0u);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     ExpectNoWorkFolderLeft();
 }
 
@@ -451,7 +454,7 @@ TEST_F(SetupWizard, RegistryReferencedInstallFolder) {
         HWND page = run.WaitForPage("Page3");
         EXPECT_EQ(TextOf(WaitForControlOfClass(run.Target(), page, "Edit")), c.proposed);
         PressButton(run.Target(), run.Form(), "&Cancel");
-        EXPECT_EQ(run.Target().WaitForExit(), 0u);
+        EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
     }
 }
 

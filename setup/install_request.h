@@ -1,0 +1,40 @@
+// The install request both runs build, the wizard from its pages and the
+// silent run from the configured defaults: what to install where, with which
+// shortcuts; the shell folders and the Windows folder read from the machine.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/install/install_run.h"
+#include "engine/setup/setup_config.h"
+
+namespace pellmark::setupexe {
+
+struct ShortcutSelection {
+    // Row r of the shortcut list (rows 3k..3k+2 are entry k's Start menu,
+    // desktop and Quick Launch places); rows past the end count as unchecked.
+    std::function<bool(size_t row)> rowChecked;
+    bool folderOnStartMenu = false;
+    bool folderOnDesktop = false;
+};
+
+// The [Desktop] entries' own defaults (the "X" fields), no group folders:
+// what the shortcut page shows before anyone changes it.
+ShortcutSelection DefaultShortcutSelection(const setup::SetupConfig& config);
+
+install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
+                                            const std::vector<std::string>& fileListLines,
+                                            const std::string& installFolder, const std::string& workDir,
+                                            const ShortcutSelection& shortcuts);
+
+// The folder the destination page proposes for this configuration.
+std::string ProposedFolder(const setup::SetupConfig& config);
+
+// The destination page's check of a folder, on the text as given and on its
+// long form (a short name such as C:\WINDOW~1 must not slip past the check
+// of the Windows folder). "" when accepted, else the refusal's message.
+std::string DestinationRefusalText(const std::string& folder);
+
+}  // namespace pellmark::setupexe

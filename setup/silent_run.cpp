@@ -1,0 +1,192 @@
+#include "setup/silent_run.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+#include "engine/bootstrap/bootstrap.h"
+#include "engine/core/paths.h"
+#include "engine/install/finish_actions.h"
+#include "engine/install/install_plan.h"
+#include "engine/install/removal_copy.h"
+#include "engine/install/rollback.h"
+#include "engine/install/uninstall_log.h"
+#include "engine/install/uninstall_run.h"
+#include "engine/setup/destinations.h"
+#include "engine/setup/file_list.h"
+#include "setup/follow_up.h"
+#include "setup/install_request.h"
+#include "win32/install/removal_copy_win32.h"
+#include "win32/install/win32_install_machine.h"
+#include "win32/install/win32_uninstall_machine.h"
+#include "win32/os/routines.h"
+#include "win32/setup/machine_folders.h"
+#include "win32/setup/profile_ini.h"
+
+namespace pellmark::setupexe {
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The expansion without its box: nothing is shown, and a disk that is not
+// there is the end of the run, never a question.
+class QuietBootstrapUi : public BootstrapUi {
+public:
+    void ShowMessage(const std::string&) override {}
+    MountReply ConfirmMount(const std::string&) override { return MountReply::Cancel; }
+    void SetProgress(int, int) override {}
+    void ProcessMessages() override {}
+};
+
+// The silent installation's observer: a file that cannot be installed ends
+// the run, which is then rolled back.
+class SilentInstallObserver : public install::InstallObserver {
+public:
+    void FileFailed(const install::FailedItem&) override { failed_ = true; }
+    bool CancelRequested() override { return failed_; }
+
+private:
+    bool failed_ = false;
+};
+
+// The silent uninstall's observer: every question about a system file is
+// answered "All", as a person removing everything would.
+class SilentUninstallObserver : public install::UninstallObserver {
+public:
+    install::SystemFileAnswer AskSystemFile(const std::string&) override { return install::SystemFileAnswer::All; }
+};
+
+struct ExpandedMedium {
+    setup::SetupConfig config;
+    std::vector<std::string> fileListLines;
+};
+
+bool Expand(const RunFolders& folders, ExpandedMedium& medium) {
+    BootstrapRequest request;
+    request.SourceDir = folders.sourceDir;
+    request.WorkDir = folders.workDir;
+    request.SegTempDir = folders.segTempDir;
+    request.ProgramPath = folders.programPath;
+    request.AfterExpansion = [&] {
+        const win32::ProfileIni ini(folders.workDir + "install.cfg");
+        medium.config = setup::ReadSetupConfig(ini, false);
+        medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + "finstall.cfg"));
+    };
+    QuietBootstrapUi ui;
+    return !RunBootstrapExpansion(request, ui).ExpandFailed;
+}
+
+void RunFollowUpPrograms(const setup::SetupConfig& config, const std::string& workDir) {
+    for (const install::FollowUpProgram& program : install::FollowUpPrograms(config.launchEntries, workDir)) {
+        if (program.path.empty()) continue;  // a path that would leave the work folder
+        HANDLE process = StartFollowUpProgram(program.path);
+        if (!process) continue;  // cannot be started: passed over, as on the Finished page
+        WaitForSingleObject(process, INFINITE);
+        CloseHandle(process);
+    }
+}
+
+void LaunchProgram(const setup::SetupConfig& config, const std::string& installFolder) {
+    if (config.settings.launchApplication.empty()) return;
+    const setup::FolderContext folders(installFolder, win32::GetWindowsDir());
+    const std::string program = setup::ExpandPathMacro(config.settings.launchApplication, folders);
+    const std::string folder = install::FolderOf(program);
+    // As the Finished page launches it, but a program that cannot be started
+    // shows no box of the shell's.
+    SHELLEXECUTEINFOA launch{};
+    launch.cbSize = sizeof launch;
+    launch.fMask = SEE_MASK_FLAG_NO_UI;
+    launch.lpFile = program.c_str();
+    launch.lpParameters = "";
+    launch.lpDirectory = folder.c_str();
+    launch.nShow = SW_SHOWNORMAL;
+    ShellExecuteExA(&launch);
+}
+
+// True when folder holds the one file `name` and nothing else.
+bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool onlyName = true, sawName = false;
+    do {
+        const std::string entry = found.cFileName;
+        if (entry == "." || entry == "..") continue;
+        if (lstrcmpiA(entry.c_str(), name.c_str()) == 0 && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            sawName = true;
+        else
+            onlyName = false;
+    } while (onlyName && FindNextFileA(search, &found));
+    FindClose(search);
+    return onlyName && sawName;
+}
+
+}  // namespace
+
+SilentOutcome RestartDecision(bool restartNeeded, bool productOffersRestart, bool noRestart) {
+    if (!restartNeeded) return {setup::kExitDone, false};
+    return {setup::kExitRestartNeeded, productOffersRestart && !noRestart};
+}
+
+SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches) {
+    ExpandedMedium medium;
+    if (!Expand(folders, medium)) return {};
+    const std::string installFolder = switches.destination ? *switches.destination : ProposedFolder(medium.config);
+    if (!DestinationRefusalText(installFolder).empty()) return {};
+
+    const install::InstallRequest request = BuildInstallRequest(medium.config, medium.fileListLines, installFolder,
+                                                                folders.workDir, DefaultShortcutSelection(medium.config));
+    win32::Win32InstallMachine machine;
+    const install::InstallStart start = install::PrepareInstallation(request, machine);
+    if (start.problem != install::InstallStart::Problem::None) return {};
+    SilentInstallObserver observer;
+    const install::InstallResult result = install::RunInstallation(request, start, machine, observer);
+    if (result.fatalError || !result.failedFiles.empty() || result.cancelled) {
+        install::RollBackInstallation(result.journal, machine, observer);
+        return {};
+    }
+    RunFollowUpPrograms(medium.config, folders.workDir);
+    if (switches.launch) LaunchProgram(medium.config, installFolder);
+    return RestartDecision(result.restartNeeded, medium.config.settings.rebootOption, switches.noRestart);
+}
+
+int RunSilentUninstall(const RunFolders& folders, const RunStart& start) {
+    const std::string folder = folders.workDir;
+    int exitCode = setup::kExitFailed;
+    win32::Win32UninstallMachine machine;
+    install::DeferredSelfRemoval deferred(machine, folder + "setup.exe", FolderHoldsOnly);
+    try {
+        const std::string title =
+            install::UninstallLog::Parse(ReadWholeFile(folder + install::kUninstallLogName)).Title().value_or("");
+        if (!title.empty()) {
+            const win32::ProfileIni ini(folder + "install.cfg");
+            const setup::SetupConfig config = setup::ReadSetupConfig(ini, true);
+            install::UninstallRequest request;
+            request.installFolder = folder;
+            request.title = title;
+            request.iniRegEntries = config.iniRegEntries;
+            request.fileListLines = setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg"));
+            request.machineFolders = win32::QueryMachineFolders();
+            request.machineFolders.shellFolders.push_back(install::QuickLaunchFolder(win32::GetWindowsDir()));
+            SilentUninstallObserver observer;
+            const install::UninstallResult result = install::RunUninstall(request, deferred, observer);
+            exitCode = result.Complete() ? setup::kExitDone : setup::kExitFailed;
+        }
+    } catch (const std::exception&) {
+        exitCode = setup::kExitFailed;  // an install.cfg beside the log that cannot be used
+    }
+    if (start.resultHandle) {
+        win32::ReportRemovalResult(start.originalProcessId, *start.resultHandle, exitCode);
+        constexpr uint32_t kOriginalTimeoutMs = 60000;
+        if (win32::WaitForOriginalToEnd(start.originalProcessId, kOriginalTimeoutMs)) deferred.RemoveDeferred();
+    }
+    return exitCode;
+}
+
+}  // namespace pellmark::setupexe

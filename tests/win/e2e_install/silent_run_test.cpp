@@ -1,0 +1,245 @@
+// Unattended runs (/S) of setup.exe, started directly as a deployment tool
+// starts them and waited for: the silent install against an interactive one
+// of the same product, the quiet uninstall against the machine before the
+// install, the runs that must fail without writing anything, and never a
+// window on the screen.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "engine/setup/run_switches.h"
+#include "tests/win/e2e_install/install_medium.h"
+#include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/e2e_install/machine_snapshot.h"
+
+namespace pellmark::e2e {
+namespace {
+
+constexpr const char* kTitle = "Acme Suite";
+// With blanks: /D= takes the rest of the line whole.
+constexpr const char* kFolder = "C:\\Program Files\\Acme Suite Two\\";
+
+constexpr DWORD kDone = setup::kExitDone;
+constexpr DWORD kFailed = setup::kExitFailed;
+
+// Visible top-level windows of a process, by class name.
+std::vector<std::string> VisibleWindowsOf(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        std::vector<std::string> classes;
+    } search{processId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s.processId && IsWindowVisible(window)) s.classes.push_back(ClassNameOf(window));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.classes;
+}
+
+// setup.exe started with a command line and waited for, watching all the
+// while that no window of any setup.exe process shows (the silent
+// uninstall's Temp copy included). Returns the exit code.
+struct SilentRun {
+    DWORD exitCode = 0;
+    std::vector<std::string> windows;  // "class" of each window seen
+};
+SilentRun RunSilently(const std::string& commandLine, const std::string& currentDir = "") {
+    TargetProcess target(commandLine, currentDir);
+    SilentRun run;
+    const auto look = [&] {
+        for (DWORD id : ProcessesNamed("setup.exe"))
+            for (const std::string& name : VisibleWindowsOf(id))
+                if (std::ranges::find(run.windows, name) == run.windows.end()) run.windows.push_back(name);
+    };
+    WaitUntil("the end of " + commandLine, InstallRun::kPageTimeout, [&] {
+        look();
+        return !target.Running();
+    });
+    look();
+    run.exitCode = target.WaitForExit();
+    return run;
+}
+
+std::string SetupCommand(const InstallMedium& medium, const std::string& switches) {
+    return "\"" + medium.Path("setup.exe") + "\" " + switches;
+}
+
+// What the rich product adds to the machine, named so that it goes again
+// at the end of the restorer's scope.
+void NameProductTraces(MachineRestorer& restorer) {
+    const std::string windows = WindowsDir();
+    const ShellFolders shell = CurrentShellFolders();
+    restorer.Path(kFolder);
+    restorer.Path(windows + "\\" + kAcmeIni);
+    restorer.Path(windows + "\\system");
+    restorer.Path(windows + "\\system\\acmesys.dll");
+    restorer.Path(windows + "\\Application Data");
+    restorer.Path(shell.quickLaunch + "Acme App.lnk");
+    for (const std::string& folder : {shell.desktop, shell.programs, shell.startMenu}) restorer.Path(folder + "Acme");
+    for (const std::string& link :
+         {shell.desktop + "Acme App.lnk", shell.startMenu + "Acme App.lnk", shell.startMenu + "Acme Readme.lnk"})
+        restorer.Path(link);
+    restorer.Key(HKEY_LOCAL_MACHINE, kAcmeKey);
+    restorer.Key(HKEY_CURRENT_USER, kAcmeKey);
+    restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle);
+}
+
+// What an installation added: every new or changed file (shortcuts by what
+// they point at, since a link file holds the times of its target) and
+// registry entry.
+struct InstallTraces {
+    std::map<std::string, std::string> files;
+    RegistryTree registry;
+};
+InstallTraces TracesSince(const MachineSnapshot& before) {
+    const MachineSnapshot now = SnapshotMachine();
+    InstallTraces traces;
+    for (const auto& [path, entry] : now.files) {
+        const auto old = before.files.find(path);
+        if (old != before.files.end() && old->second == entry) continue;
+        if (Upper(path).ends_with(".LNK")) {
+            const ShortcutInfo link = ReadShortcut(path);
+            traces.files[Upper(path)] = "link " + Upper(link.target) + "|" + Upper(link.workingFolder) + "|" +
+                                        Upper(link.iconFile) + "|" + std::to_string(link.iconIndex);
+        } else {
+            traces.files[Upper(path)] = entry;
+        }
+    }
+    for (const auto& [key, value] : now.registry) {
+        const auto old = before.registry.find(key);
+        if (old == before.registry.end() || old->second != value) traces.registry[key] = value;
+    }
+    for (const auto& [key, value] : before.registry)
+        if (!now.registry.count(key)) traces.registry[key] = "(gone)";
+    return traces;
+}
+
+class SilentRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        witnessLog_ = scratch_ / "witness.log";
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", witnessLog_.c_str());
+    }
+    void TearDown() override {
+        // A process left running would hold the files the restorers remove.
+        for (DWORD id : ProcessesNamed("setup.exe")) {
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+                TerminateProcess(process, 0xDEAD);
+                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
+                CloseHandle(process);
+            }
+        }
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", nullptr);
+    }
+
+    std::vector<std::string> WorkFolders() const { return FolderEntries(WindowsDir() + "\\Temp", "*"); }
+
+    std::string Witnessed() const { return test::Exists(witnessLog_) ? test::ReadFile(witnessLog_) : ""; }
+
+    // The witness's lines with each run's own work folder name left out:
+    // which programs ran, in which order, from where.
+    std::string WitnessedRuns() const {
+        std::string text = Witnessed();
+        for (size_t at; (at = Upper(text).find("\\TEMP\\P2000_")) != std::string::npos;) {
+            const size_t start = at + 12, end = text.find_first_of("|\r\\", start);
+            text.replace(at, end - at, "\\<work folder>");
+        }
+        return text;
+    }
+
+    test::ScratchDir scratch_;
+    std::string witnessLog_;
+};
+
+TEST_F(SilentRunTest, InstallsWhatAnInteractiveRunInstallsAndTheQuietUninstallTakesItAllBack) {
+    const Product product = RichProduct();
+    InstallMedium medium(product);
+    const MachineSnapshot before = SnapshotMachine();
+    const std::vector<std::string> workFoldersBefore = WorkFolders();
+
+    // The interactive run with every default, into the same folder.
+    InstallTraces interactive;
+    std::string interactiveWitness;
+    {
+        MachineRestorer restorer;
+        NameProductTraces(restorer);
+        InstallRun run(medium);
+        WizardChoices choices;
+        choices.installFolder = kFolder;
+        run.WalkToInstall(choices);
+        run.WaitForFinishedPage();
+        ASSERT_EQ(run.Finish("Return to Windows "), kDone);
+        interactive = TracesSince(before);
+        interactiveWitness = WitnessedRuns();
+        DeleteFileA(witnessLog_.c_str());
+    }
+    ExpectSameMachine(before, SnapshotMachine());
+
+    MachineRestorer restorer;
+    NameProductTraces(restorer);
+    const SilentRun install = RunSilently(SetupCommand(medium, std::string("/S /D=") + kFolder));
+    EXPECT_EQ(install.exitCode, kDone);
+    EXPECT_EQ(install.windows, std::vector<std::string>{}) << "no window in a silent run";
+    const InstallTraces silent = TracesSince(before);
+    EXPECT_EQ(silent.files, interactive.files);
+    EXPECT_EQ(silent.registry, interactive.registry);
+    EXPECT_FALSE(silent.files.empty());
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle, "UninstallString"),
+              "\"" + std::string(kFolder) + "setup.exe\" " + kTitle);
+    // The follow-up programs ran as from the Finished page; nothing was launched.
+    EXPECT_EQ(WitnessedRuns(), interactiveWitness);
+    EXPECT_NE(interactiveWitness.find("followup2.exe"), std::string::npos) << interactiveWitness;
+    EXPECT_EQ(WorkFolders(), workFoldersBefore) << "the work folder is gone";
+
+    // The quiet uninstall, started directly and waited for.
+    const SilentRun uninstall = RunSilently("\"" + std::string(kFolder) + "setup.exe\" /S " + kTitle);
+    EXPECT_EQ(uninstall.exitCode, kDone);
+    EXPECT_EQ(uninstall.windows, std::vector<std::string>{}) << "no window in a silent run";
+    // The Temp copy removes the original's setup.exe and folder once the
+    // original has ended, then ends itself.
+    WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
+    ExpectSameMachine(before, SnapshotMachine());
+    EXPECT_FALSE(test::Exists(kFolder));
+}
+
+TEST_F(SilentRunTest, ARunThatCannotGoOnFailsAndWritesNothing) {
+    const struct {
+        const char* name;
+        const char* switches;
+        const char* deletedSegment;  // "" keeps the medium whole
+    } cases[] = {
+        {"a disk is missing", "/S", "disk.002"},
+        {"the Windows folder as /D=", "/S /D=C:\\windows", ""},
+        {"a relative /D=", "/S /D=Acme Suite Two", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Product product = RichProduct();
+        product.segmentSize = 32 * 1024;
+        InstallMedium medium(product);
+        if (*c.deletedSegment) {
+            ASSERT_TRUE(DeleteFileA(medium.Path(c.deletedSegment).c_str()));
+        }
+        MachineRestorer restorer;
+        NameProductTraces(restorer);
+        restorer.Path("C:\\Program Files\\Acme Suite");
+        const MachineSnapshot before = SnapshotMachine();
+        const std::vector<std::string> workFoldersBefore = WorkFolders();
+
+        const SilentRun run = RunSilently(SetupCommand(medium, c.switches));
+        EXPECT_EQ(run.exitCode, kFailed);
+        EXPECT_EQ(run.windows, std::vector<std::string>{}) << "no window, no message box";
+        ExpectSameMachine(before, SnapshotMachine());
+        EXPECT_EQ(WorkFolders(), workFoldersBefore);
+        EXPECT_EQ(Witnessed(), "") << "no follow-up program ran";
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
