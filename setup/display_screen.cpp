@@ -529,6 +529,7 @@ install::InstallRequest DisplayScreen::BuildInstallRequest() const {
     request.autoexecCount = config_.autoexecLines.size();
     request.logoFile = config_.settings.logoFile;
     request.backgroundBitmap = config_.settings.backgroundBitmap;
+    request.product = config_.product;
     request.shell.desktop = win32::ShellFolderPath(win32::ShellFolderKind::Desktop);
     request.shell.programs = win32::ShellFolderPath(win32::ShellFolderKind::Programs);
     request.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);
