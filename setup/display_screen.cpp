@@ -304,7 +304,7 @@ void DisplayScreen::ReadSetupConfig(const std::string& folder) {
                            : win32::LoadPictureFile(folder + config_.settings.backgroundBitmap).Get());
     logoFrame_.SetColor(ToColorRef(config_.imageBorderColor));
 
-    destination_.mainDir.SetText(setup::ProposedInstallFolder(config_.settings.mainDirectory,
+    destination_.mainDir.SetText(setup::ProposedFolderForProduct(config_.productTitle, config_.settings.mainDirectory,
                                                               config_.settings.underProgramFiles,
                                                               win32::GetWindowsDir(), win32::Win32Registry()));
     shortcuts_.createFolder.SetText(config_.settings.desktopFolderName);
