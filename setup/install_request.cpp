@@ -44,6 +44,7 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
     request.autoexecCount = config.autoexecLines.size();
     request.logoFile = config.settings.logoFile;
     request.backgroundBitmap = config.settings.backgroundBitmap;
+    request.product = config.product;
     request.shell.desktop = win32::ShellFolderPath(win32::ShellFolderKind::Desktop);
     request.shell.programs = win32::ShellFolderPath(win32::ShellFolderKind::Programs);
     request.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);
@@ -52,8 +53,10 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
 }
 
 std::string ProposedFolder(const setup::SetupConfig& config) {
-    return setup::ProposedInstallFolder(config.settings.mainDirectory, config.settings.underProgramFiles,
-                                        win32::GetWindowsDir(), win32::Win32Registry());
+    // An earlier installation of the same title is proposed again.
+    return setup::ProposedFolderForProduct(config.productTitle, config.settings.mainDirectory,
+                                           config.settings.underProgramFiles, win32::GetWindowsDir(),
+                                           win32::Win32Registry());
 }
 
 std::string DestinationRefusalText(const std::string& folder) {

@@ -8,10 +8,12 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
+#include "engine/install/entry_icon.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/safe_names.h"
 #include "engine/setup/config_values.h"
 #include "engine/setup/product_title.h"
+#include "engine/setup/run_switches.h"
 
 namespace pellmark::install {
 
@@ -108,6 +110,7 @@ private:
                                               const std::string& name, const RegistryData& data);
 
     void RegisterUninstaller();
+    std::string DisplayIconPath();
     void WriteLog();
 
     // Creates the folder and its missing parents; returns what was created,
@@ -356,19 +359,42 @@ std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, 
 }
 
 // The entry of Windows' list of installed programs. Its keys are the
-// system's list, not the product's, so they never go into [Created].
+// system's list, not the product's, so they never go into [Created]. The
+// [Product] texts are written only when configured.
 void InstallRun::RegisterUninstaller() {
     observer_.PhaseText("Creating Uninstaller");
     const auto root = setup::RegistryRoot::LocalMachine;
     const std::string key = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName(request_.title);
+    const setup::ProductInfo& product = request_.product;
     SetRegistryValue(root, key, "DisplayName", request_.title);
     SetRegistryValue(root, key, "UninstallString", UninstallCommand(folder_, request_.title));
+    SetRegistryValue(root, key, "QuietUninstallString", QuietUninstallCommand(folder_, request_.title));
     SetRegistryValue(root, key, "InstallLocation", folder_);
-    SetRegistryValue(root, key, "DisplayIcon", folder_ + "setup.exe");
+    SetRegistryValue(root, key, "DisplayIcon", DisplayIconPath());
+    const std::pair<const char*, const std::string*> texts[] = {{"Publisher", &product.publisher},
+                                                                {"DisplayVersion", &product.version},
+                                                                {"URLInfoAbout", &product.url},
+                                                                {"Contact", &product.contact}};
+    for (const auto& [name, text] : texts)
+        if (!text->empty()) SetRegistryValue(root, key, name, *text);
     const uint64_t bytes = InstalledBytes();
     const uint64_t kilobytes = bytes / 1024 + (bytes % 1024 != 0);
     const auto estimated = static_cast<uint32_t>(std::min<uint64_t>(kilobytes, std::numeric_limits<uint32_t>::max()));
     SetRegistryValue(root, key, "EstimatedSize", estimated);
+    SetRegistryValue(root, key, "NoModify", uint32_t{1});
+    SetRegistryValue(root, key, "NoRepair", uint32_t{1});
+}
+
+// The configured icon inside the installation folder; setup.exe when none
+// is configured or the configured one is refused (and reported).
+std::string InstallRun::DisplayIconPath() {
+    const std::string& icon = request_.product.icon;
+    if (!icon.empty()) {
+        EntryIcon resolved = ResolveEntryIcon(folder_, icon);
+        if (resolved.why.empty()) return resolved.path;
+        result_.skipped.push_back({"Icon=" + icon, "the icon " + resolved.why});
+    }
+    return folder_ + "setup.exe";
 }
 
 void InstallRun::WriteLog() {
@@ -491,8 +517,22 @@ std::string FailedFilesMessage(const std::vector<FailedItem>& failed) {
     return message;
 }
 
+namespace {
+
+// The title as the last argument of a command line: quoted when the switch
+// reader would otherwise take its first word for a switch.
+std::string TitleArgument(const std::string& title) {
+    return setup::TakeRunSwitches(title).rest == title ? title : "\"" + title + "\"";
+}
+
+}  // namespace
+
 std::string UninstallCommand(const std::string& installFolder, const std::string& title) {
-    return "\"" + setup::NormaliseInstallFolder(installFolder) + "setup.exe\" " + title;
+    return "\"" + setup::NormaliseInstallFolder(installFolder) + "setup.exe\" " + TitleArgument(title);
+}
+
+std::string QuietUninstallCommand(const std::string& installFolder, const std::string& title) {
+    return "\"" + setup::NormaliseInstallFolder(installFolder) + "setup.exe\" /S " + TitleArgument(title);
 }
 
 }  // namespace pellmark::install

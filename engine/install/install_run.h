@@ -14,6 +14,7 @@
 #include "engine/install/journal.h"
 #include "engine/install/uninstall_log.h"
 #include "engine/setup/desktop_entries.h"
+#include "engine/setup/setup_config.h"
 
 namespace pellmark::install {
 
@@ -28,6 +29,7 @@ struct InstallRequest {
     std::vector<std::string> iniRegEntries;      // [INI\Registry]
     size_t autoexecCount = 0;                    // [Autoexec.bat] lines: counted, never written
     std::string logoFile, backgroundBitmap;      // relative to workDir; may be empty
+    setup::ProductInfo product;                  // [Product], for the uninstall entry
     ShortcutFolders shell;
 };
 
@@ -83,8 +85,12 @@ struct InstallResult {
 // "Setup could not install some files:" and one path (and reason) a line.
 std::string FailedFilesMessage(const std::vector<FailedItem>& failed);
 
-// The uninstall entry's command: "<folder>setup.exe" <title>, quoted.
+// The uninstall entry's command: "<folder>setup.exe" <title>, the program
+// quoted. A title whose first word would be taken for a run switch ("/S")
+// is quoted too, so it reaches the uninstaller as the title.
 std::string UninstallCommand(const std::string& installFolder, const std::string& title);
+// The same with "/S" before the title: the uninstall without a window.
+std::string QuietUninstallCommand(const std::string& installFolder, const std::string& title);
 
 // Runs the installation after a PrepareInstallation without a problem.
 // Never throws for the machine's failures: a failed copy is listed and the

@@ -1,7 +1,13 @@
 #include "engine/setup/install_folder.h"
 
+#include <cctype>
+
+#include "engine/core/paths.h"
 #include "engine/core/text.h"
+#include "engine/fs/file_system.h"
+#include "engine/setup/config_values.h"
 #include "engine/setup/destinations.h"
+#include "engine/setup/product_title.h"
 
 namespace pellmark::setup {
 
@@ -24,7 +30,47 @@ std::string OnWindowsDrive(const std::string& name, bool underProgramFiles, cons
     return windowsDir.substr(0, 3) + (underProgramFiles ? "Program Files\\" : "") + name;
 }
 
+// "C:\..." or "\\server\share...": a folder that does not depend on the
+// current folder or drive.
+bool IsFullPath(const std::string& folder) {
+    const bool drive = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                       folder[1] == ':' && folder[2] == '\\';
+    return drive || folder.compare(0, 2, "\\\\") == 0;
+}
+
+// The folder one uninstall key names, before any check that it exists.
+std::optional<std::string> FolderOfEntry(const std::string& keyName, const std::string& title,
+                                         const RegistrySource& registry) {
+    const std::string key = std::string(kUninstallKeyPath) + keyName;
+    const RegistryValue location = registry.Read(RegistryRoot::LocalMachine, key, "InstallLocation");
+    if (location.kind == RegistryValue::Kind::String && !Trim(location.text).empty())
+        return NormaliseInstallFolder(Trim(location.text));
+    const RegistryValue command = registry.Read(RegistryRoot::LocalMachine, key, "UninstallString");
+    if (command.kind != RegistryValue::Kind::String) return std::nullopt;
+    return FolderFromUninstallString(command.text, title);
+}
+
 }  // namespace
+
+bool FolderExistsNow(const std::string& folder) { return CurrentFileSystem().FolderExists(folder); }
+
+std::optional<std::string> EarlierInstallFolder(const std::string& title, const RegistrySource& registry,
+                                                const FolderExistsQuery& folderExists) {
+    for (const auto& keyName : UninstallKeyCandidates(title)) {
+        const auto folder = FolderOfEntry(keyName, title, registry);
+        if (!folder) continue;
+        if (!IsFullPath(*folder) || IsRootPath(*folder) || !folderExists(*folder)) return std::nullopt;
+        return folder;
+    }
+    return std::nullopt;
+}
+
+std::string ProposedFolderForProduct(const std::string& title, const std::string& mainDirectory,
+                                     bool underProgramFiles, const std::string& windowsDir,
+                                     const RegistrySource& registry, const FolderExistsQuery& folderExists) {
+    if (auto earlier = EarlierInstallFolder(title, registry, folderExists)) return *earlier;
+    return ProposedInstallFolder(mainDirectory, underProgramFiles, windowsDir, registry);
+}
 
 std::string ProposedInstallFolder(const std::string& mainDirectory, bool underProgramFiles,
                                   const std::string& windowsDir, const RegistrySource& registry) {

@@ -1,8 +1,10 @@
-// The installation folder that the destination page proposes: "Main
-// Directory" of install.cfg, below "Program Files" or not, on the Windows
-// drive, or read from the registry when it is a registry reference.
+// The installation folder that the destination page proposes: the folder of
+// an earlier installation of the same title, else "Main Directory" of
+// install.cfg, below "Program Files" or not, on the Windows drive, or read
+// from the registry when it is a registry reference.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,5 +31,25 @@ std::optional<RegistryReference> ParseRegistryReference(const std::string& mainD
 // not text all give the fallback).
 std::string ProposedInstallFolder(const std::string& mainDirectory, bool underProgramFiles,
                                   const std::string& windowsDir, const RegistrySource& registry);
+
+// Whether a folder exists; by default the current file system is asked.
+using FolderExistsQuery = std::function<bool(const std::string& folder)>;
+bool FolderExistsNow(const std::string& folder);
+
+// The folder (ending with "\") of an earlier installation of the title, as
+// its uninstall entry names it: "InstallLocation", else the folder of
+// "UninstallString". nullopt without an entry, when the entry names no full
+// path (drive or \\server) or a whole drive, or when that folder no longer
+// exists.
+std::optional<std::string> EarlierInstallFolder(const std::string& title, const RegistrySource& registry,
+                                                const FolderExistsQuery& folderExists = FolderExistsNow);
+
+// What the destination page, and a run without it, propose for the product:
+// the earlier installation's folder when there is one, else the configured
+// folder (ProposedInstallFolder).
+std::string ProposedFolderForProduct(const std::string& title, const std::string& mainDirectory,
+                                     bool underProgramFiles, const std::string& windowsDir,
+                                     const RegistrySource& registry,
+                                     const FolderExistsQuery& folderExists = FolderExistsNow);
 
 }  // namespace pellmark::setup

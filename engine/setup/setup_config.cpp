@@ -45,6 +45,17 @@ SetupSettings ReadSettings(const IniSource& ini, bool uninstallMode) {
 
 }  // namespace
 
+ProductInfo ReadProductInfo(const IniSource& ini) {
+    const std::string& s = kProductSection;
+    ProductInfo product;
+    product.publisher = ReadString(ini, s, "Publisher", "");
+    product.version = ReadString(ini, s, "Version", "");
+    product.url = ReadString(ini, s, "URL", "");
+    product.contact = ReadString(ini, s, "Contact", "");
+    product.icon = ReadString(ini, s, "Icon", "");
+    return product;
+}
+
 SetupConfig ReadSetupConfig(const IniSource& ini, bool uninstallMode) {
     SetupConfig config;
     for (int n = 1; n <= 4; ++n) config.textLines[n - 1] = ReadTextLine(ini, n);
@@ -55,6 +66,7 @@ SetupConfig ReadSetupConfig(const IniSource& ini, bool uninstallMode) {
     config.toColor = ReadInteger(ini, s, "To Color", clBlack);
     config.imageBorderColor = ReadInteger(ini, s, "Image Border Color", clBtnFace);
     config.settings = ReadSettings(ini, uninstallMode);
+    config.product = ReadProductInfo(ini);
 
     config.autoexecLines = SectionEntryNames(ini, "Autoexec.bat");
     config.iniRegEntries = ReadIniRegEntries(ini);

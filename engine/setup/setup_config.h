@@ -17,6 +17,7 @@
 namespace pellmark::setup {
 
 inline constexpr const char* kSetupScreenSection = "Setup Screen";
+inline constexpr const char* kProductSection = "Product";
 
 // "Text Line N" and its seven font keys. An absent value (or an integer that
 // does not parse) is nullopt: the label keeps what it has.
@@ -50,6 +51,18 @@ struct SetupSettings {
     bool displayDesktopOptions = true;
 };
 
+// [Product]: what Windows' list of installed programs shows beside the
+// title. An absent or empty key stays empty and its value is not written.
+struct ProductInfo {
+    std::string publisher;  // "Publisher"
+    std::string version;    // "Version"
+    std::string url;        // "URL"
+    std::string contact;    // "Contact"
+    std::string icon;       // "Icon": a file in the installation folder, "app.exe" or "app.exe,0"
+};
+
+ProductInfo ReadProductInfo(const IniSource& ini);
+
 struct SetupConfig {
     std::array<TextLineConfig, 4> textLines;
     std::string productTitle;  // "Text Line 1" trimmed, see ProductTitle
@@ -57,6 +70,7 @@ struct SetupConfig {
     TColor toColor = clBlack;
     TColor imageBorderColor = clBtnFace;
     SetupSettings settings;
+    ProductInfo product;
 
     std::vector<std::string> autoexecLines;   // [Autoexec.bat] entry names
     std::vector<std::string> iniRegEntries;   // [INI\Registry] "INIREG n" values

@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "engine/install/install_run.h"
+#include "engine/setup/destinations.h"
+#include "engine/setup/product_title.h"
+#include "engine/setup/run_switches.h"
 #include "tests/native/install/fake_machine.h"
 
 namespace pellmark::install {
@@ -250,6 +253,119 @@ TEST(InstallRun, RegistersAQuotedUninstallCommandAndTheSizeInKilobytes) {
     EXPECT_EQ(result.installedBytes, bytes);
     EXPECT_EQ(machine.RegistryDword(root, kUninstallKey, "EstimatedSize"), (bytes + 1023) / 1024);
     EXPECT_FALSE(result.log.Contains(LogSection::Created, "HKEY_LOCAL_MACHINE\\" + std::string(kUninstallKey)));
+}
+
+// Every value of the entry as the list shows it, and each one in the
+// journal (rollback puts back what it records; the uninstaller deletes the
+// key whole).
+TEST(InstallRun, TheEntryCarriesTheProductTextsAndWhatTheListNeeds) {
+    using Kind = setup::RegistryValue::Kind;
+    const auto root = RegistryRoot::LocalMachine;
+    const std::string setupExe = std::string(kFolder) + "setup.exe";
+    const struct {
+        const char* what;
+        setup::ProductInfo product;
+        std::vector<std::pair<std::string, std::optional<std::string>>> texts;  // nullopt: not written
+        std::vector<std::string> skipped;
+    } cases[] = {
+        {"every [Product] key",
+         {"Acme Corp.", "2.1.0", "https://acme.example", "help@acme.example", "app.exe,1"},
+         {{"Publisher", "Acme Corp."},
+          {"DisplayVersion", "2.1.0"},
+          {"URLInfoAbout", "https://acme.example"},
+          {"Contact", "help@acme.example"},
+          {"DisplayIcon", std::string(kFolder) + "app.exe,1"}},
+         {}},
+        {"no [Product] section",
+         {},
+         {{"Publisher", std::nullopt},
+          {"DisplayVersion", std::nullopt},
+          {"URLInfoAbout", std::nullopt},
+          {"Contact", std::nullopt},
+          {"DisplayIcon", setupExe}},
+         {}},
+        {"an icon outside the folder is reported, setup.exe shown instead",
+         {"", "3", "", "", "..\\..\\Windows\\evil.exe"},
+         {{"Publisher", std::nullopt}, {"DisplayVersion", "3"}, {"DisplayIcon", setupExe}},
+         {"Icon=..\\..\\Windows\\evil.exe"}},
+        {"an icon index that is no number",
+         {"", "", "", "", "app.exe,one"},
+         {{"DisplayIcon", setupExe}},
+         {"Icon=app.exe,one"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMachine machine;
+        RecordingObserver observer;
+        PrepareMachine(machine);
+        InstallRequest request = BaseRequest();
+        request.product = c.product;
+        const auto [start, result] = Install(request, machine, observer);
+        ASSERT_FALSE(result.fatalError) << *result.fatalError;
+
+        EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "DisplayName"), kTitle);
+        EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "UninstallString"), "\"" + setupExe + "\" Acme App");
+        EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "QuietUninstallString"),
+                  "\"" + setupExe + "\" /S Acme App");
+        EXPECT_EQ(RegistryText(machine, root, kUninstallKey, "InstallLocation"), kFolder);
+        for (const auto& [name, text] : c.texts) {
+            EXPECT_EQ(RegistryText(machine, root, kUninstallKey, name), text) << name;
+            if (!text) {
+                EXPECT_EQ(machine.ReadRegistryValue(root, kUninstallKey, name).kind, Kind::ValueMissing) << name;
+            }
+        }
+        for (const char* flag : {"NoModify", "NoRepair"})
+            EXPECT_EQ(machine.RegistryDword(root, kUninstallKey, flag), 1u) << flag;
+        ASSERT_TRUE(machine.RegistryDword(root, kUninstallKey, "EstimatedSize"));
+        EXPECT_EQ(machine.ReadRegistryValue(root, kUninstallKey, "EstimatedSize").kind, Kind::NotString);
+
+        std::vector<std::string> skipped;
+        for (const auto& item : result.skipped) skipped.push_back(item.path);
+        EXPECT_EQ(skipped, c.skipped);
+        for (const auto& item : result.skipped) EXPECT_EQ(item.why.rfind("the icon ", 0), 0u) << item.why;
+
+        std::vector<std::string> journalled;
+        for (const auto& entry : result.journal)
+            if (entry.kind == JournalEntry::Kind::RegistryValueWritten && entry.path == kUninstallKey) {
+                EXPECT_EQ(entry.root, root);
+                journalled.push_back(entry.name);
+            }
+        std::vector<std::string> expected = {"DisplayName", "UninstallString", "QuietUninstallString",
+                                             "InstallLocation", "DisplayIcon"};
+        for (const auto& [name, text] : c.texts)
+            if (text && name != "DisplayIcon") expected.push_back(name);
+        for (const char* number : {"EstimatedSize", "NoModify", "NoRepair"}) expected.push_back(number);
+        EXPECT_EQ(journalled, expected);
+    }
+}
+
+TEST(InstallRun, EntryCommandsQuoteTheProgramAndATitleThatLooksLikeASwitch) {
+    const struct {
+        const char* folder;
+        const char* title;
+        const char* command;
+        const char* quiet;
+    } cases[] = {
+        {"C:\\Program Files\\Acme", "Acme App", "\"C:\\Program Files\\Acme\\setup.exe\" Acme App",
+         "\"C:\\Program Files\\Acme\\setup.exe\" /S Acme App"},
+        {"D:\\A\\", "/Tools", "\"D:\\A\\setup.exe\" /Tools", "\"D:\\A\\setup.exe\" /S /Tools"},
+        {"D:\\A\\", "/S Tools", "\"D:\\A\\setup.exe\" \"/S Tools\"", "\"D:\\A\\setup.exe\" /S \"/S Tools\""},
+        {"D:\\A\\", "/LOG=x", "\"D:\\A\\setup.exe\" \"/LOG=x\"", "\"D:\\A\\setup.exe\" /S \"/LOG=x\""},
+        {"D:\\A\\", "/D=Tools", "\"D:\\A\\setup.exe\" \"/D=Tools\"", "\"D:\\A\\setup.exe\" /S \"/D=Tools\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UninstallCommand(c.folder, c.title), c.command) << c.title;
+        EXPECT_EQ(QuietUninstallCommand(c.folder, c.title), c.quiet) << c.title;
+        // What the uninstaller reads back: the switches, then the title whole.
+        const setup::RunSwitches quiet = setup::TakeRunSwitches(setup::CommandLineArguments(c.quiet));
+        EXPECT_TRUE(quiet.silent) << c.title;
+        EXPECT_FALSE(quiet.destination) << c.title;
+        EXPECT_EQ(setup::TitleFromArguments(quiet.rest), c.title);
+        const setup::RunSwitches plain = setup::TakeRunSwitches(setup::CommandLineArguments(c.command));
+        EXPECT_FALSE(plain.silent) << c.title;
+        EXPECT_EQ(setup::TitleFromArguments(plain.rest), c.title);
+        EXPECT_EQ(setup::FolderFromUninstallString(c.command, c.title), setup::NormaliseInstallFolder(c.folder));
+    }
 }
 
 TEST(InstallRun, ThePageSeesTheStepsInOrderAndTheBarEndsFull) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "engine/setup/install_folder.h"
@@ -96,6 +97,70 @@ TEST(ProposedInstallFolder, OtherRootsReadTheCurrentUser) {
     TableRegistry registry;
     registry.values[{RegistryRoot::CurrentUser, "Software\\X", "Dir"}] = {Kind::String, "F:\\X"};
     EXPECT_EQ(ProposedInstallFolder("HKEY_USERS,\\Software\\X,Dir,X", true, "C:\\WINDOWS", registry), "F:\\X\\");
+}
+
+// An earlier installation of the title proposes its own folder while that
+// folder exists; anything else falls back to the configured one.
+TEST(ProposedFolderForProduct, AnEarlierInstallationOfTheTitleWinsWhileItsFolderExists) {
+    const std::string key = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Acme App";
+    const std::set<std::string> existing = {"D:\\Apps\\Acme\\", "E:\\Old Acme\\", "C:\\", "\\\\srv\\share\\Acme\\"};
+    const auto exists = [&](const std::string& folder) { return existing.count(folder) > 0; };
+    const std::string configured = "C:\\Program Files\\PLM\\";
+    using Values = std::map<std::string, RegistryValue>;
+    const struct {
+        const char* what;
+        Values values;  // of the title's key; empty: no key
+        std::string folder;
+    } cases[] = {
+        {"no entry", {}, configured},
+        {"InstallLocation", {{"InstallLocation", {Kind::String, "D:\\Apps\\Acme\\"}}}, "D:\\Apps\\Acme\\"},
+        {"InstallLocation without its \\", {{"InstallLocation", {Kind::String, "D:\\Apps\\Acme"}}}, "D:\\Apps\\Acme\\"},
+        {"InstallLocation before UninstallString",
+         {{"InstallLocation", {Kind::String, "D:\\Apps\\Acme\\"}},
+          {"UninstallString", {Kind::String, "\"E:\\Old Acme\\setup.exe\" Acme App"}}},
+         "D:\\Apps\\Acme\\"},
+        {"only a quoted UninstallString", {{"UninstallString", {Kind::String, "\"E:\\Old Acme\\setup.exe\" Acme App"}}},
+         "E:\\Old Acme\\"},
+        {"only an unquoted UninstallString", {{"UninstallString", {Kind::String, "E:\\Old Acme\\setup.exe Acme App"}}},
+         "E:\\Old Acme\\"},
+        {"empty InstallLocation", {{"InstallLocation", {Kind::String, " "}},
+                                   {"UninstallString", {Kind::String, "\"E:\\Old Acme\\setup.exe\" Acme App"}}},
+         "E:\\Old Acme\\"},
+        {"InstallLocation not text", {{"InstallLocation", {Kind::NotString, ""}},
+                                      {"UninstallString", {Kind::String, "\"E:\\Old Acme\\setup.exe\" Acme App"}}},
+         "E:\\Old Acme\\"},
+        {"a share", {{"InstallLocation", {Kind::String, "\\\\srv\\share\\Acme"}}}, "\\\\srv\\share\\Acme\\"},
+        {"folder gone", {{"InstallLocation", {Kind::String, "D:\\Gone\\"}}}, configured},
+        {"folder of UninstallString gone", {{"UninstallString", {Kind::String, "\"D:\\Gone\\setup.exe\" Acme App"}}},
+         configured},
+        {"InstallLocation gone, even with an UninstallString elsewhere",
+         {{"InstallLocation", {Kind::String, "D:\\Gone\\"}},
+          {"UninstallString", {Kind::String, "\"E:\\Old Acme\\setup.exe\" Acme App"}}},
+         configured},
+        {"a whole drive is never proposed", {{"InstallLocation", {Kind::String, "C:\\"}}}, configured},
+        {"a relative folder is never proposed", {{"InstallLocation", {Kind::String, "Apps\\Acme"}}}, configured},
+        {"UninstallString without a folder", {{"UninstallString", {Kind::String, "setup.exe Acme App"}}}, configured},
+        {"the key without either value", {{"DisplayName", {Kind::String, "Acme App"}}}, configured},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableRegistry registry;
+        for (const auto& [name, value] : c.values) registry.values[{RegistryRoot::LocalMachine, key, name}] = value;
+        if (!c.values.empty()) registry.existingKeys.push_back(key);
+        EXPECT_EQ(ProposedFolderForProduct("Acme App", "PLM", true, "C:\\WINDOWS", registry, exists), c.folder);
+        const auto earlier = EarlierInstallFolder("Acme App", registry, exists);
+        EXPECT_EQ(earlier.value_or(configured), c.folder);
+    }
+}
+
+TEST(ProposedFolderForProduct, TheTitleIsLookedUpUnderItsKeyName) {
+    TableRegistry registry;
+    const std::string uninstall = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\";
+    registry.values[{RegistryRoot::LocalMachine, uninstall + "Tools-Pro", "InstallLocation"}] = {Kind::String, "D:\\TP"};
+    const auto exists = [](const std::string& folder) { return folder == "D:\\TP\\"; };
+    EXPECT_EQ(ProposedFolderForProduct("Tools\\Pro", "PLM", false, "C:\\WINDOWS", registry, exists), "D:\\TP\\");
+    // Another title's entry is not this product's installation.
+    EXPECT_EQ(ProposedFolderForProduct("Tools", "PLM", false, "C:\\WINDOWS", registry, exists), "C:\\PLM\\");
 }
 
 }  // namespace

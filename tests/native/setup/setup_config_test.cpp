@@ -129,6 +129,34 @@ TEST(ReadSetupConfig, EveryKeyReachesItsField) {
     EXPECT_EQ(c.desktop[1].folder, "Tools Pro\\Docs");
 }
 
+TEST(ReadSetupConfig, ProductSectionFillsTheEntryTextsAndIsOptional) {
+    const SetupConfig c = ReadSetupConfig(MemoryIni("[Product]\n"
+                                                    "Publisher=Acme Corp.\n"
+                                                    "Version=2.1.0\n"
+                                                    "URL=https://acme.example/tools\n"
+                                                    "Contact=help@acme.example\n"
+                                                    "Icon=bin\\tool.exe,1\n"
+                                                    "[Setup Screen]\n"
+                                                    "Text Line 1=Tools\n"),
+                                          false);
+    EXPECT_EQ(c.product.publisher, "Acme Corp.");
+    EXPECT_EQ(c.product.version, "2.1.0");
+    EXPECT_EQ(c.product.url, "https://acme.example/tools");
+    EXPECT_EQ(c.product.contact, "help@acme.example");
+    EXPECT_EQ(c.product.icon, "bin\\tool.exe,1");  // checked where it is joined to the folder
+    EXPECT_EQ(c.productTitle, "Tools");
+
+    // Absent section, absent keys and empty keys all leave nothing to write.
+    for (const char* text : {"", "[Product]\nVersion=3\n", "[Product]\nPublisher=\nVersion=3\nIcon=\n"}) {
+        const ProductInfo p = ReadSetupConfig(MemoryIni(text), false).product;
+        EXPECT_EQ(p.publisher, "") << text;
+        EXPECT_EQ(p.version, std::string(text).find("Version") == std::string::npos ? "" : "3") << text;
+        EXPECT_EQ(p.url, "") << text;
+        EXPECT_EQ(p.contact, "") << text;
+        EXPECT_EQ(p.icon, "") << text;
+    }
+}
+
 TEST(ReadSetupConfig, UninstallModeTakesPicturesByFileName) {
     const SetupConfig c = ReadSetupConfig(MemoryIni(kInstallCfg), true);
     EXPECT_EQ(c.settings.logoFile, "logo.gif");

@@ -34,6 +34,7 @@ std::string Product::InstallCfg() const {
     for (size_t i = 0; i < iniRegistry.size(); ++i) text += "INIREG " + std::to_string(i) + "=" + iniRegistry[i] + "\r\n";
     text += "[Launch Applications]\r\n" + Lines(launchApplications);
     text += "[Desktop]\r\n" + Lines(desktop);
+    if (!productKeys.empty()) text += "[Product]\r\n" + Lines(productKeys);
     return text;
 }
 
@@ -69,6 +70,8 @@ Product RichProduct() {
         "HKEY_CURRENT_USER\\Software\\Acme,Suite,User,Tester",
     };
     product.launchApplications = {"C:\\followup1.exe", "C:\\followup2.exe"};
+    product.productKeys = {"Publisher=Acme Corp.", "Version=2.0.1", "URL=https://acme.example/suite",
+                           "Contact=support@acme.example", "Icon=app.exe,0"};
     product.fileList = {
         "Installation Directory,C:\\license.txt",
         "Installation Directory,C:\\app.exe",
@@ -152,7 +155,7 @@ void Tick(TargetProcess& target, HWND page, const std::string& caption) {
 
 }  // namespace
 
-void InstallRun::WalkToInstall(const WizardChoices& choices) {
+std::string InstallRun::WalkToDestination() {
     // Every product starts on the welcome page ("ReStart Option") and shows
     // the shortcut page; the licence page only with a license.txt. A page
     // passed over may flash up on the way, so each page is awaited by name.
@@ -163,8 +166,13 @@ void InstallRun::WalkToInstall(const WizardChoices& choices) {
         PressButton(target_, form_, "&Accept");
     }
     HWND destination = WaitForPage("Page3", kDefaultTimeout);
+    return TextOf(WaitForControlOfClass(target_, destination, "Edit"));
+}
+
+void InstallRun::WalkToInstall(const WizardChoices& choices) {
+    WalkToDestination();
     if (!choices.installFolder.empty())
-        SetText(WaitForControlOfClass(target_, destination, "Edit"), choices.installFolder);
+        SetText(WaitForControlOfClass(target_, WaitForPage("Page3"), "Edit"), choices.installFolder);
     PressButton(target_, form_, "&Next >>");
     HWND shortcuts = WaitForPage("Page4", kDefaultTimeout);
     HWND list = WaitForControlOfClass(target_, shortcuts, "SysListView32");

@@ -27,6 +27,7 @@ struct Product {
     std::vector<std::string> iniRegistry;       // "INIREG n" values
     std::vector<std::string> launchApplications;  // [Launch Applications] lines
     std::vector<std::string> fileList;          // finstall.cfg lines
+    std::vector<std::string> productKeys;       // [Product] lines, "Publisher=Acme Corp."
     std::vector<PayloadFile> payload;           // license.txt among them shows the licence page
     int segmentSize = 64 * 1024;
 
@@ -42,7 +43,8 @@ std::string HelperProgram(const std::string& exeName);
 // The rich product: a licence, files in sub-folders, an empty file, a
 // System-folder file, a folder entry, two shortcuts in nested groups with
 // all three places, an INI value and HKLM and HKCU values, a launch
-// application and two follow-up programs (witness copies, like app.exe).
+// application and two follow-up programs (witness copies, like app.exe),
+// and every [Product] key for its uninstall entry.
 Product RichProduct();
 // A small product: one program, one shortcut, nothing else.
 Product SmallProduct(const std::string& title);
@@ -91,6 +93,9 @@ public:
         return e2e::WaitForPage(target_, form_, name, timeout);
     }
 
+    // From the welcome page to the destination page; returns the folder its
+    // edit box proposes.
+    std::string WalkToDestination();
     // From the welcome page to pressing "&Install" on the summary page.
     void WalkToInstall(const WizardChoices& choices);
     // Waits for the Finished page; a message box meanwhile fails with its text.

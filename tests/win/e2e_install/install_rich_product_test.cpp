@@ -161,13 +161,27 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
     EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kAcmeSuiteKey, "User"), "Tester");
     EXPECT_EQ(RemovedOrChanged(registryBefore, RegistryNow()), std::vector<std::string>{});
 
-    // The uninstall entry.
+    // The uninstall entry: every value with its type, and no other value.
     const std::string entry = std::string(kUninstallKey) + "Acme Suite";
-    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "DisplayName"), "Acme Suite");
-    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "UninstallString"),
-              "\"" + std::string(kFolder) + "setup.exe\" Acme Suite");
-    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "InstallLocation"), kFolder);
-    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "DisplayIcon"), std::string(kFolder) + "setup.exe");
+    const std::string setupExe = "\"" + std::string(kFolder) + "setup.exe\"";
+    const std::pair<const char*, std::string> texts[] = {
+        {"DisplayName", "Acme Suite"},
+        {"UninstallString", setupExe + " Acme Suite"},
+        {"QuietUninstallString", setupExe + " /S Acme Suite"},
+        {"InstallLocation", kFolder},
+        {"DisplayIcon", std::string(kFolder) + "app.exe,0"},
+        {"Publisher", "Acme Corp."},
+        {"DisplayVersion", "2.0.1"},
+        {"URLInfoAbout", "https://acme.example/suite"},
+        {"Contact", "support@acme.example"},
+    };
+    std::set<std::string> expectedNames = {"EstimatedSize", "NoModify", "NoRepair"};
+    for (const auto& [name, text] : texts) {
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, name), text) << name << " is REG_SZ";
+        expectedNames.insert(name);
+    }
+    for (const char* flag : {"NoModify", "NoRepair"})
+        EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, entry, flag), 1u) << flag << " is REG_DWORD";
     uint64_t bytes = 0;
     for (const auto& [name, value] : expected)
         if (value != "<dir>") bytes += std::stoull(value.substr(0, value.find(' ')));
@@ -176,6 +190,14 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
     ASSERT_TRUE(size) << "EstimatedSize is a DWORD";
     EXPECT_GE(*size, bytes / 1024);
     EXPECT_LE(*size, bytes / 1024 + 2);
+    std::set<std::string> names;
+    for (const auto& [path, value] : ReadRegistryTree(HKEY_LOCAL_MACHINE, entry, "entry")) {
+        if (path.rfind("entry|", 0) == 0)
+            names.insert(path.substr(6));
+        else
+            EXPECT_EQ(path, "entry") << "the entry has no sub-keys";
+    }
+    EXPECT_EQ(names, expectedNames);
 
     // The uninstall log, exactly.
     const std::string I = kFolder, W = windows_ + "\\", D = shell_.desktop, P = shell_.programs,
