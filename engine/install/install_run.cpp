@@ -523,23 +523,10 @@ InstallStart Problem(InstallStart start, InstallStart::Problem problem, std::str
     return start;
 }
 
-}  // namespace
-
-InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine) {
-    InstallStart start;
-    if (request.installFolder.empty())
-        return Problem(start, InstallStart::Problem::FolderNotCreated, "Please choose a folder to install to.");
-    start.installFolder = setup::NormaliseInstallFolder(request.installFolder);
+// The log of "&Install": an earlier one of the same product kept (in the
+// work folder too, for an undo) and merged in, another product's refused.
+InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machine, InstallStart start) {
     const std::string& folder = start.installFolder;
-    if (auto message = NotEnoughSpaceMessage(folder, request.title, request.payloadBytes, machine))
-        return Problem(start, InstallStart::Problem::NotEnoughSpace, std::move(*message));
-    try {
-        start.createdFolders = machine.CreateFolderPath(folder);
-    } catch (const std::exception& e) {
-        return Problem(start, InstallStart::Problem::FolderNotCreated,
-                       "Setup cannot create the folder " + folder + ": " + CauseText(e));
-    }
-
     const std::string logPath = LogPath(folder);
     try {
         if (machine.FileExists(logPath)) {
@@ -568,6 +555,31 @@ InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& 
         return Problem(start, InstallStart::Problem::LogNotWritable,
                        "Setup cannot write its log in " + folder + ": " + CauseText(e));
     }
+    return start;
+}
+
+}  // namespace
+
+InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine) {
+    InstallStart start;
+    if (request.installFolder.empty())
+        return Problem(start, InstallStart::Problem::FolderNotCreated, "Please choose a folder to install to.");
+    start.installFolder = setup::NormaliseInstallFolder(request.installFolder);
+    const std::string& folder = start.installFolder;
+    if (auto message = NotEnoughSpaceMessage(folder, request.title, request.payloadBytes, machine))
+        return Problem(start, InstallStart::Problem::NotEnoughSpace, std::move(*message));
+    try {
+        start.createdFolders = machine.CreateFolderPath(folder);
+    } catch (const std::exception& e) {
+        return Problem(start, InstallStart::Problem::FolderNotCreated,
+                       "Setup cannot create the folder " + folder + ": " + CauseText(e));
+    }
+
+    start = WriteStartLog(request, machine, std::move(start));
+    // Refused: the folders just made go again, so going back changes nothing.
+    if (start.problem != InstallStart::Problem::None)
+        for (auto it = start.createdFolders.rbegin(); it != start.createdFolders.rend(); ++it)
+            machine.RemoveEmptyFolder(*it);
     return start;
 }
 

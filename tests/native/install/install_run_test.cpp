@@ -541,6 +541,8 @@ TEST(InstallRun, PrepareMakesTheFolderAndLogOrSaysWhyNot) {
         EXPECT_EQ(start.problem, c.problem);
         EXPECT_EQ(start.message, c.message);
         EXPECT_EQ(machine.Content(kLog), c.logAfter);
+        // A refused start leaves no folder it made behind.
+        EXPECT_EQ(machine.FolderExists(kFolder), c.logAfter.has_value());
         if (c.problem == InstallStart::Problem::None) continue;
         // A run after a refused start changes nothing.
         const InstallResult result = RunInstallation(request, start, machine, observer);
