@@ -21,9 +21,28 @@ namespace {
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(StripTrailingBackslash(path).c_str()); }
 
-// Another program holds the file open in a way that forbids replacing it.
-bool IsInUse(DWORD error) {
+bool IsSharingError(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+}
+
+// Whether a replace that failed with `error` failed because another program
+// holds the file open. Replacing an open file is refused as "access
+// denied", like a file the user may not change; an open for what the
+// replace needs (deleting it, writing it) then tells the two apart: only a
+// file in use refuses it for sharing.
+bool HeldOpenByAnother(const std::string& path, DWORD error) {
+    if (IsSharingError(error)) return true;
+    if (error != ERROR_ACCESS_DENIED) return false;
+    for (const DWORD access : {static_cast<DWORD>(DELETE), static_cast<DWORD>(GENERIC_WRITE)}) {
+        const HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            continue;
+        }
+        if (IsSharingError(GetLastError())) return true;
+    }
+    return false;
 }
 
 // "A\\B\" -> "A\B": what the registry functions open.
@@ -87,7 +106,7 @@ void Win32InstallMachine::CopyFileOver(const std::string& source, const std::str
     if (!MoveFileExA(fresh.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileA(fresh.c_str());
-        if (IsInUse(error))
+        if (HeldOpenByAnother(dest, error))
             throw WithContext(install::EFileInUse("Cannot create file " + dest), dest, SystemErrorText(error));
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, SystemErrorText(error));
     }

@@ -174,6 +174,8 @@ TEST(Win32InstallMachineUndo, AFileHeldOpenIsReplacedWhenWindowsRestarts) {
     } catch (const install::EFileInUse& e) {
         EXPECT_EQ(e.Path(), dest);
         EXPECT_FALSE(e.Cause().empty());
+    } catch (const Exception& e) {
+        ADD_FAILURE() << "not told as in use: " << e.FullText();
     }
     EXPECT_EQ(test::ReadFile(dest), "old tool");
     EXPECT_FALSE(test::Exists(dest + ".pellmark-new"));
