@@ -9,10 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/exception.h"
 #include "engine/install/install_plan.h"
+#include "engine/install/registry_data.h"
 #include "engine/setup/registry_source.h"
 
 namespace pellmark::install {
+
+// CopyFileOver's error when another program holds the destination open so
+// that it cannot be replaced now (a sharing violation): the file can still
+// be replaced when Windows restarts.
+class EFileInUse : public EFCreateError {
+    using EFCreateError::EFCreateError;
+};
 
 class InstallMachine {
 public:
@@ -28,9 +37,17 @@ public:
     virtual std::vector<std::string> CreateFolderPath(const std::string& folder) = 0;
 
     // Copies source onto the file path dest (overwriting). Throws
-    // pellmark::Exception (EFOpenError, EFCreateError, EWriteError ...); a
-    // copy that fails leaves no partial file at dest.
+    // pellmark::Exception (EFOpenError, EFCreateError, EWriteError ...,
+    // EFileInUse for a destination held open); a copy that fails leaves no
+    // partial file at dest.
     virtual void CopyFileOver(const std::string& source, const std::string& dest) = 0;
+    // Moves staged (a whole file beside dest) over dest when Windows next
+    // starts. Throws pellmark::Exception naming dest when it cannot be arranged.
+    virtual void ReplaceAtRestart(const std::string& staged, const std::string& dest) = 0;
+
+    // The bytes free for this user on the drive that holds the existing
+    // folder; nullopt when the system cannot tell.
+    virtual std::optional<uint64_t> FreeSpace(const std::string& folder) = 0;
 
     // False when the file could not be removed (or was not there).
     virtual bool RemoveFile(const std::string& path) = 0;
@@ -63,6 +80,27 @@ public:
     // Saves a shell link at linkFile (its folder exists). Throws
     // pellmark::Exception naming the file when the link cannot be made or saved.
     virtual void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) = 0;
+
+    // A value whole, as stored; nullopt when the key or the value is missing.
+    virtual std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                         const std::string& name) = 0;
+    // Sets a value of an existing key to exactly this type and these bytes
+    // (never creates a key). Throws pellmark::Exception naming the key.
+    virtual void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                   const RegistryData& data) = 0;
+
+    // Taking changes back. Each answers nullopt when done or when there was
+    // nothing left to take back, and the system's reason otherwise.
+    virtual std::optional<std::string> DiscardFile(const std::string& path) = 0;
+    // Only a folder that holds nothing; never a drive or share root.
+    virtual std::optional<std::string> RemoveEmptyFolder(const std::string& folder) = 0;
+    virtual std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                                      const std::string& key) = 0;
+    virtual std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                           const std::string& name) = 0;
+    // Only a key that holds no value and no sub-key.
+    virtual std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root,
+                                                              const std::string& keyPath) = 0;
 };
 
 }  // namespace pellmark::install

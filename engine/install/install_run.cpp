@@ -4,11 +4,14 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <set>
 #include <variant>
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
+#include "engine/install/backup_store.h"
 #include "engine/install/entry_icon.h"
+#include "engine/install/free_space.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/safe_names.h"
 #include "engine/setup/config_values.h"
@@ -34,6 +37,9 @@ struct RunStopped {
     std::string message;
 };
 
+// The observer asked to stop: the run ends where it is, writing nothing more.
+struct RunCancelled {};
+
 // Runs a change whose failure ends the run, turning the machine's error
 // into a message that starts with `what`.
 template <class Change>
@@ -54,6 +60,17 @@ std::string RegistryKeyText(setup::RegistryRoot root, const std::string& keyPath
 std::optional<std::string> TextBefore(const setup::RegistryValue& value) {
     if (value.kind == setup::RegistryValue::Kind::String) return value.text;
     return std::nullopt;
+}
+
+// A name beside dest for the new version of a file in use: the file is
+// moved over dest when Windows restarts.
+std::string FreeStagedName(const std::string& dest, InstallMachine& machine) {
+    constexpr int kTries = 100;
+    for (int n = 0; n < kTries; ++n) {
+        const std::string name = dest + ".pellmark-restart" + (n ? std::to_string(n) : std::string());
+        if (!machine.FileExists(name) && !machine.FolderExists(name)) return name;
+    }
+    throw WithContext(Exception("Cannot create file " + dest), dest, "no free name beside it for the new version");
 }
 
 // One journal entry; the fields a kind does not use stay empty.
@@ -81,7 +98,8 @@ public:
           observer_(observer),
           folder_(start.installFolder),
           folders_(start.installFolder, request.windowsDir),
-          windowsFolders_(request.windowsDir) {}
+          windowsFolders_(request.windowsDir),
+          backups_(request.workDir, machine) {}
 
     InstallResult Run();
 
@@ -95,6 +113,10 @@ private:
     void PlaceFolderEntry(const setup::FileEntry& entry);
     void PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index);
     void CopyInto(const std::string& source, const std::string& dest);
+    // The new file beside a destination in use, moved over it at restart.
+    JournalEntry StageForRestart(const std::string& source, const std::string& dest);
+    // A copy of the file in the work folder; the failure names what it was for.
+    std::string KeepCopyOf(const std::string& path);
     void CopyScreenPictures();
 
     void CreateShortcuts();
@@ -113,6 +135,17 @@ private:
     std::string DisplayIconPath();
     void WriteLog();
 
+    // The folders and the log PrepareInstallation made, as the journal's first changes.
+    void RecordStart();
+    // Ends the run here when the observer asks to stop.
+    void CheckCancel() {
+        if (observer_.CancelRequested()) throw RunCancelled{};
+    }
+    // Runs one stage of the run; a failure that ends the run is noted
+    // (`what` and the cause), a cancel marks the run cancelled.
+    template <class Stage>
+    void Attempt(const std::string& what, Stage&& stage);
+
     // Creates the folder and its missing parents; returns what was created,
     // already recorded in [Created] and the journal.
     std::vector<std::string> CreateFolders(const std::string& folder);
@@ -130,12 +163,13 @@ private:
     const std::string folder_;
     const setup::FolderContext folders_;
     const WindowsFolders windowsFolders_;
+    BackupStore backups_;
+    std::set<std::string> iniFilesKept_;  // upper-cased: INI files whose first state is kept
 
     UninstallLog log_;
     InstallResult result_;
     size_t position_ = 0, maximum_ = 0;
     std::map<std::string, uint64_t> installedSizes_;  // by upper-cased path: a file overwritten counts once
-    bool logRecorded_ = false;
 };
 
 void InstallRun::Advance(size_t steps) {
@@ -183,6 +217,7 @@ void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
     // Lines not installed still count, so the bar moves the same for all.
     Advance(2 * (lines.size() - entries.size()));
     for (size_t i = 0; i < entries.size(); ++i) {
+        CheckCancel();
         Advance(1);
         if (ExtractFileName(entries[i].target).empty())
             PlaceFolderEntry(entries[i]);
@@ -220,19 +255,50 @@ void InstallRun::PlaceFile(const std::vector<setup::FileEntry>& entries, size_t 
         Record(Change(JournalEntry::Kind::FileRemoved, entry.source));
 }
 
-// Copies one file to its full destination path; a failure is listed and the
-// file is not logged.
+// Copies one file to its full destination path, keeping the file it
+// replaces; a failure is listed and the file is not logged. A destination
+// in use is replaced at restart and logged as the file it becomes.
 void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
     try {
         CreateFolders(FolderOf(dest));
-        const bool existed = machine_.FileExists(dest);
-        machine_.CopyFileOver(source, dest);
+        JournalEntry written = Change(JournalEntry::Kind::FileWritten, dest, machine_.FileExists(dest));
+        if (written.existedBefore) written.backup = KeepCopyOf(dest);
+        try {
+            machine_.CopyFileOver(source, dest);
+        } catch (const EFileInUse&) {
+            written = StageForRestart(source, dest);
+        }
         log_.Add(LogSection::Files, dest);
-        Record(Change(JournalEntry::Kind::FileWritten, dest, existed));
-        installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(dest).value_or(0);
+        const std::string& placed = written.staged.empty() ? dest : written.staged;
+        installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
+        Record(std::move(written));
     } catch (const std::exception& e) {
         result_.failedFiles.push_back({dest, CauseText(e)});
         observer_.FileFailed(result_.failedFiles.back());
+    }
+}
+
+JournalEntry InstallRun::StageForRestart(const std::string& source, const std::string& dest) {
+    JournalEntry entry = Change(JournalEntry::Kind::FileReplacedAtRestart, dest, true);
+    entry.staged = FreeStagedName(dest, machine_);
+    machine_.CopyFileOver(source, entry.staged);
+    try {
+        machine_.ReplaceAtRestart(entry.staged, dest);
+    } catch (...) {
+        machine_.DiscardFile(entry.staged);
+        throw;
+    }
+    result_.restartNeeded = true;
+    return entry;
+}
+
+std::string InstallRun::KeepCopyOf(const std::string& path) {
+    try {
+        return backups_.Keep(path);
+    } catch (const std::exception& e) {
+        // Never replaced without a way back: the change is not made.
+        throw WithContext(Exception("Setup could not keep a copy of " + path), path,
+                          "the file it replaces could not be kept in the work folder: " + CauseText(e));
     }
 }
 
@@ -241,6 +307,7 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
 void InstallRun::CopyScreenPictures() {
     for (const std::string* name : {&request_.logoFile, &request_.backgroundBitmap}) {
         if (name->empty()) continue;
+        CheckCancel();
         if (const NameProblem problem = CheckRelativeName(*name, true); problem != NameProblem::None) {
             result_.skipped.push_back({*name, NameProblemText(problem)});
             continue;
@@ -258,6 +325,7 @@ void InstallRun::CreateShortcuts() {
     observer_.StepStarted(2);
     observer_.PhaseText("Creating Folders");
     for (size_t k = 0; k < request_.desktop.size(); ++k) {
+        CheckCancel();
         Advance(1);
         const ShortcutChoice choice =
             k < request_.shortcutChoices.size() ? request_.shortcutChoices[k] : ShortcutChoice{};
@@ -278,10 +346,13 @@ void InstallRun::CreateShortcutsOf(const setup::DesktopEntry& entry, const Short
     for (const auto& key : plan.logFolders) log_.Add(LogSection::Folder, key);
     for (const auto& key : plan.logFiles) log_.Add(LogSection::Files, key);
     for (const auto& linkFile : plan.linkFiles) {
-        const bool existed = machine_.FileExists(linkFile);
-        Fatally("Setup could not save the shortcut " + linkFile,
-                [&] { machine_.SaveShortcut(plan.link, linkFile); });
-        Record(Change(JournalEntry::Kind::ShortcutWritten, linkFile, existed));
+        CheckCancel();
+        JournalEntry written = Change(JournalEntry::Kind::ShortcutWritten, linkFile, machine_.FileExists(linkFile));
+        Fatally("Setup could not save the shortcut " + linkFile, [&] {
+            if (written.existedBefore) written.backup = KeepCopyOf(linkFile);
+            machine_.SaveShortcut(plan.link, linkFile);
+        });
+        Record(std::move(written));
     }
 }
 
@@ -300,6 +371,7 @@ void InstallRun::WriteIniRegEntries() {
     observer_.StepStarted(3);
     observer_.PhaseText("Creating Registry Entries");
     for (const auto& text : request_.iniRegEntries) {
+        CheckCancel();
         Advance(1);
         const IniRegEntry entry = ParseIniRegEntry(text, request_.windowsDir);
         switch (entry.kind) {
@@ -321,6 +393,15 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
     written.section = entry.section;
     written.name = entry.name;
     written.before = machine_.ReadIniValue(entry.iniFile, entry.section, entry.name);
+    // The file as it was before the run's first write into it, so an undo
+    // gives back its very bytes. Without the copy the value alone is put back.
+    if (existed && !iniFilesKept_.count(setup::UpperCaseAscii(entry.iniFile))) {
+        try {
+            written.backup = backups_.Keep(entry.iniFile);
+            iniFilesKept_.insert(setup::UpperCaseAscii(entry.iniFile));
+        } catch (const std::exception&) {
+        }
+    }
     Fatally(what, [&] { machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, entry.value); });
     Record(written);
     if (!existed) log_.Add(LogSection::Created, entry.iniFile);
@@ -343,6 +424,7 @@ std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, 
     written.existedBefore = before.kind != setup::RegistryValue::Kind::KeyMissing &&
                             before.kind != setup::RegistryValue::Kind::ValueMissing;
     written.before = TextBefore(before);
+    written.registryBefore = machine_.ReadRegistryData(root, keyPath, name);
     const auto created =
         Fatally("Setup could not write the registry value " + RegistryKeyText(root, keyPath) + " " + name, [&] {
             if (const auto* text = std::get_if<std::string>(&data))
@@ -401,11 +483,31 @@ void InstallRun::WriteLog() {
     const std::string path = LogPath(folder_);
     UninstallLog whole = LogToWrite(start_.earlierLog, log_);
     Fatally("Setup could not write its log " + path, [&] { machine_.WriteTextFile(path, whole.Render()); });
-    if (!logRecorded_) {
-        Record(Change(JournalEntry::Kind::FileWritten, path, start_.earlierLog.has_value()));
-        logRecorded_ = true;
-    }
     result_.log = std::move(whole);
+}
+
+void InstallRun::RecordStart() {
+    for (const auto& path : start_.createdFolders) {
+        log_.Add(LogSection::Created, path);
+        Record(Change(JournalEntry::Kind::FolderCreated, path));
+    }
+    // Every later write of the log replaces this one; one entry undoes them all.
+    JournalEntry logWritten = Change(JournalEntry::Kind::FileWritten, LogPath(folder_), start_.earlierLog.has_value());
+    logWritten.backup = start_.logBackup;
+    Record(std::move(logWritten));
+}
+
+template <class Stage>
+void InstallRun::Attempt(const std::string& what, Stage&& stage) {
+    try {
+        stage();
+    } catch (const RunCancelled&) {
+        result_.cancelled = true;
+    } catch (const RunStopped& stopped) {
+        Stop(stopped.message);
+    } catch (const std::exception& e) {
+        Stop(what + ": " + CauseText(e));
+    }
 }
 
 InstallResult InstallRun::Run() {
@@ -416,11 +518,8 @@ InstallResult InstallRun::Run() {
     // Every log written carries the title, so a run cut short leaves a log
     // the next run over it recognises as its own.
     log_.SetTitle(request_.title);
-    for (const auto& path : start_.createdFolders) {
-        log_.Add(LogSection::Created, path);
-        Record(Change(JournalEntry::Kind::FolderCreated, path));
-    }
-    try {
+    RecordStart();
+    Attempt("Setup stopped", [&] {
         const auto lines = PayloadLines();
         maximum_ = 2 * lines.size() + request_.desktop.size() + request_.iniRegEntries.size() + request_.autoexecCount;
         observer_.Progress(0, maximum_);
@@ -430,27 +529,17 @@ InstallResult InstallRun::Run() {
         CreateShortcuts();
         WriteLog();
         WriteIniRegEntries();
-    } catch (const RunStopped& stopped) {
-        Stop(stopped.message);
-    } catch (const std::exception& e) {
-        Stop("Setup stopped: " + CauseText(e));
-    }
-    try {
-        RegisterUninstaller();
-    } catch (const RunStopped& stopped) {
-        Stop(stopped.message);
-    } catch (const std::exception& e) {
-        Stop("Setup could not register the uninstaller: " + CauseText(e));
-    }
-    try {
-        WriteLog();
-    } catch (const RunStopped& stopped) {
-        Stop(stopped.message);
-    } catch (const std::exception& e) {
-        Stop("Setup could not write its log: " + CauseText(e));
-    }
+    });
+    // A cancel ends the run before the uninstaller is registered: the
+    // caller undoes what was done.
+    if (!result_.cancelled)
+        Attempt("Setup could not register the uninstaller", [&] {
+            CheckCancel();
+            RegisterUninstaller();
+        });
+    if (!result_.cancelled) Attempt("Setup could not write its log", [&] { WriteLog(); });
     result_.installedBytes = InstalledBytes();
-    if (!result_.fatalError) observer_.PhaseText("Finished");
+    if (!result_.fatalError && !result_.cancelled) observer_.PhaseText("Finished");
     return std::move(result_);
 }
 
@@ -460,21 +549,10 @@ InstallStart Problem(InstallStart start, InstallStart::Problem problem, std::str
     return start;
 }
 
-}  // namespace
-
-InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine) {
-    InstallStart start;
-    if (request.installFolder.empty())
-        return Problem(start, InstallStart::Problem::FolderNotCreated, "Please choose a folder to install to.");
-    start.installFolder = setup::NormaliseInstallFolder(request.installFolder);
+// The log of "&Install": an earlier one of the same product kept (in the
+// work folder too, for an undo) and merged in, another product's refused.
+InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machine, InstallStart start) {
     const std::string& folder = start.installFolder;
-    try {
-        start.createdFolders = machine.CreateFolderPath(folder);
-    } catch (const std::exception& e) {
-        return Problem(start, InstallStart::Problem::FolderNotCreated,
-                       "Setup cannot create the folder " + folder + ": " + CauseText(e));
-    }
-
     const std::string logPath = LogPath(folder);
     try {
         if (machine.FileExists(logPath)) {
@@ -492,6 +570,7 @@ InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& 
                                "Another product is installed in " + folder + " (" + *title +
                                    "). Please choose another folder.");
             start.earlierLog = std::move(earlier);
+            start.logBackup = BackupStore(request.workDir, machine).Keep(logPath);
         }
 
         UninstallLog now;
@@ -502,6 +581,31 @@ InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& 
         return Problem(start, InstallStart::Problem::LogNotWritable,
                        "Setup cannot write its log in " + folder + ": " + CauseText(e));
     }
+    return start;
+}
+
+}  // namespace
+
+InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine) {
+    InstallStart start;
+    if (request.installFolder.empty())
+        return Problem(start, InstallStart::Problem::FolderNotCreated, "Please choose a folder to install to.");
+    start.installFolder = setup::NormaliseInstallFolder(request.installFolder);
+    const std::string& folder = start.installFolder;
+    if (auto message = NotEnoughSpaceMessage(folder, request.title, request.payloadBytes, machine))
+        return Problem(start, InstallStart::Problem::NotEnoughSpace, std::move(*message));
+    try {
+        start.createdFolders = machine.CreateFolderPath(folder);
+    } catch (const std::exception& e) {
+        return Problem(start, InstallStart::Problem::FolderNotCreated,
+                       "Setup cannot create the folder " + folder + ": " + CauseText(e));
+    }
+
+    start = WriteStartLog(request, machine, std::move(start));
+    // Refused: the folders just made go again, so going back changes nothing.
+    if (start.problem != InstallStart::Problem::None)
+        for (auto it = start.createdFolders.rbegin(); it != start.createdFolders.rend(); ++it)
+            machine.RemoveEmptyFolder(*it);
     return start;
 }
 

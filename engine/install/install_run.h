@@ -31,6 +31,7 @@ struct InstallRequest {
     std::string logoFile, backgroundBitmap;      // relative to workDir; may be empty
     setup::ProductInfo product;                  // [Product], for the uninstall entry
     ShortcutFolders shell;
+    uint64_t payloadBytes = 0;  // the payload's expanded size: the room the destination drive must have
 };
 
 struct FailedItem {
@@ -59,14 +60,16 @@ public:
 // On "&Install", before the install page is shown: the installation folder
 // is created and the log written (an earlier log of the same title merged
 // in). Nothing else changes. A problem sends the user back to the
-// destination page with the message.
+// destination page with the message. A drive without room for the payload
+// is refused before anything is made.
 struct InstallStart {
-    enum class Problem { None, FolderNotCreated, LogNotWritable, OtherProduct };
+    enum class Problem { None, FolderNotCreated, LogNotWritable, OtherProduct, NotEnoughSpace };
     Problem problem = Problem::None;
     std::string message;
     std::string installFolder;               // with its trailing "\"
     std::vector<std::string> createdFolders; // by this step, outermost first
     std::optional<UninstallLog> earlierLog;  // same title, found in the folder
+    std::string logBackup;                   // the earlier log's copy in the work folder, "" for none
 };
 InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine);
 
@@ -96,7 +99,11 @@ std::string QuietUninstallCommand(const std::string& installFolder, const std::s
 // Never throws for the machine's failures: a failed copy is listed and the
 // run goes on; a failed INI, registry, shortcut or log write ends the run
 // (fatalError), after the log and the uninstall entry are written where
-// they still can be.
+// they still can be. A cancel asked for between changes ends it at once,
+// with nothing more written (cancelled). Whatever the run replaces is kept
+// in the work folder first, and the journal names the copy, so the run can
+// be undone (RollBackInstallation). A destination file in use is replaced
+// when Windows restarts (restartNeeded).
 InstallResult RunInstallation(const InstallRequest& request, const InstallStart& start, InstallMachine& machine,
                               InstallObserver& observer);
 

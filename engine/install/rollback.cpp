@@ -1,11 +1,129 @@
 #include "engine/install/rollback.h"
 
+#include <exception>
+
+#include "engine/core/exception.h"
+#include "engine/core/paths.h"
+#include "engine/install/empty_ini.h"
+#include "engine/install/ini_reg_entry.h"
+
 namespace pellmark::install {
+
+namespace {
+
+using Kind = JournalEntry::Kind;
+
+std::string CauseText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->Cause().empty() ? own->FullText() : own->Cause();
+    return error.what();
+}
+
+std::string RegistryKeyText(const JournalEntry& entry) {
+    return std::string(RegistryRootName(entry.root)) + "\\" + entry.path;
+}
+
+// What a change that could not be taken back is listed as.
+std::string ChangedItem(const JournalEntry& entry) {
+    switch (entry.kind) {
+        case Kind::IniValueWritten: return entry.path + " [" + entry.section + "] " + entry.name;
+        case Kind::RegistryKeyCreated: return RegistryKeyText(entry);
+        case Kind::RegistryValueWritten: return RegistryKeyText(entry) + " " + entry.name;
+        case Kind::FileReplacedAtRestart: return entry.staged;
+        default: return entry.path;
+    }
+}
+
+// The short name the page shows while a change is taken back.
+std::string ShownName(const JournalEntry& entry) {
+    switch (entry.kind) {
+        case Kind::IniValueWritten:
+        case Kind::RegistryValueWritten: return entry.name;
+        case Kind::RegistryKeyCreated: {
+            const size_t last = entry.path.find_last_of('\\');
+            return last == std::string::npos ? entry.path : entry.path.substr(last + 1);
+        }
+        default: return ExtractFileName(StripTrailingBackslash(entry.path));
+    }
+}
+
+// A file the run wrote: its earlier bytes back, or the file gone when there
+// was none. An earlier file without a kept copy is left alone.
+std::optional<std::string> UndoFileWrite(const JournalEntry& entry, InstallMachine& machine) {
+    if (!entry.backup.empty()) {
+        machine.CopyFileOver(entry.backup, entry.path);
+        return std::nullopt;
+    }
+    if (entry.existedBefore) return "no copy of the earlier file was kept";
+    return machine.DiscardFile(entry.path);
+}
+
+// An INI value: the whole file back when its first state was kept, else the
+// earlier value set again or the value deleted; a file the run created goes
+// once nothing is left in it.
+std::optional<std::string> UndoIniWrite(const JournalEntry& entry, InstallMachine& machine) {
+    if (!entry.backup.empty()) {
+        machine.CopyFileOver(entry.backup, entry.path);
+        return std::nullopt;
+    }
+    if (entry.before) {
+        machine.WriteIniValue(entry.path, entry.section, entry.name, *entry.before);
+    } else if (auto reason = machine.DeleteIniValue(entry.path, entry.section, entry.name)) {
+        return reason;
+    }
+    if (entry.existedBefore) return std::nullopt;
+    const std::optional<std::string> text = machine.ReadTextFile(entry.path);
+    if (!text || !IniTextIsEmpty(*text)) return std::nullopt;
+    return machine.DiscardFile(entry.path);
+}
+
+std::optional<std::string> UndoRegistryWrite(const JournalEntry& entry, InstallMachine& machine) {
+    if (entry.registryBefore) {
+        machine.WriteRegistryData(entry.root, entry.path, entry.name, *entry.registryBefore);
+        return std::nullopt;
+    }
+    if (entry.existedBefore) return "its earlier value was not kept";
+    return machine.DeleteRegistryValue(entry.root, entry.path, entry.name);
+}
+
+// nullopt when the change is taken back, else the reason it is not.
+std::optional<std::string> Undo(const JournalEntry& entry, InstallMachine& machine) {
+    switch (entry.kind) {
+        case Kind::FolderCreated: return machine.RemoveEmptyFolder(entry.path);
+        case Kind::FileWritten:
+        case Kind::ShortcutWritten: return UndoFileWrite(entry, machine);
+        // The pending rename then finds nothing to move.
+        case Kind::FileReplacedAtRestart: return machine.DiscardFile(entry.staged);
+        case Kind::IniValueWritten: return UndoIniWrite(entry, machine);
+        case Kind::RegistryKeyCreated: return machine.DeleteEmptyRegistryKey(entry.root, entry.path);
+        case Kind::RegistryValueWritten: return UndoRegistryWrite(entry, machine);
+        // A work-folder copy: the work folder goes as a whole afterwards.
+        case Kind::FileRemoved: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<FailedItem> UndoChange(const JournalEntry& entry, InstallMachine& machine) {
+    try {
+        if (auto reason = Undo(entry, machine)) return FailedItem{ChangedItem(entry), *reason};
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return FailedItem{ChangedItem(entry), CauseText(error)};
+    }
+}
+
+}  // namespace
 
 RollbackResult RollBackInstallation(const Journal& journal, InstallMachine& machine, InstallObserver& observer) {
     RollbackResult result;
-    for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry)
-        result.notUndone.push_back({entry->path, "not undone"});
+    observer.PhaseText("Undoing the installation");
+    observer.Progress(0, journal.size());
+    size_t done = 0;
+    for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
+        observer.FileText("Undoing : " + ShownName(*entry));
+        if (auto failure = UndoChange(*entry, machine)) result.notUndone.push_back(std::move(*failure));
+        observer.Progress(++done, journal.size());
+    }
     return result;
 }
 

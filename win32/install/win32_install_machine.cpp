@@ -8,7 +8,9 @@
 #include "win32/install/registry_writer.h"
 #include "win32/install/shell_link.h"
 #include "win32/install/text_file.h"
+#include "win32/install/win32_uninstall_machine.h"
 #include "win32/os/file_utils.h"
+#include "win32/os/registry_key.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
@@ -18,6 +20,48 @@ namespace pellmark::win32 {
 namespace {
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(StripTrailingBackslash(path).c_str()); }
+
+bool IsSharingError(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+}
+
+// Whether a replace that failed with `error` failed because another program
+// holds the file open. Replacing an open file is refused as "access
+// denied", like a file the user may not change; an open for what the
+// replace needs (deleting it, writing it) then tells the two apart: only a
+// file in use refuses it for sharing.
+bool HeldOpenByAnother(const std::string& path, DWORD error) {
+    if (IsSharingError(error)) return true;
+    if (error != ERROR_ACCESS_DENIED) return false;
+    for (const DWORD access : {static_cast<DWORD>(DELETE), static_cast<DWORD>(GENERIC_WRITE)}) {
+        const HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            continue;
+        }
+        if (IsSharingError(GetLastError())) return true;
+    }
+    return false;
+}
+
+// "A\\B\" -> "A\B": what the registry functions open.
+std::string NormalisedKeyPath(const std::string& keyPath) {
+    std::string path;
+    size_t start = 0;
+    while (start <= keyPath.size()) {
+        size_t end = keyPath.find('\\', start);
+        if (end == std::string::npos) end = keyPath.size();
+        if (end > start) path += (path.empty() ? "" : "\\") + keyPath.substr(start, end - start);
+        start = end + 1;
+    }
+    return path;
+}
+
+Exception RegistryFailure(const std::string& name, setup::RegistryRoot root, const std::string& keyPath, LONG rc) {
+    return WithContext(Exception("Cannot write the registry value \"" + name + "\""),
+                       RootKeyOf(root).name + "\\" + keyPath, SystemErrorText(static_cast<DWORD>(rc)));
+}
 
 }  // namespace
 
@@ -60,10 +104,24 @@ void Win32InstallMachine::CopyFileOver(const std::string& source, const std::str
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, error.Cause());
     }
     if (!MoveFileExA(fresh.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const std::string cause = LastErrorText();
+        const DWORD error = GetLastError();
         DeleteFileA(fresh.c_str());
-        throw WithContext(EFCreateError("Cannot create file " + dest), dest, cause);
+        if (HeldOpenByAnother(dest, error))
+            throw WithContext(install::EFileInUse("Cannot create file " + dest), dest, SystemErrorText(error));
+        throw WithContext(EFCreateError("Cannot create file " + dest), dest, SystemErrorText(error));
     }
+}
+
+void Win32InstallMachine::ReplaceAtRestart(const std::string& staged, const std::string& dest) {
+    if (!MoveFileExA(staged.c_str(), dest.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
+        throw WithContext(Exception("Cannot replace the file when Windows restarts"), dest, LastErrorText());
+}
+
+std::optional<uint64_t> Win32InstallMachine::FreeSpace(const std::string& folder) {
+    ULARGE_INTEGER available, total, free;
+    if (!GetDiskFreeSpaceExA(IncludeTrailingBackslash(folder).c_str(), &available, &total, &free))
+        return std::nullopt;
+    return available.QuadPart;
 }
 
 bool Win32InstallMachine::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
@@ -113,6 +171,66 @@ std::vector<std::string> Win32InstallMachine::WriteRegistryDword(setup::Registry
 
 void Win32InstallMachine::SaveShortcut(const install::ShortcutLink& link, const std::string& linkFile) {
     SaveShellLink(link, linkFile);
+}
+
+std::optional<install::RegistryData> Win32InstallMachine::ReadRegistryData(setup::RegistryRoot root,
+                                                                           const std::string& keyPath,
+                                                                           const std::string& name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(RootKeyOf(root).handle, NormalisedKeyPath(keyPath).c_str(), 0, KEY_QUERY_VALUE, &opened) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    const RegistryKey key(opened);
+    // The size first, and again should the value grow between the calls.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = 0, size = 0;
+        if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        std::string bytes(size, '\0');
+        const LONG rc = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(bytes.data()), &size);
+        if (rc == ERROR_SUCCESS) {
+            bytes.resize(size);
+            return install::RegistryData{type, bytes};
+        }
+        if (rc != ERROR_MORE_DATA) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Win32InstallMachine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                            const std::string& name, const install::RegistryData& data) {
+    HKEY opened = nullptr;
+    LONG rc = RegOpenKeyExA(RootKeyOf(root).handle, NormalisedKeyPath(keyPath).c_str(), 0, KEY_SET_VALUE, &opened);
+    if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
+    const RegistryKey key(opened);
+    rc = RegSetValueExA(key.Get(), name.c_str(), 0, data.type, reinterpret_cast<const BYTE*>(data.bytes.data()),
+                        static_cast<DWORD>(data.bytes.size()));
+    if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
+}
+
+std::optional<std::string> Win32InstallMachine::DiscardFile(const std::string& path) {
+    return Win32UninstallMachine().RemoveFile(path);
+}
+
+std::optional<std::string> Win32InstallMachine::RemoveEmptyFolder(const std::string& folder) {
+    return Win32UninstallMachine().RemoveEmptyFolder(folder);
+}
+
+std::optional<std::string> Win32InstallMachine::DeleteIniValue(const std::string& iniFile,
+                                                               const std::string& section, const std::string& key) {
+    return Win32UninstallMachine().DeleteIniValue(iniFile, section, key);
+}
+
+std::optional<std::string> Win32InstallMachine::DeleteRegistryValue(setup::RegistryRoot root,
+                                                                    const std::string& keyPath,
+                                                                    const std::string& name) {
+    return Win32UninstallMachine().DeleteRegistryValue(root, keyPath, name);
+}
+
+std::optional<std::string> Win32InstallMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root,
+                                                                       const std::string& keyPath) {
+    return Win32UninstallMachine().DeleteEmptyRegistryKey(root, keyPath);
 }
 
 }  // namespace pellmark::win32

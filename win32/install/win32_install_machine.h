@@ -1,5 +1,6 @@
 // The install run's machine on Windows: real folders, files, INI files,
-// registry keys and shell links through the ANSI Win32 API.
+// registry keys and shell links through the ANSI Win32 API. What takes a
+// change back is the uninstaller's removal (never a tree deletion).
 #pragma once
 
 #include "engine/install/install_machine.h"
@@ -33,6 +34,22 @@ public:
                                                 const std::string& name, uint32_t value) override;
 
     void SaveShortcut(const install::ShortcutLink& link, const std::string& linkFile) override;
+
+    void ReplaceAtRestart(const std::string& staged, const std::string& dest) override;
+    std::optional<uint64_t> FreeSpace(const std::string& folder) override;
+
+    std::optional<install::RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                          const std::string& name) override;
+    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const install::RegistryData& data) override;
+
+    std::optional<std::string> DiscardFile(const std::string& path) override;
+    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override;
+    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                              const std::string& key) override;
+    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                   const std::string& name) override;
+    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
 };
 
 }  // namespace pellmark::win32

@@ -14,6 +14,73 @@ namespace {
 constexpr const char* kAccessDenied = "Access is denied.";
 constexpr const char* kNoFile = "The system cannot find the file specified.";
 constexpr const char* kNoPath = "The system cannot find the path specified.";
+constexpr const char* kNotEmpty = "The directory is not empty.";
+
+bool SameName(const std::string& a, const std::string& b) { return !CaseLess()(a, b) && !CaseLess()(b, a); }
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool IsHeaderOf(const std::string& line, const std::string& section) {
+    const std::string trimmed = Trimmed(line);
+    return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']' &&
+           SameName(trimmed.substr(1, trimmed.size() - 2), section);
+}
+
+bool IsHeader(const std::string& line) { return !Trimmed(line).empty() && Trimmed(line).front() == '['; }
+
+// The line's key when it is "key=value".
+std::optional<std::string> KeyOf(const std::string& line) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || IsHeader(line)) return std::nullopt;
+    return Trimmed(line.substr(0, equals));
+}
+
+// Where the section's lines are: [first, end) after its header; nullopt without one.
+std::optional<std::pair<size_t, size_t>> SectionLines(const std::vector<std::string>& lines,
+                                                      const std::string& section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!IsHeaderOf(lines[i], section)) continue;
+        size_t end = i + 1;
+        while (end < lines.size() && !IsHeader(lines[end])) ++end;
+        return std::make_pair(i + 1, end);
+    }
+    return std::nullopt;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+    return hex;
+}
+
+RegistryData DwordData(uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+    return {kRegistryDword, bytes};
+}
 
 std::string ParentFolder(const std::string& path) {
     const auto last = path.find_last_of('\\');
@@ -54,13 +121,43 @@ void FakeMachine::AddFile(const std::string& path, const std::string& content) {
 void FakeMachine::SetIni(const std::string& iniFile, const std::string& section, const std::string& key,
                          const std::string& value) {
     if (!files_.count(iniFile)) AddFile(iniFile, "");
-    ini_[iniFile + "|" + section + "|" + key] = value;
+    EditIni(iniFile, section, key, value);
 }
 
 void FakeMachine::SetRegistry(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
                               const std::string& value) {
+    SetRegistryData(root, keyPath, name, {kRegistryString, value + '\0'});
+}
+
+void FakeMachine::SetRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                  const RegistryData& data) {
     CreateKeys(root, keyPath);
-    values_[KeyName(root, keyPath) + "|" + name] = {false, value, 0};
+    values_[KeyName(root, keyPath) + "|" + name] = data;
+}
+
+void FakeMachine::EditIni(const std::string& iniFile, const std::string& section, const std::string& key,
+                          const std::optional<std::string>& value) {
+    std::vector<std::string> lines = Lines(files_[iniFile]);
+    const auto where = SectionLines(lines, section);
+    if (!where) {
+        if (value) {
+            lines.push_back("[" + section + "]");
+            lines.push_back(key + "=" + *value);
+        }
+    } else {
+        auto [first, end] = *where;
+        size_t at = first;
+        while (at < end && !(KeyOf(lines[at]) && SameName(*KeyOf(lines[at]), key))) ++at;
+        if (at < end && value)
+            lines[at] = key + "=" + *value;
+        else if (at < end)
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        else if (value)
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + *value);
+    }
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    files_[iniFile] = text;
 }
 
 std::optional<std::string> FakeMachine::Content(const std::string& path) const {
@@ -71,9 +168,26 @@ std::optional<std::string> FakeMachine::Content(const std::string& path) const {
 
 std::optional<uint32_t> FakeMachine::RegistryDword(setup::RegistryRoot root, const std::string& keyPath,
                                                    const std::string& name) const {
-    const StoredValue* value = FindValue(root, keyPath, name);
-    if (!value || !value->isNumber) return std::nullopt;
-    return value->number;
+    const RegistryData* value = FindValue(root, keyPath, name);
+    if (!value || value->type != kRegistryDword || value->bytes.size() != 4) return std::nullopt;
+    uint32_t number = 0;
+    for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value->bytes[i]);
+    return number;
+}
+
+std::vector<std::string> FakeMachine::Snapshot(const std::string& leaveOut) const {
+    std::vector<std::string> lines;
+    const auto kept = [&](const std::string& path) { return leaveOut.empty() || !StartsWith(path, leaveOut); };
+    for (const auto& [path, content] : files_)
+        if (kept(path)) lines.push_back("file " + path + " = " + content);
+    for (const auto& folder : folders_)
+        if (kept(folder)) lines.push_back("folder " + folder);
+    for (const auto& key : keys_) lines.push_back("key " + key);
+    for (const auto& [name, data] : values_)
+        lines.push_back("value " + name + " = " + std::to_string(data.type) + ":" + Hex(data.bytes));
+    for (const auto& [path, link] : shortcuts_)
+        if (kept(path)) lines.push_back("shortcut " + path + " -> " + link.target);
+    return lines;
 }
 
 std::string FakeMachine::KeyName(setup::RegistryRoot root, const std::string& keyPath) {
@@ -85,7 +199,7 @@ void FakeMachine::RequireFolderOf(const std::string& path) const {
     if (!folders_.count(ParentFolder(path))) throw CreateFailure(path, kNoPath);
 }
 
-const FakeMachine::StoredValue* FakeMachine::FindValue(setup::RegistryRoot root, const std::string& keyPath,
+const RegistryData* FakeMachine::FindValue(setup::RegistryRoot root, const std::string& keyPath,
                                                        const std::string& name) const {
     const auto found = values_.find(KeyName(root, keyPath) + "|" + name);
     return found == values_.end() ? nullptr : &found->second;
@@ -123,14 +237,33 @@ void FakeMachine::CopyFileOver(const std::string& source, const std::string& des
     const auto content = Content(source);
     if (!content) throw OpenFailure(source, kNoFile);
     if (failCopyTo.count(dest)) throw CreateFailure(dest, kAccessDenied);
+    if (inUse.count(dest))
+        throw WithContext(EFileInUse("Cannot create file " + dest), dest,
+                          "The process cannot access the file because it is being used by another process.");
     RequireFolderOf(dest);
     files_[dest] = *content;
+    // A copy of a saved shortcut is a shortcut; a copy of anything else is not.
+    if (const auto link = shortcuts_.find(source); link != shortcuts_.end())
+        shortcuts_[dest] = link->second;
+    else
+        shortcuts_.erase(dest);
 }
 
 bool FakeMachine::RemoveFile(const std::string& path) {
     if (!files_.erase(path)) return false;
+    shortcuts_.erase(path);
     removed_.push_back(path);
     return true;
+}
+
+void FakeMachine::ReplaceAtRestart(const std::string& staged, const std::string& dest) {
+    if (!files_.count(staged)) throw CreateFailure(dest, kNoFile);
+    pendingRenames_.emplace_back(staged, dest);
+}
+
+std::optional<uint64_t> FakeMachine::FreeSpace(const std::string& folder) {
+    freeSpaceAsked.push_back(folder);
+    return freeBytes;
 }
 
 std::optional<std::string> FakeMachine::ReadTextFile(const std::string& path) { return Content(path); }
@@ -143,17 +276,22 @@ void FakeMachine::WriteTextFile(const std::string& path, const std::string& text
 
 std::optional<std::string> FakeMachine::ReadIniValue(const std::string& iniFile, const std::string& section,
                                                      const std::string& key) {
-    const auto found = ini_.find(iniFile + "|" + section + "|" + key);
-    if (found == ini_.end()) return std::nullopt;
-    return found->second;
+    const auto content = Content(iniFile);
+    if (!content) return std::nullopt;
+    const std::vector<std::string> lines = Lines(*content);
+    const auto where = SectionLines(lines, section);
+    if (!where) return std::nullopt;
+    for (size_t at = where->first; at < where->second; ++at)
+        if (KeyOf(lines[at]) && SameName(*KeyOf(lines[at]), key))
+            return Trimmed(lines[at].substr(lines[at].find('=') + 1));
+    return std::nullopt;
 }
 
 void FakeMachine::WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
                                 const std::string& value) {
     if (failIniFiles.count(iniFile)) throw CreateFailure(iniFile, kAccessDenied);
     RequireFolderOf(iniFile);
-    if (!files_.count(iniFile)) files_[iniFile] = "";
-    ini_[iniFile + "|" + section + "|" + key] = value;
+    EditIni(iniFile, section, key, value);
 }
 
 bool FakeMachine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) {
@@ -164,14 +302,14 @@ setup::RegistryValue FakeMachine::ReadRegistryValue(setup::RegistryRoot root, co
                                                     const std::string& name) {
     setup::RegistryValue result;
     if (!RegistryKeyExists(root, keyPath)) return result;
-    const StoredValue* value = FindValue(root, keyPath, name);
+    const RegistryData* value = FindValue(root, keyPath, name);
     if (!value) {
         result.kind = setup::RegistryValue::Kind::ValueMissing;
-    } else if (value->isNumber) {
+    } else if (value->type != kRegistryString) {
         result.kind = setup::RegistryValue::Kind::NotString;
     } else {
         result.kind = setup::RegistryValue::Kind::String;
-        result.text = value->text;
+        result.text = value->bytes.substr(0, value->bytes.find('\0'));
     }
     return result;
 }
@@ -191,7 +329,7 @@ std::vector<std::string> FakeMachine::WriteRegistryString(setup::RegistryRoot ro
     if (failRegistry.count(KeyName(root, keyPath))) throw Failure("Cannot write the registry value " + name,
                                                                   KeyName(root, keyPath), kAccessDenied);
     auto created = CreateKeys(root, keyPath);
-    values_[KeyName(root, keyPath) + "|" + name] = {false, value, 0};
+    values_[KeyName(root, keyPath) + "|" + name] = {kRegistryString, value + '\0'};
     return created;
 }
 
@@ -200,7 +338,7 @@ std::vector<std::string> FakeMachine::WriteRegistryDword(setup::RegistryRoot roo
     if (failRegistry.count(KeyName(root, keyPath))) throw Failure("Cannot write the registry value " + name,
                                                                   KeyName(root, keyPath), kAccessDenied);
     auto created = CreateKeys(root, keyPath);
-    values_[KeyName(root, keyPath) + "|" + name] = {true, "", value};
+    values_[KeyName(root, keyPath) + "|" + name] = DwordData(value);
     return created;
 }
 
@@ -209,6 +347,70 @@ void FakeMachine::SaveShortcut(const ShortcutLink& link, const std::string& link
     RequireFolderOf(linkFile);
     shortcuts_[linkFile] = link;
     files_[linkFile] = "shortcut to " + link.target;
+}
+
+}  // namespace pellmark::install::testing
+
+namespace pellmark::install::testing {
+
+std::optional<RegistryData> FakeMachine::ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                          const std::string& name) {
+    const RegistryData* value = FindValue(root, keyPath, name);
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+void FakeMachine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                    const RegistryData& data) {
+    const std::string key = KeyName(root, keyPath);
+    if (failRegistry.count(key)) throw Failure("Cannot write the registry value " + name, key, kAccessDenied);
+    if (!keys_.count(key)) throw Failure("Cannot write the registry value " + name, key, kNoFile);
+    values_[key + "|" + name] = data;
+}
+
+std::optional<std::string> FakeMachine::DiscardFile(const std::string& path) {
+    if (failRemovals.count(path)) return kAccessDenied;
+    RemoveFile(path);
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeMachine::RemoveEmptyFolder(const std::string& folder) {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (failRemovals.count(whole) || whole.size() <= 3) return kAccessDenied;
+    if (!folders_.count(whole)) return std::nullopt;
+    for (const auto& [path, content] : files_)
+        if (StartsWith(path, whole)) return kNotEmpty;
+    for (const auto& other : folders_)
+        if (other.size() > whole.size() && StartsWith(other, whole)) return kNotEmpty;
+    folders_.erase(whole);
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeMachine::DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                                       const std::string& key) {
+    if (failRemovals.count(iniFile)) return kAccessDenied;
+    if (files_.count(iniFile)) EditIni(iniFile, section, key, std::nullopt);
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeMachine::DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                            const std::string& name) {
+    const std::string key = KeyName(root, keyPath);
+    if (failRemovals.count(key)) return kAccessDenied;
+    values_.erase(key + "|" + name);
+    return std::nullopt;
+}
+
+std::optional<std::string> FakeMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) {
+    const std::string key = KeyName(root, keyPath);
+    if (failRemovals.count(key)) return kAccessDenied;
+    if (!keys_.count(key)) return std::nullopt;
+    for (const auto& [name, data] : values_)
+        if (StartsWith(name, key + "|")) return kNotEmpty;
+    for (const auto& other : keys_)
+        if (StartsWith(other, key + "\\")) return kNotEmpty;
+    keys_.erase(key);
+    return std::nullopt;
 }
 
 }  // namespace pellmark::install::testing

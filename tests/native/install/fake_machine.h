@@ -1,6 +1,7 @@
-// A machine in memory for the install run's tests: files, folders, INI
-// values, registry keys and values and saved shortcuts in tables, names
-// compared without regard to case as Windows does, and faults on demand.
+// A machine in memory for the install run's tests: files, folders, registry
+// keys and values and saved shortcuts in tables, INI values in the text of
+// their files, names compared without regard to case as Windows does, and
+// faults on demand.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/install/install_machine.h"
@@ -35,6 +37,8 @@ public:
                 const std::string& value);
     void SetRegistry(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
                      const std::string& value);
+    void SetRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                         const RegistryData& data);
 
     // Looking back.
     std::optional<std::string> Content(const std::string& path) const;
@@ -43,6 +47,11 @@ public:
     const NameSet& Folders() const { return folders_; }
     const NameMap<ShortcutLink>& Shortcuts() const { return shortcuts_; }
     const std::vector<std::string>& Removed() const { return removed_; }
+    // Moves arranged for the next start of Windows: staged file, destination.
+    const std::vector<std::pair<std::string, std::string>>& PendingRenames() const { return pendingRenames_; }
+    // Every file (with its content), folder, key, value and shortcut, one
+    // sorted line each; paths starting with `leaveOut` are left out.
+    std::vector<std::string> Snapshot(const std::string& leaveOut = "") const;
 
     // Faults: each names the full path (or "HKEY_...\key") whose change fails.
     NameSet failCopyTo;     // CopyFileOver onto this destination
@@ -51,6 +60,10 @@ public:
     NameSet failShortcuts;  // SaveShortcut at this .lnk file
     NameSet failIniFiles;   // WriteIniValue into this INI file
     NameSet failRegistry;   // any value write into this key
+    NameSet inUse;          // CopyFileOver onto this file: held open by another program
+    NameSet failRemovals;   // taking back: this file, folder, INI file or "HKEY_...\key" stays
+    std::optional<uint64_t> freeBytes;  // FreeSpace's answer for every drive (nullopt: cannot tell)
+    std::vector<std::string> freeSpaceAsked;  // the folders FreeSpace was asked about
 
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
@@ -72,28 +85,39 @@ public:
     std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
                                                 const std::string& name, uint32_t value) override;
     void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override;
+    void ReplaceAtRestart(const std::string& staged, const std::string& dest) override;
+    std::optional<uint64_t> FreeSpace(const std::string& folder) override;
+    std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) override;
+    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const RegistryData& data) override;
+    std::optional<std::string> DiscardFile(const std::string& path) override;
+    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override;
+    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                              const std::string& key) override;
+    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                   const std::string& name) override;
+    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
 
 private:
-    struct StoredValue {
-        bool isNumber = false;
-        std::string text;
-        uint32_t number = 0;
-    };
     // "HKEY_LOCAL_MACHINE\Software\Acme": root and path in one name.
     static std::string KeyName(setup::RegistryRoot root, const std::string& keyPath);
     // The file's folder must exist for a file to be made there.
     void RequireFolderOf(const std::string& path) const;
     std::vector<std::string> CreateKeys(setup::RegistryRoot root, const std::string& keyPath);
-    const StoredValue* FindValue(setup::RegistryRoot root, const std::string& keyPath,
-                                 const std::string& name) const;
+    const RegistryData* FindValue(setup::RegistryRoot root, const std::string& keyPath,
+                                  const std::string& name) const;
+    // The file's INI text with the key set (value) or deleted (nullopt).
+    void EditIni(const std::string& iniFile, const std::string& section, const std::string& key,
+                 const std::optional<std::string>& value);
 
-    NameMap<std::string> files_;
+    NameMap<std::string> files_;  // INI files hold their text like any other
     NameSet folders_;
-    NameMap<std::string> ini_;  // "file|section|key" -> value
-    NameSet keys_;              // KeyName of every key
-    NameMap<StoredValue> values_;  // KeyName + "|" + value name
+    NameSet keys_;                   // KeyName of every key
+    NameMap<RegistryData> values_;   // KeyName + "|" + value name
     NameMap<ShortcutLink> shortcuts_;
     std::vector<std::string> removed_;
+    std::vector<std::pair<std::string, std::string>> pendingRenames_;
 };
 
 }  // namespace pellmark::install::testing

@@ -127,6 +127,38 @@ public:
         m_.files_[linkFile] = "shortcut to " + link.target;
     }
 
+    // Undoing an installation is tested with FakeMachine; here the removals
+    // of the uninstall side serve.
+    void ReplaceAtRestart(const std::string&, const std::string& dest) override {
+        throw CreateFailure(dest, kAccessDenied);
+    }
+    std::optional<uint64_t> FreeSpace(const std::string&) override { return std::nullopt; }
+    std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) override {
+        const auto found = m_.values_.find(KeyName(root, keyPath) + "|" + name);
+        if (found == m_.values_.end() || found->second.isNumber) return std::nullopt;
+        return RegistryData{kRegistryString, found->second.text + '\0'};
+    }
+    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const RegistryData& data) override {
+        m_.values_[KeyName(root, keyPath) + "|" + name] = {false, data.bytes.substr(0, data.bytes.find('\0'))};
+    }
+    std::optional<std::string> DiscardFile(const std::string& path) override { return m_.RemoveFile(path); }
+    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override {
+        return m_.RemoveEmptyFolder(folder);
+    }
+    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                              const std::string& key) override {
+        return m_.DeleteIniValue(iniFile, section, key);
+    }
+    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                   const std::string& name) override {
+        return m_.DeleteRegistryValue(root, keyPath, name);
+    }
+    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override {
+        return m_.DeleteEmptyRegistryKey(root, keyPath);
+    }
+
 private:
     void RequireFolderOf(const std::string& path) const {
         if (!m_.folders_.count(ParentFolder(path))) throw CreateFailure(path, kNoPath);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/install/backup_store.h"
 #include "engine/install/install_run.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/product_title.h"
@@ -455,12 +456,13 @@ TEST(InstallRun, JournalRecordsEachChangeWithWhatWasThereBefore) {
         bool existedBefore;
         std::optional<std::string> before;
     };
+    // The log "&Install" wrote comes first: every later write of it replaces that one.
     const std::vector<Row> expected = {
+        {Kind::FileWritten, kLog, "", false, {}},
         {Kind::FolderCreated, "C:\\Program Files\\Acme\\bin\\", "", false, {}},
         {Kind::FileWritten, "C:\\Program Files\\Acme\\setup.exe", "", true, {}},
         {Kind::FileWritten, "C:\\Program Files\\Acme\\install.cfg", "", false, {}},
         {Kind::FileWritten, "C:\\Program Files\\Acme\\finstall.cfg", "", false, {}},
-        {Kind::FileWritten, kLog, "", false, {}},
         {Kind::IniValueWritten, "C:\\Windows\\acme.ini", "Path", true, "C:\\Old"},
         {Kind::RegistryValueWritten, "Software\\Acme\\App", "Lang", true, "de"},
         {Kind::RegistryKeyCreated, "Software\\Acme\\Fresh", "", false, {}},
@@ -480,6 +482,14 @@ TEST(InstallRun, JournalRecordsEachChangeWithWhatWasThereBefore) {
     }
     EXPECT_EQ(result.journal[5].section, "Options");
     EXPECT_EQ(result.journal[6].root, RegistryRoot::CurrentUser);
+    // What an undo needs: the replaced file's and INI file's bytes kept in the
+    // work folder, the earlier registry value whole; nothing kept for what was new.
+    EXPECT_EQ(machine.Content(result.journal[2].backup), "old setup");
+    EXPECT_EQ(result.journal[2].backup.rfind(std::string(kWork) + kBackupFolderName, 0), 0u) << result.journal[2].backup;
+    EXPECT_EQ(machine.Content(result.journal[5].backup), "[Options]\r\nPath=C:\\Old\r\n");
+    EXPECT_EQ(result.journal[6].registryBefore, (RegistryData{kRegistryString, std::string("de") + '\0'}));
+    EXPECT_EQ(result.journal[9].registryBefore, std::nullopt);
+    for (size_t i : {0, 1, 3, 4, 7, 8, 9}) EXPECT_EQ(result.journal[i].backup, "") << i;
 }
 
 // A machine failure during the run: copies that fail are listed and the
@@ -647,6 +657,8 @@ TEST(InstallRun, PrepareMakesTheFolderAndLogOrSaysWhyNot) {
         EXPECT_EQ(start.problem, c.problem);
         EXPECT_EQ(start.message, c.message);
         EXPECT_EQ(machine.Content(kLog), c.logAfter);
+        // A refused start leaves no folder it made behind.
+        EXPECT_EQ(machine.FolderExists(kFolder), c.logAfter.has_value());
         if (c.problem == InstallStart::Problem::None) continue;
         // A run after a refused start changes nothing.
         const InstallResult result = RunInstallation(request, start, machine, observer);
