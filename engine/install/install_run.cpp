@@ -278,7 +278,9 @@ void InstallRun::CreateShortcutsOf(const setup::DesktopEntry& entry, const Short
         const bool existed = machine_.FileExists(linkFile);
         Fatally("Setup could not save the shortcut " + linkFile,
                 [&] { machine_.SaveShortcut(plan.link, linkFile); });
-        Record(Change(JournalEntry::Kind::ShortcutWritten, linkFile, existed));
+        JournalEntry saved = Change(JournalEntry::Kind::ShortcutWritten, linkFile, existed);
+        saved.value = plan.link.target;
+        Record(saved);
     }
 }
 
@@ -318,6 +320,7 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
     written.section = entry.section;
     written.name = entry.name;
     written.before = machine_.ReadIniValue(entry.iniFile, entry.section, entry.name);
+    written.value = entry.value;
     Fatally(what, [&] { machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, entry.value); });
     Record(written);
     if (!existed) log_.Add(LogSection::Created, entry.iniFile);
@@ -340,6 +343,12 @@ std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, 
     written.existedBefore = before.kind != setup::RegistryValue::Kind::KeyMissing &&
                             before.kind != setup::RegistryValue::Kind::ValueMissing;
     written.before = TextBefore(before);
+    if (const auto* text = std::get_if<std::string>(&data)) {
+        written.value = *text;
+    } else {
+        written.value = std::to_string(std::get<uint32_t>(data));
+        written.numberValue = true;
+    }
     const auto created =
         Fatally("Setup could not write the registry value " + RegistryKeyText(root, keyPath) + " " + name, [&] {
             if (const auto* text = std::get_if<std::string>(&data))

@@ -26,6 +26,10 @@ struct JournalEntry {
     std::string name;
     bool existedBefore = false;
     std::optional<std::string> before;
+    // What the change put there: the INI or registry value's text (a number
+    // in decimal), the shortcut's target.
+    std::string value;
+    bool numberValue = false;  // RegistryValueWritten: a number (REG_DWORD)
     setup::RegistryRoot root = setup::RegistryRoot::CurrentUser;
 };
 
