@@ -12,8 +12,10 @@
 #include "engine/setup/file_list.h"
 #include "engine/setup/install_folder.h"
 #include "engine/setup/product_title.h"
+#include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
 #include "engine/install/install_plan.h"
+#include "engine/install/logging_observers.h"
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
 #include "setup/install_view.h"
@@ -23,6 +25,7 @@
 #include "win32/os/file_utils.h"
 #include "win32/os/restart.h"
 #include "win32/os/routines.h"
+#include "win32/os/system_error.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
@@ -176,9 +179,10 @@ UninstallerPage::UninstallerPage(ui::Page& page)
     }
 }
 
-DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
+DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode, install::ActionLog& log)
     : folders_(folders),
       mode_(mode),
+      log_(log),
       form_(kFormClass, TitleFor(mode), ScreenOptions()),
       screen_(form_, 0, 0, 0, 0),
       textInfo1_(screen_, kDesignCaptions[0], 8, 8, TimesFont(kDesignHeights[0])),
@@ -271,6 +275,7 @@ void DisplayScreen::OnStartTimer() {
     {
         ExpansionBox box(form_.Handle(), std::move(request));
         failed = box.Run();
+        for (const std::string& text : install::ExpansionTexts(box.Result())) log_.Write(text);
     }
     expanding_ = false;
     if (failed || form_.CloseRequested()) {
@@ -545,6 +550,7 @@ void DisplayScreen::StartInstallation() {
     }
     if (start.problem != install::InstallStart::Problem::None) {
         // Nothing was changed yet: back to the folder choice.
+        log_.Write("Installation not started: " + start.message);
         ui::ShowMessage(start.message);
         ShowPage(setup::kDestinationPage);
         destination_.mainDir.Focus();
@@ -564,7 +570,9 @@ void DisplayScreen::RunInstallation(const install::InstallRequest& request, cons
                               install_.registry,
                               install_.progress,
                               {&install_.mark1, &install_.mark2, &install_.mark3}});
-        result = install::RunInstallation(request, start, machine, view);
+        install::LoggingInstallObserver logging(view, log_);
+        result = install::RunInstallation(request, start, machine, logging);
+        install::LogInstallResult(log_, result);
     }
     busy_ = false;
     installComplete_ = !result.fatalError;
@@ -627,9 +635,11 @@ void DisplayScreen::OnFinished() {
     if (installComplete_ && finished_.launch.Checked()) {
         // The full path: a bare file name would let the shell pick another file.
         const std::string program = finished_.launchIt.Text();
+        log_.Write(install::LaunchText(program));
         win32::ExecuteFile(program, "", install::FolderOf(program), SW_SHOWNORMAL, form_.Handle());
     } else if (installComplete_ && finished_.reboot.Checked()) {
-        win32::RebootWindows(EWX_REBOOT);
+        log_.Write(install::RestartText());
+        if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));
     }
     finished_.completed.SetText("Install Completed");
     form_.Close();
@@ -642,7 +652,10 @@ void DisplayScreen::RunFollowUpPrograms() {
     finished_.completed.SetText("Launching External Applications");
     if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
     for (const install::FollowUpProgram& program : programs) {
-        if (program.path.empty()) continue;  // a path that would leave the work folder
+        if (program.path.empty()) {  // a path that would leave the work folder
+            log_.Write(install::FollowUpSkippedText(program));
+            continue;
+        }
         // The program named twice, as the file to run and quoted on its command
         // line: no blank in its path can make Windows start another file.
         std::string commandLine = install::ProgramCommandLine(program.path);
@@ -654,10 +667,14 @@ void DisplayScreen::RunFollowUpPrograms() {
         PROCESS_INFORMATION process = {};
         if (!CreateProcessA(program.path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                             CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, folder.c_str(), &startup,
-                            &process))
+                            &process)) {
+            log_.Write(install::FollowUpFailedText(program.path, win32::LastErrorText()));
             continue;  // cannot be started: passed over, as before
+        }
         CloseHandle(process.hThread);
         WaitForProgram(process.hProcess);
+        DWORD exitCode = 0;
+        if (GetExitCodeProcess(process.hProcess, &exitCode)) log_.Write(install::FollowUpText(program.path, exitCode));
         CloseHandle(process.hProcess);
     }
 }
@@ -725,7 +742,9 @@ void DisplayScreen::OnRemove() {
                                 {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
                                 uninstaller_.status,
                                 uninstaller_.progress});
-        result = install::RunUninstall(request, machine, view);
+        install::LoggingUninstallObserver logging(view, log_);
+        result = install::RunUninstall(request, machine, logging);
+        install::LogUninstallResult(log_, result);
         view.Finished();
     }
     busy_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/install/action_log.h"
 #include "engine/install/install_run.h"
 #include "engine/setup/page_flow.h"
 #include "engine/setup/setup_config.h"
@@ -92,7 +93,8 @@ struct UninstallerPage {
 
 class DisplayScreen {
 public:
-    DisplayScreen(const RunFolders& folders, RunMode mode);
+    // Every action of the run is written to log.
+    DisplayScreen(const RunFolders& folders, RunMode mode, install::ActionLog& log);
     ui::Form& Form() { return form_; }
 
 private:
@@ -131,6 +133,7 @@ private:
 
     RunFolders folders_;
     RunMode mode_;
+    install::ActionLog& log_;
     setup::SetupConfig config_;
     std::vector<std::string> installFileLines_;  // finstall.cfg
     setup::PageFlow flow_;

@@ -20,6 +20,8 @@ public:
     // Shows the box modally until the expansion has ended; returns whether
     // it failed (the person has then seen "Error Expanding Files!!").
     bool Run();
+    // What the expansion did, once Run has returned.
+    const BootstrapResult& Result() const { return result_; }
 
     void ShowMessage(const std::string& text) override;
     MountReply ConfirmMount(const std::string& message) override;
@@ -34,6 +36,7 @@ private:
     ui::ProgressBar bar_;
     ui::OneShotTimer timer_;
     BootstrapRequest request_;
+    BootstrapResult result_;
     bool running_ = false;
     bool failed_ = true;
 };

@@ -5,6 +5,7 @@
 #include "engine/bootstrap/run_folders.h"
 #include "engine/install/removal_copy.h"
 #include "engine/setup/product_title.h"
+#include "engine/setup/run_switches.h"
 #include "win32/install/removal_copy_win32.h"
 #include "win32/os/deltree.h"
 #include "win32/os/routines.h"
@@ -52,7 +53,7 @@ const char* TitleFor(RunMode mode) { return mode == RunMode::Uninstall ? kUninst
 
 RunStart DecideRun() {
     RunStart start;
-    start.arguments = setup::CommandLineArguments(GetCommandLineA());
+    start.arguments = setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).rest;
     // The Temp copy that removes an installation: the switch is obeyed only
     // by the copy itself, before any rule reads the arguments as a title.
     if (install::StartsWithRemovalSwitch(start.arguments)) {
@@ -94,11 +95,11 @@ RunStart DecideRun() {
     return start;
 }
 
-bool HandOverToRemovalCopy(const RunStart& start) {
+bool HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches) {
     if (start.mode != RunMode::Uninstall || start.removalCopy) return false;
     // Without a log nothing is removed, setup.exe included: no copy needed.
     if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) return false;
-    return win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir)).has_value();
+    return win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches).has_value();
 }
 
 RunFolders SetUpFolders(const RunStart& start) {

@@ -32,8 +32,9 @@ RunStart DecideRun();
 
 // The uninstaller cannot delete its own setup.exe while it runs: it hands
 // the removal to a copy of itself in the Temp folder, which waits for this
-// process to end. True when the copy runs (this process then just ends).
-bool HandOverToRemovalCopy(const RunStart& start);
+// process to end and gets the carried run switches (/LOG=). True when the
+// copy runs (this process then just ends).
+bool HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches = "");
 
 struct RunFolders {
     std::string sourceDir;   // the medium (setup) or the installation folder; ends with "\"

@@ -15,6 +15,12 @@ public:
     virtual void Write(const std::string& text) = 0;
 };
 
+// A run without a log.
+class NullActionLog : public ActionLog {
+public:
+    void Write(const std::string&) override {}
+};
+
 // A reading of the local clock, as the system gives it.
 struct LocalTime {
     int year = 0, month = 0, day = 0;

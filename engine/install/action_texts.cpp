@@ -103,8 +103,8 @@ std::vector<std::string> InstallResultTexts(const InstallResult& result) {
     return texts;
 }
 
-std::vector<std::string> ExpansionTexts(const std::string& workDir, const BootstrapResult& result) {
-    std::vector<std::string> texts = {"Created work folder " + workDir};
+std::vector<std::string> ExpansionTexts(const BootstrapResult& result) {
+    std::vector<std::string> texts;
     for (const std::string& path : result.Written) texts.push_back("Expanded " + path);
     if (result.Cancelled) texts.push_back(WithReason("Expansion cancelled", result.Error));
     else if (result.ExpandFailed) texts.push_back(WithReason("Expansion failed", result.Error));

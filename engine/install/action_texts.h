@@ -38,9 +38,9 @@ std::string SkippedLineText(const FailedItem& item);
 // error that ended it, and the outcome.
 std::vector<std::string> InstallResultTexts(const InstallResult& result);
 
-// The expansion of the medium into the work folder: the folder, every member
-// written, and the outcome.
-std::vector<std::string> ExpansionTexts(const std::string& workDir, const BootstrapResult& result);
+// The expansion of the medium into the work folder: every member written,
+// and the outcome.
+std::vector<std::string> ExpansionTexts(const BootstrapResult& result);
 
 // The Finished page's work.
 std::string FollowUpText(const std::string& program, uint32_t exitCode);

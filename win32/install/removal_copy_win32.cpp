@@ -78,7 +78,8 @@ bool StartProcess(const std::string& program, const std::string& commandLine, co
 
 }  // namespace
 
-std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder) {
+std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder,
+                                            const std::string& carriedSwitches) {
     const std::string temp = TempFolder();
     if (temp.empty()) return std::nullopt;
     const std::string folder = CreateFreshFolder(temp);
@@ -86,7 +87,7 @@ std::optional<std::string> StartRemovalCopy(const std::string& programPath, cons
     const std::string copy = folder + ExtractFileName(programPath);
     PendingCopy pending(folder, copy);
     const std::optional<std::string> commandLine =
-        install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId());
+        install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId(), carriedSwitches);
     if (!commandLine) return std::nullopt;
     if (!CopyFileA(programPath.c_str(), copy.c_str(), TRUE)) return std::nullopt;
     // A copy of a read-only setup.exe would be read-only too, and the copy

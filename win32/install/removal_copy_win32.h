@@ -12,12 +12,13 @@
 namespace pellmark::win32 {
 
 // Copies programPath into a new folder "pellmark_uninstall_<pid>_<tick>"
-// below the Temp folder and starts the copy with
-// `/pellmark-remove "<installFolder>" <this process id>`, the Temp folder as
+// below the Temp folder and starts the copy with the carried run switches
+// (CarriedSwitches) and `/pellmark-remove "<installFolder>" <this process id>`, the Temp folder as
 // its current folder (the installation folder must not be held open). Returns
 // the copy's path once it runs; nullopt when it could not be started, and
 // then neither the copy nor its folder is left behind.
-std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder);
+std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder,
+                                            const std::string& carriedSwitches = "");
 
 // True when this program runs from the copy folder that StartRemovalCopy
 // makes for that original process: only then is the removal switch obeyed.

@@ -157,20 +157,20 @@ TEST(ActionTexts, AnInstallationEndsWithWhatWasSkippedWhatStoppedItAndTheOutcome
     }
 }
 
-TEST(ActionTexts, TheExpansionNamesTheWorkFolderEveryMemberAndTheOutcome) {
+TEST(ActionTexts, TheExpansionNamesEveryMemberAndTheOutcome) {
     BootstrapResult done;
     done.Members = 2;
     done.Bytes = 300;
     done.Written = {"C:\\Temp\\w\\app.exe", "C:\\Temp\\w\\docs\\readme.txt"};
-    EXPECT_EQ(ExpansionTexts("C:\\Temp\\w\\", done),
-              (std::vector<std::string>{"Created work folder C:\\Temp\\w\\", "Expanded C:\\Temp\\w\\app.exe",
+    EXPECT_EQ(ExpansionTexts(done),
+              (std::vector<std::string>{"Expanded C:\\Temp\\w\\app.exe",
                                         "Expanded C:\\Temp\\w\\docs\\readme.txt", "Expanded 2 files, 300 bytes"}));
     BootstrapResult failed;
     failed.ExpandFailed = true;
     failed.Error = "Stream read failed: D:\\disk.002: Data error";
-    EXPECT_EQ(ExpansionTexts("C:\\Temp\\w\\", failed).back(), "Expansion failed: Stream read failed: D:\\disk.002: Data error");
+    EXPECT_EQ(ExpansionTexts(failed).back(), "Expansion failed: Stream read failed: D:\\disk.002: Data error");
     failed.Cancelled = true;
-    EXPECT_EQ(ExpansionTexts("C:\\Temp\\w\\", failed).back(), "Expansion cancelled: Stream read failed: D:\\disk.002: Data error");
+    EXPECT_EQ(ExpansionTexts(failed).back(), "Expansion cancelled: Stream read failed: D:\\disk.002: Data error");
 }
 
 // ---- The observers ----------------------------------------------------------------------------

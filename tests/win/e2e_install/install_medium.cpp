@@ -133,8 +133,8 @@ InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "mediu
         throw DriverError("cannot copy " + BuiltSetupExe());
 }
 
-InstallRun::InstallRun(const InstallMedium& medium)
-    : target_("\"" + medium.Path("setup.exe") + "\"", medium.Folder()),
+InstallRun::InstallRun(const InstallMedium& medium, const std::string& arguments)
+    : target_("\"" + medium.Path("setup.exe") + "\"" + (arguments.empty() ? "" : " " + arguments), medium.Folder()),
       form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
       hasLicence_(medium.HasLicence()) {}
 

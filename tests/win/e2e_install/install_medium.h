@@ -78,11 +78,12 @@ struct WizardChoices {
     std::vector<std::pair<int, bool>> rows;
 };
 
-// setup.exe started from the medium; a run still going at the end of the
-// scenario is terminated (TargetProcess).
+// setup.exe started from the medium, with arguments after the program when
+// given; a run still going at the end of the scenario is terminated
+// (TargetProcess).
 class InstallRun {
 public:
-    explicit InstallRun(const InstallMedium& medium);
+    explicit InstallRun(const InstallMedium& medium, const std::string& arguments = "");
     TargetProcess& Target() { return target_; }
     HWND Form() const { return form_; }
     HWND WaitForPage(const std::string& name, Milliseconds timeout = kPageTimeout) {
