@@ -12,10 +12,12 @@
 #include "engine/setup/file_list.h"
 #include "engine/setup/install_folder.h"
 #include "engine/setup/product_title.h"
+#include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
 #include "engine/install/install_plan.h"
 #include "engine/install/rollback.h"
 #include "engine/setup/run_switches.h"
+#include "engine/install/logging_observers.h"
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
 #include "setup/follow_up.h"
@@ -27,6 +29,7 @@
 #include "win32/os/file_utils.h"
 #include "win32/os/restart.h"
 #include "win32/os/routines.h"
+#include "win32/os/system_error.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
@@ -182,9 +185,10 @@ UninstallerPage::UninstallerPage(ui::Page& page)
     }
 }
 
-DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode)
+DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode, install::ActionLog& log)
     : folders_(folders),
       mode_(mode),
+      log_(log),
       // A setup that ends before its installation is done was cancelled.
       exitCode_(mode == RunMode::Setup ? setup::kExitCancelled : setup::kExitDone),
       form_(kFormClass, TitleFor(mode), ScreenOptions()),
@@ -281,6 +285,8 @@ void DisplayScreen::OnStartTimer() {
         ExpansionBox box(form_.Handle(), std::move(request));
         failed = box.Run();
         if (failed) exitCode_ = box.Cancelled() ? setup::kExitCancelled : setup::kExitFailed;
+        for (const std::string& text : install::ExpansionTexts(box.Result())) log_.Write(text);
+        payloadBytes_ = box.Result().Bytes > 0 ? static_cast<uint64_t>(box.Result().Bytes) : 0;
     }
     expanding_ = false;
     if (failed || form_.CloseRequested()) {
@@ -519,7 +525,8 @@ install::InstallRequest DisplayScreen::BuildInstallRequest() const {
 }
 
 void DisplayScreen::StartInstallation() {
-    const install::InstallRequest request = BuildInstallRequest();
+    install::InstallRequest request = BuildInstallRequest();
+    request.payloadBytes = payloadBytes_;
     install::InstallStart start;
     {
         win32::Win32InstallMachine machine;
@@ -527,6 +534,7 @@ void DisplayScreen::StartInstallation() {
     }
     if (start.problem != install::InstallStart::Problem::None) {
         // Nothing was changed yet: back to the folder choice.
+        log_.Write("Installation not started: " + start.message);
         ui::ShowMessage(start.message);
         ShowPage(setup::kDestinationPage);
         destination_.mainDir.Focus();
@@ -548,15 +556,17 @@ void DisplayScreen::RunInstallation(const install::InstallRequest& request, cons
                           install_.progress,
                           {&install_.mark1, &install_.mark2, &install_.mark3},
                           &cancelInstall_});
-    result = install::RunInstallation(request, start, machine, view);
+    install::LoggingInstallObserver logging(view, log_);
+    result = install::RunInstallation(request, start, machine, logging);
+    install::LogInstallResult(log_, result);
     install_.cancel.SetEnabled(false);
 
     if (result.cancelled) {
-        UndoInstallation(result.journal, view, "The installation was cancelled.", setup::kExitCancelled);
+        UndoInstallation(result.journal, logging, "The installation was cancelled.", setup::kExitCancelled);
         return;
     }
     if (result.fatalError) {
-        UndoInstallation(result.journal, view, *result.fatalError, setup::kExitFailed);
+        UndoInstallation(result.journal, logging, *result.fatalError, setup::kExitFailed);
         return;
     }
     busy_ = false;
@@ -579,7 +589,7 @@ void DisplayScreen::RunInstallation(const install::InstallRequest& request, cons
         question.defaultId = question.closeId = IDOK;
         if (ui::AskChoice(question) == kUndo) {
             busy_ = true;
-            UndoInstallation(result.journal, view, "The installation was undone at your request.",
+            UndoInstallation(result.journal, logging, "The installation was undone at your request.",
                              setup::kExitFailed);
             return;
         }
@@ -606,11 +616,14 @@ void DisplayScreen::OnInstallCancel() {
 
 void DisplayScreen::UndoInstallation(const install::Journal& journal, install::InstallObserver& view,
                                      const std::string& why, int exitCode) {
+    log_.Write("Undoing the installation: " + why);
     install::RollbackResult undone;
     {
         win32::Win32InstallMachine machine;
         undone = install::RollBackInstallation(journal, machine, view);
     }
+    for (const install::FailedItem& item : undone.notUndone)
+        log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
     busy_ = false;
     std::string message = why + "\r\n\r\n";
     if (undone.Complete()) {
@@ -659,9 +672,12 @@ void DisplayScreen::OnFinished() {
     if (installComplete_ && finished_.launch.Checked()) {
         // The full path: a bare file name would let the shell pick another file.
         const std::string program = finished_.launchIt.Text();
+        log_.Write(install::LaunchText(program));
         win32::ExecuteFile(program, "", install::FolderOf(program), SW_SHOWNORMAL, form_.Handle());
     } else if (installComplete_ && finished_.reboot.Checked()) {
-        if (win32::RebootWindows(EWX_REBOOT) && exitCode_ == setup::kExitRestartNeeded) exitCode_ = setup::kExitDone;
+        log_.Write(install::RestartText());
+        if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));
+        else if (exitCode_ == setup::kExitRestartNeeded) exitCode_ = setup::kExitDone;
     }
     finished_.completed.SetText("Install Completed");
     form_.Close();
@@ -674,10 +690,18 @@ void DisplayScreen::RunFollowUpPrograms() {
     finished_.completed.SetText("Launching External Applications");
     if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
     for (const install::FollowUpProgram& program : programs) {
-        if (program.path.empty()) continue;  // a path that would leave the work folder
+        if (program.path.empty()) {  // a path that would leave the work folder
+            log_.Write(install::FollowUpSkippedText(program));
+            continue;
+        }
         HANDLE process = StartFollowUpProgram(program.path);
-        if (!process) continue;  // cannot be started: passed over, as before
+        if (!process) {  // cannot be started: passed over, as before
+            log_.Write(install::FollowUpFailedText(program.path, win32::LastErrorText()));
+            continue;
+        }
         WaitForProgram(process);
+        DWORD exitCode = 0;
+        if (GetExitCodeProcess(process, &exitCode)) log_.Write(install::FollowUpText(program.path, exitCode));
         CloseHandle(process);
     }
 }
@@ -745,7 +769,9 @@ void DisplayScreen::OnRemove() {
                                 {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
                                 uninstaller_.status,
                                 uninstaller_.progress});
-        result = install::RunUninstall(request, machine, view);
+        install::LoggingUninstallObserver logging(view, log_);
+        result = install::RunUninstall(request, machine, logging);
+        install::LogUninstallResult(log_, result);
         view.Finished();
     }
     busy_ = false;

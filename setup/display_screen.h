@@ -5,10 +5,12 @@
 // to the summary. Uninstall mode: it opens on the "Uninstaller" page.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/install/action_log.h"
 #include "engine/install/install_run.h"
 #include "engine/setup/page_flow.h"
 #include "engine/setup/setup_config.h"
@@ -93,7 +95,8 @@ struct UninstallerPage {
 
 class DisplayScreen {
 public:
-    DisplayScreen(const RunFolders& folders, RunMode mode);
+    // Every action of the run is written to log.
+    DisplayScreen(const RunFolders& folders, RunMode mode, install::ActionLog& log);
     ui::Form& Form() { return form_; }
     // What setup.exe returns once the form is gone (setup::ExitCode).
     int ExitCode() const { return exitCode_; }
@@ -138,6 +141,7 @@ private:
 
     RunFolders folders_;
     RunMode mode_;
+    install::ActionLog& log_;
     setup::SetupConfig config_;
     std::vector<std::string> installFileLines_;  // finstall.cfg
     setup::PageFlow flow_;
@@ -145,6 +149,7 @@ private:
     bool busy_ = false;            // the install run or the Finished page's work is under way
     bool installComplete_ = false; // the run ended without a fatal error
     bool cancelInstall_ = false;   // the install page's "&Cancel" was confirmed
+    uint64_t payloadBytes_ = 0;    // the expanded payload, for the free-space check
     std::string uninstallTitle_;   // the title the log names
     bool removalDone_ = false;     // "&Start" has become "Close"
     int exitCode_;                 // what the process returns, set by the handlers as the run goes

@@ -42,9 +42,8 @@ bool ExpansionBox::Run() {
 void ExpansionBox::Expand() {
     running_ = true;
     ProcessMessages();
-    const BootstrapResult result = RunBootstrapExpansion(request_, *this);
-    failed_ = result.ExpandFailed;
-    cancelled_ = result.Cancelled;
+    result_ = RunBootstrapExpansion(request_, *this);
+    failed_ = result_.ExpandFailed;
     running_ = false;
     form_.Close();
 }

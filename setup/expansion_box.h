@@ -21,7 +21,9 @@ public:
     // it failed (the person has then seen "Error Expanding Files!!").
     bool Run();
     // The failure was the person's Cancel at a disk prompt.
-    bool Cancelled() const { return cancelled_; }
+    bool Cancelled() const { return result_.Cancelled; }
+    // What the expansion did, once Run has returned.
+    const BootstrapResult& Result() const { return result_; }
 
     void ShowMessage(const std::string& text) override;
     MountReply ConfirmMount(const std::string& message) override;
@@ -36,9 +38,9 @@ private:
     ui::ProgressBar bar_;
     ui::OneShotTimer timer_;
     BootstrapRequest request_;
+    BootstrapResult result_;
     bool running_ = false;
     bool failed_ = true;
-    bool cancelled_ = false;
 };
 
 }  // namespace pellmark::setupexe

@@ -1,18 +1,25 @@
 // setup.exe: the setup program and, started beside its uninstall log, the
 // uninstaller. The order matters: DLL search locked to System32 before
-// anything else loads, the mode decided before the form exists, the work
-// folder removed only after the form is gone. A silent run (/S) shows no
-// window at all; every run ends with an exit code from setup::ExitCode.
+// anything else loads, the mode decided before the form exists, the log
+// opened before anything is changed, the work folder removed only after the
+// form is gone. A silent run (/S) shows no window at all; every run ends with
+// an exit code from setup::ExitCode.
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "engine/core/exception.h"
+#include "engine/install/action_texts.h"
+#include "engine/install/removal_copy.h"
+#include "engine/setup/product_title.h"
+#include "engine/setup/run_switches.h"
 #include "setup/display_screen.h"
 #include "setup/one_file_medium.h"
 #include "setup/run_state.h"
 #include "setup/silent_run.h"
+#include "win32/install/file_action_log.h"
 #include "win32/os/restart.h"
 #include "win32/ui/application.h"
 #include "win32/ui/dialogs.h"
@@ -20,64 +27,125 @@
 
 namespace {
 
+using namespace pellmark;
 using namespace pellmark::setupexe;
 
-int RunSilently(const RunStart& start) {
+std::string RunningProgram() {
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, length <= MAX_PATH ? length : 0);
+}
+
+const char* ModeName(const RunStart& start) {
+    if (start.mode == RunMode::Setup) return "setup";
+    return start.removalCopy ? "uninstall (the copy that removes)" : "uninstall";
+}
+
+// /LOG=FILE: the file, opened for appending, with the run's first line in it.
+// nullptr without the switch; throws pellmark::Exception when it cannot be opened.
+std::unique_ptr<win32::FileActionLog> OpenRunLog(const std::optional<std::string>& path, const RunStart& start) {
+    if (!path) return nullptr;
+    auto log = std::make_unique<win32::FileActionLog>(*path);
+#ifdef PELLMARK_VERSION
+    const char* version = PELLMARK_VERSION;
+#else
+    const char* version = "";
+#endif
+    log->Write(install::RunStartText({RunningProgram(), version, GetCommandLineA(), ModeName(start)}));
+    return log;
+}
+
+int RunSilently(const RunStart& start, install::ActionLog& log) {
     // No box of the system's either: a drive without its disk is an error
     // the run sees, not a question on the screen.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     OwnMedium ownMedium(true);  // a one-file setup's medium, checked before anything is written
-    if (start.mode == RunMode::Setup && !ownMedium.Open()) return pellmark::setup::kExitFailed;
+    if (start.mode == RunMode::Setup && !ownMedium.Open()) {
+        log.Write("Error: the setup program's own medium is damaged");
+        return setup::kExitFailed;
+    }
     RunFolders folders;
     try {
         folders = SetUpFolders(start);
-    } catch (const pellmark::Exception&) {
-        return pellmark::setup::kExitFailed;
+    } catch (const pellmark::Exception& error) {
+        log.Write("Error: " + error.FullText());
+        return setup::kExitFailed;
     }
-    if (start.mode == RunMode::Uninstall) return RunSilentUninstall(folders, start);
+    if (start.mode == RunMode::Uninstall) return RunSilentUninstall(folders, start, log);
+    if (folders.ownsWorkDir) log.Write("Created work folder " + folders.workDir);
     if (ownMedium.Present() && !ownMedium.UnpackInto(folders)) {
+        log.Write("Error: the setup program's own medium could not be written into the work folder");
         RemoveWorkFolder(folders);
-        return pellmark::setup::kExitFailed;
+        return setup::kExitFailed;
     }
     SilentOutcome outcome;
     try {
-        outcome = RunSilentSetup(folders, start.switches);
-    } catch (const std::exception&) {
+        outcome = RunSilentSetup(folders, start.switches, log);
+    } catch (const std::exception& error) {
+        log.Write(std::string("Error: ") + error.what());
         outcome = SilentOutcome{};
     }
     RemoveWorkFolder(folders);
-    if (outcome.restart) pellmark::win32::RebootWindows(EWX_REBOOT);
+    if (outcome.restart) win32::RebootWindows(EWX_REBOOT);
     return outcome.exitCode;
+}
+
+int RunWithWindow(const RunStart& start, install::ActionLog& log) {
+    ui::Application app;
+    app.SetTitle(TitleFor(start.mode));
+    OwnMedium ownMedium;  // a one-file setup's medium, checked before anything is written
+    if (start.mode == RunMode::Setup && !ownMedium.Open()) return setup::kExitFailed;
+    RunFolders folders;
+    try {
+        folders = SetUpFolders(start);
+    } catch (const pellmark::Exception& error) {
+        log.Write("Error: " + error.FullText());
+        ui::ShowMessage(error.what());
+        return setup::kExitFailed;
+    }
+    if (folders.ownsWorkDir) log.Write("Created work folder " + folders.workDir);
+    if (ownMedium.Present() && !ownMedium.UnpackInto(folders)) {
+        RemoveWorkFolder(folders);
+        return setup::kExitFailed;
+    }
+    int exitCode = setup::kExitDone;
+    {
+        DisplayScreen screen(folders, start.mode, log);
+        app.Run(screen.Form());
+        exitCode = screen.ExitCode();
+    }
+    RemoveWorkFolder(folders);
+    return exitCode;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    pellmark::ui::RestrictDllSearchToSystem32();
+    ui::RestrictDllSearchToSystem32();
+    // A relative log path means the folder setup was started in, which the
+    // run may leave.
+    std::optional<std::string> logPath = setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).logFile;
+    if (logPath) logPath = win32::FullLogPath(*logPath);
     const RunStart start = DecideRun();
-    if (const std::optional<int> handedOver = HandOverToRemovalCopy(start)) return *handedOver;
-    if (start.switches.silent) return RunSilently(start);
-    pellmark::ui::Application app;
-    app.SetTitle(TitleFor(start.mode));
-    OwnMedium ownMedium;  // a one-file setup's medium, checked before anything is written
-    if (start.mode == RunMode::Setup && !ownMedium.Open()) return pellmark::setup::kExitFailed;
-    RunFolders folders;
+    std::unique_ptr<win32::FileActionLog> fileLog;
     try {
-        folders = SetUpFolders(start);
+        fileLog = OpenRunLog(logPath, start);
     } catch (const pellmark::Exception& error) {
-        pellmark::ui::ShowMessage(error.what());
-        return pellmark::setup::kExitFailed;
+        if (!start.switches.silent) ui::ShowMessage(error.FullText());
+        return setup::kExitFailed;
     }
-    if (ownMedium.Present() && !ownMedium.UnpackInto(folders)) {
-        RemoveWorkFolder(folders);
-        return pellmark::setup::kExitFailed;
+    install::NullActionLog noLog;
+    install::ActionLog& log = fileLog ? static_cast<install::ActionLog&>(*fileLog) : noLog;
+    // A log file whose name cannot be carried on is opened by this program
+    // only (Windows forbids the quotes that would make it so).
+    if (const std::optional<int> handedOver =
+            HandOverToRemovalCopy(start, install::CarriedSwitches(logPath).value_or(""))) {
+        // The copy in the Temp folder goes on, appending to the same log.
+        log.Write("Handed the removal over to the uninstaller's copy in the Temp folder");
+        log.Write(install::ExitCodeText(*handedOver));
+        return *handedOver;
     }
-    int exitCode = pellmark::setup::kExitDone;
-    {
-        DisplayScreen screen(folders, start.mode);
-        app.Run(screen.Form());
-        exitCode = screen.ExitCode();
-    }
-    RemoveWorkFolder(folders);
+    const int exitCode = start.switches.silent ? RunSilently(start, log) : RunWithWindow(start, log);
+    log.Write(install::ExitCodeText(exitCode));
     return exitCode;
 }

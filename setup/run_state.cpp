@@ -5,6 +5,7 @@
 #include "engine/bootstrap/run_folders.h"
 #include "engine/install/removal_copy.h"
 #include "engine/setup/product_title.h"
+#include "engine/setup/run_switches.h"
 #include "win32/install/removal_copy_win32.h"
 #include "win32/os/deltree.h"
 #include "win32/os/routines.h"
@@ -52,7 +53,10 @@ const char* TitleFor(RunMode mode) { return mode == RunMode::Uninstall ? kUninst
 
 RunStart DecideRun() {
     RunStart start;
-    start.arguments = setup::CommandLineArguments(GetCommandLineA());
+    // The run switches (/S, /LOG= ...) come first; the rest is the removal
+    // switch, a title or a source folder.
+    start.switches = setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA()));
+    start.arguments = start.switches.rest;
     // The Temp copy that removes an installation: the switch is obeyed only
     // by the copy itself, before any rule reads the arguments as a title.
     if (install::StartsWithRemovalSwitch(start.arguments)) {
@@ -73,8 +77,6 @@ RunStart DecideRun() {
             return start;
         }
     }
-    start.switches = setup::TakeRunSwitches(start.arguments);
-    start.arguments = start.switches.rest;
     // A program beside an uninstall log is that installation's uninstaller,
     // whatever the registry says of its title: two installations of one
     // title must never remove each other.
@@ -110,15 +112,16 @@ RunStart DecideRun() {
     return start;
 }
 
-std::optional<int> HandOverToRemovalCopy(const RunStart& start) {
+std::optional<int> HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches) {
     if (start.mode != RunMode::Uninstall || start.removalCopy) return std::nullopt;
     // Without a log nothing is removed, setup.exe included: no copy needed.
     if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) {
         if (start.switches.silent) return setup::kExitFailed;
         return std::nullopt;
     }
-    if (start.switches.silent) return win32::RunSilentRemovalCopy(ProgramPath(), WithSlash(start.startDir));
-    if (!win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir))) return std::nullopt;
+    if (start.switches.silent)
+        return win32::RunSilentRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches);
+    if (!win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches)) return std::nullopt;
     return setup::kExitDone;
 }
 

@@ -42,11 +42,12 @@ RunStart DecideRun();
 
 // The uninstaller cannot delete its own setup.exe while it runs: it hands
 // the removal to a copy of itself in the Temp folder, which waits for this
-// process to end. nullopt when no copy takes over (this process goes on);
-// otherwise this process ends with the exit code returned: 0 once an
-// interactive copy runs; in a silent run the copy's result, which this
-// process waits for (1 when the copy could not be started or gave none).
-std::optional<int> HandOverToRemovalCopy(const RunStart& start);
+// process to end and gets the carried run switches (/LOG=). nullopt when no
+// copy takes over (this process goes on); otherwise this process ends with
+// the exit code returned: 0 once an interactive copy runs; in a silent run
+// the copy's result, which this process waits for (1 when the copy could not
+// be started or gave none).
+std::optional<int> HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches = "");
 
 struct RunFolders {
     std::string sourceDir;   // the medium (setup) or the installation folder; ends with "\"

@@ -9,7 +9,9 @@
 
 #include "engine/bootstrap/bootstrap.h"
 #include "engine/core/paths.h"
+#include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
+#include "engine/install/logging_observers.h"
 #include "engine/install/install_plan.h"
 #include "engine/install/removal_copy.h"
 #include "engine/install/rollback.h"
@@ -23,6 +25,7 @@
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
 #include "win32/os/routines.h"
+#include "win32/os/system_error.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/profile_ini.h"
 
@@ -65,9 +68,10 @@ public:
 struct ExpandedMedium {
     setup::SetupConfig config;
     std::vector<std::string> fileListLines;
+    uint64_t payloadBytes = 0;
 };
 
-bool Expand(const RunFolders& folders, ExpandedMedium& medium) {
+bool Expand(const RunFolders& folders, ExpandedMedium& medium, install::ActionLog& log) {
     BootstrapRequest request;
     request.SourceDir = folders.sourceDir;
     request.WorkDir = folders.workDir;
@@ -79,20 +83,32 @@ bool Expand(const RunFolders& folders, ExpandedMedium& medium) {
         medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + "finstall.cfg"));
     };
     QuietBootstrapUi ui;
-    return !RunBootstrapExpansion(request, ui).ExpandFailed;
+    const BootstrapResult result = RunBootstrapExpansion(request, ui);
+    for (const std::string& line : install::ExpansionTexts(result)) log.Write(line);
+    medium.payloadBytes = result.Bytes > 0 ? static_cast<uint64_t>(result.Bytes) : 0;
+    return !result.ExpandFailed;
 }
 
-void RunFollowUpPrograms(const setup::SetupConfig& config, const std::string& workDir) {
+void RunFollowUpPrograms(const setup::SetupConfig& config, const std::string& workDir, install::ActionLog& log) {
     for (const install::FollowUpProgram& program : install::FollowUpPrograms(config.launchEntries, workDir)) {
-        if (program.path.empty()) continue;  // a path that would leave the work folder
+        if (program.path.empty()) {  // a path that would leave the work folder
+            log.Write(install::FollowUpSkippedText(program));
+            continue;
+        }
         HANDLE process = StartFollowUpProgram(program.path);
-        if (!process) continue;  // cannot be started: passed over, as on the Finished page
+        if (!process) {  // cannot be started: passed over, as on the Finished page
+            log.Write(install::FollowUpFailedText(program.path, win32::LastErrorText()));
+            continue;
+        }
         WaitForSingleObject(process, INFINITE);
+        DWORD exitCode = 0;
+        GetExitCodeProcess(process, &exitCode);
+        log.Write(install::FollowUpText(program.path, exitCode));
         CloseHandle(process);
     }
 }
 
-void LaunchProgram(const setup::SetupConfig& config, const std::string& installFolder) {
+void LaunchProgram(const setup::SetupConfig& config, const std::string& installFolder, install::ActionLog& log) {
     if (config.settings.launchApplication.empty()) return;
     const setup::FolderContext folders(installFolder, win32::GetWindowsDir());
     const std::string program = setup::ExpandPathMacro(config.settings.launchApplication, folders);
@@ -106,7 +122,8 @@ void LaunchProgram(const setup::SetupConfig& config, const std::string& installF
     launch.lpParameters = "";
     launch.lpDirectory = folder.c_str();
     launch.nShow = SW_SHOWNORMAL;
-    ShellExecuteExA(&launch);
+    if (ShellExecuteExA(&launch)) log.Write(install::LaunchText(program));
+    else log.Write(install::LaunchFailedText(program, win32::LastErrorText()));
 }
 
 // True when folder holds the one file `name` and nothing else.
@@ -134,29 +151,41 @@ SilentOutcome RestartDecision(bool restartNeeded, bool productOffersRestart, boo
     return {setup::kExitRestartNeeded, productOffersRestart && !noRestart};
 }
 
-SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches) {
+SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches, install::ActionLog& log) {
     ExpandedMedium medium;
-    if (!Expand(folders, medium)) return {};
+    if (!Expand(folders, medium, log)) return {};
     const std::string installFolder = switches.destination ? *switches.destination : ProposedFolder(medium.config);
-    if (!DestinationRefusalText(installFolder).empty()) return {};
-
-    const install::InstallRequest request = BuildInstallRequest(medium.config, medium.fileListLines, installFolder,
-                                                                folders.workDir, DefaultShortcutSelection(medium.config));
-    win32::Win32InstallMachine machine;
-    const install::InstallStart start = install::PrepareInstallation(request, machine);
-    if (start.problem != install::InstallStart::Problem::None) return {};
-    SilentInstallObserver observer;
-    const install::InstallResult result = install::RunInstallation(request, start, machine, observer);
-    if (result.fatalError || !result.failedFiles.empty() || result.cancelled) {
-        install::RollBackInstallation(result.journal, machine, observer);
+    if (const std::string refusal = DestinationRefusalText(installFolder); !refusal.empty()) {
+        log.Write("Error: " + installFolder + ": " + refusal);
         return {};
     }
-    RunFollowUpPrograms(medium.config, folders.workDir);
-    if (switches.launch) LaunchProgram(medium.config, installFolder);
+
+    install::InstallRequest request = BuildInstallRequest(medium.config, medium.fileListLines, installFolder,
+                                                          folders.workDir, DefaultShortcutSelection(medium.config));
+    request.payloadBytes = medium.payloadBytes;
+    win32::Win32InstallMachine machine;
+    const install::InstallStart start = install::PrepareInstallation(request, machine);
+    if (start.problem != install::InstallStart::Problem::None) {
+        log.Write("Error: " + start.message);
+        return {};
+    }
+    SilentInstallObserver silent;
+    install::LoggingInstallObserver observer(silent, log);
+    const install::InstallResult result = install::RunInstallation(request, start, machine, observer);
+    install::LogInstallResult(log, result);
+    if (result.fatalError || !result.failedFiles.empty() || result.cancelled) {
+        log.Write("Undoing the installation");
+        const install::RollbackResult undone = install::RollBackInstallation(result.journal, machine, observer);
+        for (const install::FailedItem& item : undone.notUndone)
+            log.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
+        return {};
+    }
+    RunFollowUpPrograms(medium.config, folders.workDir, log);
+    if (switches.launch) LaunchProgram(medium.config, installFolder, log);
     return RestartDecision(result.restartNeeded, medium.config.settings.rebootOption, switches.noRestart);
 }
 
-int RunSilentUninstall(const RunFolders& folders, const RunStart& start) {
+int RunSilentUninstall(const RunFolders& folders, const RunStart& start, install::ActionLog& log) {
     const std::string folder = folders.workDir;
     int exitCode = setup::kExitFailed;
     win32::Win32UninstallMachine machine;
@@ -174,11 +203,14 @@ int RunSilentUninstall(const RunFolders& folders, const RunStart& start) {
             request.fileListLines = setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg"));
             request.machineFolders = win32::QueryMachineFolders();
             request.machineFolders.shellFolders.push_back(install::QuickLaunchFolder(win32::GetWindowsDir()));
-            SilentUninstallObserver observer;
+            SilentUninstallObserver silent;
+            install::LoggingUninstallObserver observer(silent, log);
             const install::UninstallResult result = install::RunUninstall(request, deferred, observer);
+            install::LogUninstallResult(log, result);
             exitCode = result.Complete() ? setup::kExitDone : setup::kExitFailed;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        log.Write(std::string("Error: ") + error.what());
         exitCode = setup::kExitFailed;  // an install.cfg beside the log that cannot be used
     }
     if (start.resultHandle) {

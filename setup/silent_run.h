@@ -3,6 +3,7 @@
 // would. No window and no message box at all; the outcome is the exit code.
 #pragma once
 
+#include "engine/install/action_log.h"
 #include "engine/setup/run_switches.h"
 #include "setup/run_state.h"
 
@@ -17,8 +18,8 @@ struct SilentOutcome {
 // Expands the medium into the work folder, installs into the /D= folder
 // (or the proposed one) and runs the follow-up programs. Any problem rolls
 // the installation back and gives kExitFailed. The caller removes the work
-// folder in every case.
-SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches);
+// folder in every case. Every action goes to the log.
+SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches, install::ActionLog& log);
 
 // Restart after a silent setup: only when a file waits for the restart, the
 // product offers "ReStart Windows" and /NORESTART is absent. The exit code
@@ -28,6 +29,6 @@ SilentOutcome RestartDecision(bool restartNeeded, bool productOffersRestart, boo
 // The silent removal copy: removes the installation, reports the result to
 // the waiting original, then (once the original has ended) its setup.exe and
 // the emptied folder. Returns the result.
-int RunSilentUninstall(const RunFolders& folders, const RunStart& start);
+int RunSilentUninstall(const RunFolders& folders, const RunStart& start, install::ActionLog& log);
 
 }  // namespace pellmark::setupexe

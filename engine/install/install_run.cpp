@@ -352,6 +352,7 @@ void InstallRun::CreateShortcutsOf(const setup::DesktopEntry& entry, const Short
             if (written.existedBefore) written.backup = KeepCopyOf(linkFile);
             machine_.SaveShortcut(plan.link, linkFile);
         });
+        written.value = plan.link.target;
         Record(std::move(written));
     }
 }
@@ -402,6 +403,7 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
         } catch (const std::exception&) {
         }
     }
+    written.value = entry.value;
     Fatally(what, [&] { machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, entry.value); });
     Record(written);
     if (!existed) log_.Add(LogSection::Created, entry.iniFile);
@@ -425,6 +427,12 @@ std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, 
                             before.kind != setup::RegistryValue::Kind::ValueMissing;
     written.before = TextBefore(before);
     written.registryBefore = machine_.ReadRegistryData(root, keyPath, name);
+    if (const auto* text = std::get_if<std::string>(&data)) {
+        written.value = *text;
+    } else {
+        written.value = std::to_string(std::get<uint32_t>(data));
+        written.numberValue = true;
+    }
     const auto created =
         Fatally("Setup could not write the registry value " + RegistryKeyText(root, keyPath) + " " + name, [&] {
             if (const auto* text = std::get_if<std::string>(&data))

@@ -31,6 +31,10 @@ struct JournalEntry {
     std::string name;
     bool existedBefore = false;
     std::optional<std::string> before;
+    // What the change put there: the INI or registry value's text (a number
+    // in decimal), the shortcut's target.
+    std::string value;
+    bool numberValue = false;  // RegistryValueWritten: a number (REG_DWORD)
     setup::RegistryRoot root = setup::RegistryRoot::CurrentUser;
     std::string backup;  // a copy of what the change replaced, in the work folder; "" for none
     std::optional<RegistryData> registryBefore;  // nullopt: the value was not there

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/paths.h"
+#include "engine/setup/run_switches.h"
 
 namespace pellmark::install {
 
@@ -85,19 +86,31 @@ std::optional<RemovalRequest> ParseRemovalSwitch(const std::string& arguments) {
     return RemovalRequest{IncludeTrailingBackslash(folder), *processId, resultHandle};
 }
 
+std::optional<std::string> CarriedSwitches(const std::optional<std::string>& logFile) {
+    if (!logFile) return "";
+    const std::string text = "/LOG=\"" + *logFile + "\"";
+    const setup::RunSwitches readBack = setup::TakeRunSwitches(text);
+    if (readBack.logFile != logFile || !readBack.rest.empty()) return std::nullopt;
+    return text;
+}
+
 std::optional<std::string> RemovalSwitchCommandLine(const std::string& copyPath, const std::string& installFolder,
                                                     uint32_t originalProcessId,
-                                                    std::optional<uint32_t> silentResultHandle) {
+                                                    std::optional<uint32_t> silentResultHandle,
+                                                    const std::string& carriedSwitches) {
     if (copyPath.empty() || copyPath.find('"') != std::string::npos) return std::nullopt;
     std::string arguments = std::string(kRemovalSwitch) + " \"" + IncludeTrailingBackslash(installFolder) + "\" " +
                             std::to_string(originalProcessId);
     if (silentResultHandle) arguments += " /S " + std::to_string(*silentResultHandle);
-    // Only a line that reads back as the same request is ever started.
+    // Only a line that reads back as the same request is ever started: the
+    // carried switches are taken off whole and leave the removal switch.
+    const std::string withSwitches = carriedSwitches.empty() ? arguments : carriedSwitches + " " + arguments;
+    if (setup::TakeRunSwitches(withSwitches).rest != arguments) return std::nullopt;
     const std::optional<RemovalRequest> readBack = ParseRemovalSwitch(arguments);
     if (!readBack || readBack->originalProcessId != originalProcessId ||
         readBack->silentResultHandle != silentResultHandle)
         return std::nullopt;
-    return "\"" + copyPath + "\" " + arguments;
+    return "\"" + copyPath + "\" " + withSwitches;
 }
 
 std::string RemovalCopyFolderName(uint32_t originalProcessId, uint32_t tick) {

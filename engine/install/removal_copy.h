@@ -5,8 +5,9 @@
 //   "C:\...\Temp\pellmark_uninstall_1234_5678\setup.exe" /pellmark-remove "C:\Program Files\App\" 1234
 // A silent removal adds "/S" and the original's handle the result goes to:
 //   ... /pellmark-remove "C:\Program Files\App\" 1234 /S 436
-// The switch is checked before the arguments are read as a product title; it
-// counts only as the exact leading token. Since Windows' list of installed
+// The run switches (/LOG=...) may stand before it and are taken off first;
+// the switch is checked before the arguments are read as a product title, and
+// counts only as the exact leading token after them. Since Windows' list of installed
 // programs appends the title unquoted, a title could still begin with that
 // token: the request is honoured only by a program that runs from its own
 // copy folder below the Temp folder, named after the original's process id
@@ -44,12 +45,22 @@ bool StartsWithRemovalSwitch(const std::string& arguments);
 // components, or the process id is 0 or out of range.
 std::optional<RemovalRequest> ParseRemovalSwitch(const std::string& arguments);
 
-// The whole command line that starts the copy: its path quoted, then the
-// switch. nullopt when a path holds a double quote (Windows forbids it in
-// names; such a line could not be read back) or the folder would not parse.
+// The run switches the copy carries on from the original, as they stand on
+// its command line before the removal switch: /LOG= with the file quoted
+// (a full path: the copy runs in another folder); "" when there are none.
+// nullopt when they would not read back the same (a file name holding a
+// double quote, which Windows forbids).
+std::optional<std::string> CarriedSwitches(const std::optional<std::string>& logFile);
+
+// The whole command line that starts the copy: its path quoted, the carried
+// switches, then the removal switch. nullopt when a path holds a double
+// quote (Windows forbids it in names; such a line could not be read back),
+// the folder would not parse, or the carried switches do not read back as
+// switches.
 std::optional<std::string> RemovalSwitchCommandLine(const std::string& copyPath, const std::string& installFolder,
                                                     uint32_t originalProcessId,
-                                                    std::optional<uint32_t> silentResultHandle = std::nullopt);
+                                                    std::optional<uint32_t> silentResultHandle = std::nullopt,
+                                                    const std::string& carriedSwitches = "");
 
 // The name of the copy's private folder below the Temp folder:
 // "pellmark_uninstall_<original process id>_<tick>".

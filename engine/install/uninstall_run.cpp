@@ -75,7 +75,15 @@ public:
 
 private:
     void Advance(size_t steps = 1);
-    void Failed(const std::string& path, const std::string& why) { result_.notRemoved.push_back({path, why}); }
+    void Failed(const std::string& path, const std::string& why) {
+        result_.notRemoved.push_back({path, why});
+        observer_.NotRemoved(result_.notRemoved.back());
+    }
+    void Removed(RemovedKind kind, const std::string& what) { observer_.Removed(kind, what); }
+    void Skipped(const std::string& key, const std::string& why) {
+        observer_.StatusText("Skipping " + ExtractFileName(key));
+        observer_.Skipped(key, why);
+    }
 
     void ParseEntries();
     bool IsProtectedFolder(const std::string& folder) const;
@@ -182,7 +190,7 @@ void UninstallRun::RemoveFileKey(const std::string& key) {
     // full path could point anywhere.
     if (SamePath(key, logPath_) || IsIniFile(key)) return;
     if (!IsPlainFullPath(key)) {
-        observer_.StatusText("Skipping " + name);
+        Skipped(key, "not a plain full path");
         return;
     }
     if (!HasWildcard(key)) {
@@ -191,7 +199,8 @@ void UninstallRun::RemoveFileKey(const std::string& key) {
     }
     const std::string folder = FolderOf(key);
     if (name != "*.*" || HasWildcard(folder) || IsProtectedFolder(folder)) {
-        observer_.StatusText("Skipping " + name);
+        Skipped(key, name == "*.*" && !HasWildcard(folder) ? "a folder of the machine's own"
+                                                           : "a pattern other than a folder's *.*");
         return;
     }
     for (const auto& path : LegacyMaskFiles(folder)) RemoveLoggedFile(path, false);
@@ -220,16 +229,23 @@ void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) 
         return;
     }
     if (!machine_.FileExists(path)) {
-        if (listedByName) observer_.StatusText("Deleteing " + ExtractFileName(path));
+        if (listedByName) {
+            observer_.StatusText("Deleteing " + ExtractFileName(path));
+            Removed(RemovedKind::FileAlreadyGone, path);
+        }
         return;
     }
     if (!MayDelete(path)) {
         observer_.StatusText("Skipping " + ExtractFileName(path));
         result_.kept.push_back(path);
+        observer_.Kept(path);
         return;
     }
     observer_.StatusText("Deleteing " + ExtractFileName(path));
-    if (const auto why = machine_.RemoveFile(path)) Failed(path, *why);
+    if (const auto why = machine_.RemoveFile(path))
+        Failed(path, *why);
+    else
+        Removed(RemovedKind::File, path);
 }
 
 bool UninstallRun::MayDelete(const std::string& path) {
@@ -254,6 +270,7 @@ bool UninstallRun::TryRemoveFolder(const std::string& folder) {
         return false;
     }
     folderFailures_.erase(id);
+    Removed(RemovedKind::Folder, whole);
     return true;
 }
 
@@ -308,11 +325,17 @@ void UninstallRun::RemoveIniRegValues() {
     observer_.StepStarted(4);
     for (const auto& entry : entries_) {
         if (entry.kind == IniRegKind::Ini && log_.Contains(LogSection::Files, entry.iniFile)) {
+            const std::string what = entry.iniFile + " [" + entry.section + "] " + entry.name;
             if (const auto why = machine_.DeleteIniValue(entry.iniFile, entry.section, entry.name))
-                Failed(entry.iniFile + " [" + entry.section + "] " + entry.name, *why);
+                Failed(what, *why);
+            else
+                Removed(RemovedKind::IniValue, what);
         } else if (entry.kind == IniRegKind::Registry && log_.Contains(LogSection::Registry, entry.logKey)) {
+            const std::string what = entry.logKey + " " + entry.name;
             if (const auto why = machine_.DeleteRegistryValue(entry.root, entry.keyPath, entry.name))
-                Failed(entry.logKey + " " + entry.name, *why);
+                Failed(what, *why);
+            else
+                Removed(RemovedKind::RegistryValue, what);
         }
         Advance();
     }
@@ -336,7 +359,10 @@ void UninstallRun::RemoveCreatedIniFiles() {
         if (IsRegistryKeyText(item) || IsFolderText(item) || !IsIniFile(item) || !machine_.FileExists(item)) continue;
         if (!machine_.IniFileIsEmpty(item)) continue;
         observer_.StatusText("Deleteing " + ExtractFileName(item));
-        if (const auto why = machine_.RemoveFile(item)) Failed(item, *why);
+        if (const auto why = machine_.RemoveFile(item))
+            Failed(item, *why);
+        else
+            Removed(RemovedKind::IniFile, item);
     }
 }
 
@@ -346,7 +372,10 @@ void UninstallRun::RemoveEmptyKeys() {
         const auto key = ParseLoggedKey(text);
         if (key && key->keyPath.find('\\') != std::string::npos &&
             machine_.RegistryKeyIsEmpty(key->root, key->keyPath)) {
-            if (const auto why = machine_.DeleteEmptyRegistryKey(key->root, key->keyPath)) Failed(text, *why);
+            if (const auto why = machine_.DeleteEmptyRegistryKey(key->root, key->keyPath))
+                Failed(text, *why);
+            else
+                Removed(RemovedKind::RegistryKey, text);
         }
         Advance();
     }
@@ -360,7 +389,7 @@ bool UninstallRun::IsOwnFile(const std::string& path) const {
 // setup.exe, its configuration, the entry of Windows' list and the log are
 // the way back to a second run: they go only when everything else went.
 void UninstallRun::FinishOrKeepTheWayBack() {
-    for (const auto& [id, failure] : folderFailures_) result_.notRemoved.push_back(failure);
+    for (const auto& [id, failure] : folderFailures_) Failed(failure.path, failure.why);
     folderFailures_.clear();
     if (!result_.notRemoved.empty() || !result_.kept.empty()) {
         Advance();  // the entry's step
@@ -368,7 +397,10 @@ void UninstallRun::FinishOrKeepTheWayBack() {
     }
     for (const auto& path : ownFiles_) {
         observer_.StatusText("Deleteing " + ExtractFileName(path));
-        if (const auto why = machine_.RemoveFile(path)) Failed(path, *why);
+        if (const auto why = machine_.RemoveFile(path))
+            Failed(path, *why);
+        else
+            Removed(RemovedKind::File, path);
     }
     if (!result_.notRemoved.empty()) {
         Advance();
@@ -386,10 +418,13 @@ void UninstallRun::RemoveUninstallEntry() {
     if (command.kind == setup::RegistryValue::Kind::String) {
         const auto folder = setup::FolderFromUninstallString(command.text, request_.title);
         if (folder && SamePath(*folder, folder_)) {
-            if (const auto why = machine_.DeleteRegistryKeyTree(root, key))
-                Failed(std::string(RegistryRootName(root)) + "\\" + key, *why);
-            else
+            const std::string what = std::string(RegistryRootName(root)) + "\\" + key;
+            if (const auto why = machine_.DeleteRegistryKeyTree(root, key)) {
+                Failed(what, *why);
+            } else {
                 result_.entryRemoved = true;
+                Removed(RemovedKind::UninstallEntry, what);
+            }
         }
     }
     Advance();
@@ -399,15 +434,20 @@ void UninstallRun::RemoveUninstallEntry() {
 // finish the job; the installation folder goes only when empty.
 void UninstallRun::RemoveLogAndFolder() {
     if (result_.notRemoved.empty() && result_.kept.empty()) {
-        if (const auto why = machine_.RemoveFile(logPath_)) Failed(logPath_, *why);
+        if (const auto why = machine_.RemoveFile(logPath_))
+            Failed(logPath_, *why);
+        else
+            Removed(RemovedKind::Log, logPath_);
     }
     const bool mayGo = !IsProtectedFolder(folder_) || CreatedFolder(folder_);
     if (mayGo && machine_.FolderIsEmpty(folder_)) {
         observer_.StatusText("Removing " + folder_);
-        if (const auto why = machine_.RemoveEmptyFolder(folder_))
+        if (const auto why = machine_.RemoveEmptyFolder(folder_)) {
             Failed(folder_, *why);
-        else
+        } else {
             result_.folderRemoved = true;
+            Removed(RemovedKind::Folder, folder_);
+        }
     }
     Advance();
 }

@@ -27,6 +27,9 @@ struct UninstallRequest {
 
 enum class SystemFileAnswer { Yes, No, All };
 
+// What went, for a log of the run. A file already gone counts as removed.
+enum class RemovedKind { File, FileAlreadyGone, Folder, IniValue, IniFile, RegistryValue, RegistryKey, UninstallEntry, Log };
+
 class UninstallObserver {
 public:
     virtual ~UninstallObserver() = default;
@@ -36,6 +39,15 @@ public:
     virtual void StepStarted(int step) {}
     // "File Possible used by Windows." CR key CR "Delete Anyway?"; No keeps it.
     virtual SystemFileAnswer AskSystemFile(const std::string& path) { return SystemFileAnswer::No; }
+
+    // Every item the run acts on, as it happens: what went ("file [section]
+    // key" for an INI value, "HKEY_...\key name" for a registry value), each
+    // item of UninstallResult::notRemoved once it is final, each system file
+    // kept at the user's word, and each log key passed over and why.
+    virtual void Removed(RemovedKind kind, const std::string& what) {}
+    virtual void NotRemoved(const FailedItem& item) {}
+    virtual void Kept(const std::string& path) {}
+    virtual void Skipped(const std::string& key, const std::string& why) {}
 };
 
 struct UninstallResult {

@@ -100,7 +100,8 @@ private:
 
 // The copy in a fresh folder below Temp, started with the removal switch.
 bool StartCopy(const std::string& programPath, const std::string& installFolder,
-               std::optional<uint32_t> resultHandle, HANDLE* processOut, std::string& copyOut) {
+               std::optional<uint32_t> resultHandle, const std::string& carriedSwitches, HANDLE* processOut,
+               std::string& copyOut) {
     const std::string temp = TempFolder();
     if (temp.empty()) return false;
     const std::string folder = CreateFreshFolder(temp);
@@ -108,7 +109,7 @@ bool StartCopy(const std::string& programPath, const std::string& installFolder,
     const std::string copy = folder + ExtractFileName(programPath);
     PendingCopy pending(folder, copy);
     const std::optional<std::string> commandLine =
-        install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId(), resultHandle);
+        install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId(), resultHandle, carriedSwitches);
     if (!commandLine) return false;
     if (!CopyFileA(programPath.c_str(), copy.c_str(), TRUE)) return false;
     // A copy of a read-only setup.exe would be read-only too, and the copy
@@ -126,19 +127,21 @@ HANDLE HandleFromValue(uint32_t value) { return reinterpret_cast<HANDLE>(static_
 
 }  // namespace
 
-std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder) {
+std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder,
+                                            const std::string& carriedSwitches) {
     std::string copy;
-    if (!StartCopy(programPath, installFolder, std::nullopt, nullptr, copy)) return std::nullopt;
+    if (!StartCopy(programPath, installFolder, std::nullopt, carriedSwitches, nullptr, copy)) return std::nullopt;
     return copy;
 }
 
-int RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder) {
+int RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder,
+                         const std::string& carriedSwitches) {
     constexpr int kFailed = 1;
     OwnedHandle readEnd, writeEnd;
     if (!CreatePipe(readEnd.Out(), writeEnd.Out(), nullptr, 0)) return kFailed;
     OwnedHandle copyProcess;
     std::string copy;
-    if (!StartCopy(programPath, installFolder, HandleValue(writeEnd.Get()), copyProcess.Out(), copy)) return kFailed;
+    if (!StartCopy(programPath, installFolder, HandleValue(writeEnd.Get()), carriedSwitches, copyProcess.Out(), copy)) return kFailed;
     // The copy duplicates the write end out of this process, so this process
     // keeps it open and watches the copy: a copy that ends without writing
     // the result is a failure, never a wait without end.

@@ -1,7 +1,9 @@
 # The Windows side of the install and uninstall runs: folders, files, INI
 # files, registry keys and shell links behind the engine's InstallMachine and
-# UninstallMachine seams, and the Temp copy that removes setup.exe itself.
+# UninstallMachine seams, the Temp copy that removes setup.exe itself, and
+# the file that keeps a log of the run.
 target_sources(pellmark_win32 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/file_action_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/removal_copy_win32.cpp

@@ -136,12 +136,16 @@ InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "mediu
         throw DriverError("cannot copy " + BuiltSetupExe());
 }
 
-InstallRun::InstallRun(const InstallMedium& medium)
-    : target_("\"" + medium.Path("setup.exe") + "\"", medium.Folder()),
+InstallRun::InstallRun(const InstallMedium& medium, const std::string& arguments)
+    : target_("\"" + medium.Path("setup.exe") + "\"" + (arguments.empty() ? "" : " " + arguments), medium.Folder()),
       form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
       hasLicence_(medium.HasLicence()) {}
 
-InstallRun::InstallRun(const InstallMedium& medium, const std::string& program)
+InstallRun InstallRun::OfProgram(const InstallMedium& medium, const std::string& program) {
+    return InstallRun(medium, program, ProgramTag{});
+}
+
+InstallRun::InstallRun(const InstallMedium& medium, const std::string& program, ProgramTag)
     : target_("\"" + program + "\"", program.substr(0, program.rfind('\\'))),
       form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
       hasLicence_(medium.HasLicence()) {}

@@ -80,13 +80,14 @@ struct WizardChoices {
     std::vector<std::pair<int, bool>> rows;
 };
 
-// setup.exe started from the medium; a run still going at the end of the
-// scenario is terminated (TargetProcess).
+// setup.exe started from the medium, with arguments after the program when
+// given; a run still going at the end of the scenario is terminated
+// (TargetProcess).
 class InstallRun {
 public:
-    explicit InstallRun(const InstallMedium& medium);
-    // Another setup.exe for that medium's product, started in its own folder.
-    InstallRun(const InstallMedium& medium, const std::string& program);
+    explicit InstallRun(const InstallMedium& medium, const std::string& arguments = "");
+    // Another setup.exe for that medium's product (a one-file setup), started in its own folder.
+    static InstallRun OfProgram(const InstallMedium& medium, const std::string& program);
     TargetProcess& Target() { return target_; }
     HWND Form() const { return form_; }
     HWND WaitForPage(const std::string& name, Milliseconds timeout = kPageTimeout) {
@@ -108,6 +109,9 @@ public:
     static constexpr Milliseconds kPageTimeout{60000};
 
 private:
+    struct ProgramTag {};
+    InstallRun(const InstallMedium& medium, const std::string& program, ProgramTag);
+
     TargetProcess target_;
     HWND form_;
     bool hasLicence_;

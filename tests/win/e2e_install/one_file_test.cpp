@@ -92,7 +92,7 @@ TEST(OneFileSetup, InstallsLikeTheFolderMediumWithTheProgramAloneAsUninstaller) 
     Uninstalled();
 
     {
-        InstallRun run(medium, oneFile);
+        InstallRun run = InstallRun::OfProgram(medium, oneFile);
         EXPECT_EQ(InstallWith(run, "one-file-finished"), 0u);
     }
     EXPECT_EQ(ReadFileTree(kFolder), fromFolder);

@@ -1,0 +1,320 @@
+// The run's log (/LOG=FILE) read against the machine: an interactive
+// installation of the rich product names every file, folder, shortcut, INI
+// and registry value, the uninstall entry and the follow-up programs with
+// their exit codes; the uninstaller started with /LOG= hands the log on to
+// its Temp copy, which names every removal; a log that cannot be opened
+// stops setup before anything is done.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "engine/install/uninstall_log.h"
+#include "engine/setup/product_title.h"
+#include "tests/win/e2e_install/install_medium.h"
+#include "tests/win/e2e_install/machine_probe.h"
+
+namespace pellmark::e2e {
+namespace {
+
+constexpr const char* kTitle = "Acme Suite";
+constexpr const char* kFolder = "C:\\Program Files\\Acme Suite\\";
+constexpr int kIdAll = 8;
+
+std::string Upper(std::string text) {
+    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// The log's lines without their time stamps, upper-cased (Windows compares
+// paths without regard to case). A line without a stamp fails the test.
+std::vector<std::string> LogTexts(const std::string& path) {
+    static const std::regex stamped(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} (.*))");
+    const std::string text = test::ReadFile(path);
+    EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") << "the last line is whole";
+    std::vector<std::string> texts;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(line, match, stamped)) << line;
+        texts.push_back(Upper(match.size() > 1 ? match[1].str() : line));
+    }
+    return texts;
+}
+
+// The log names this exactly once.
+::testing::AssertionResult LogsOnce(const std::vector<std::string>& texts, const std::string& expected) {
+    const auto count = std::count(texts.begin(), texts.end(), Upper(expected));
+    if (count == 1) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << expected << "\" logged " << count << " times";
+}
+
+// The one line that starts with prefix, without the prefix.
+std::string AfterPrefix(const std::vector<std::string>& texts, const std::string& prefix) {
+    std::string found;
+    for (const std::string& text : texts)
+        if (text.rfind(Upper(prefix), 0) == 0) {
+            EXPECT_TRUE(found.empty()) << "two lines start with " << prefix;
+            found = text.substr(prefix.size());
+        }
+    EXPECT_FALSE(found.empty()) << "no line starts with " << prefix;
+    return found;
+}
+
+std::string ProcessImage(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return "";
+    char path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
+    CloseHandle(process);
+    return ok ? std::string(path, size) : "";
+}
+
+std::vector<DWORD> SetupProcesses() {
+    std::vector<DWORD> found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (lstrcmpiA(entry.szExeFile, "setup.exe") == 0) found.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return found;
+}
+
+// The uninstaller's Temp copy, found by the folder of its program file.
+DWORD WaitForTempCopy() {
+    return WaitFor("the uninstaller's copy in the Temp folder", kStartTimeout, [] {
+        for (DWORD id : SetupProcesses())
+            if (Upper(ProcessImage(id)).find("\\PELLMARK_UNINSTALL_") != std::string::npos) return id;
+        return DWORD{0};
+    });
+}
+
+class ActionLogScenario : public testing::Test {
+protected:
+    void SetUp() override {
+        windows_ = WindowsDir();
+        shell_ = CurrentShellFolders();
+        restorer_.Path(kFolder);
+        restorer_.Path(windows_ + "\\" + kAcmeIni);
+        restorer_.Path(windows_ + "\\system");
+        restorer_.Path(windows_ + "\\Application Data");
+        for (const std::string& folder : {shell_.desktop, shell_.programs, shell_.startMenu}) restorer_.Path(folder + "Acme");
+        for (const std::string& link : {shell_.desktop + "Acme App.lnk", shell_.startMenu + "Acme App.lnk",
+                                        shell_.startMenu + "Acme Readme.lnk"})
+            restorer_.Path(link);
+        restorer_.Key(HKEY_LOCAL_MACHINE, kAcmeKey);
+        restorer_.Key(HKEY_CURRENT_USER, kAcmeKey);
+        restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle);
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", (scratch_ / "witness.log").c_str());
+        // The log in a folder with blanks, named with a blank.
+        logFolder_ = scratch_ / "run logs";
+        test::MakeDir(logFolder_);
+        logPath_ = logFolder_ + "\\setup log.txt";
+    }
+    void TearDown() override {
+        for (DWORD id : SetupProcesses()) {
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+                TerminateProcess(process, 0xDEAD);
+                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
+                CloseHandle(process);
+            }
+        }
+        SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", nullptr);
+    }
+
+    // The rich product with a third follow-up program that ends with code 7.
+    static Product LoggedProduct() {
+        Product product = RichProduct();
+        product.launchApplications.push_back("C:\\exit7.exe");
+        product.payload.push_back({"exit7.exe", HelperProgram("exit_seven.exe")});
+        return product;
+    }
+
+    // Installs through the wizard, started with the arguments; returns the exit code.
+    DWORD Install(const Product& product, const std::string& arguments, const std::string& finishChoice) {
+        InstallMedium medium(product);
+        InstallRun run(medium, arguments);
+        WizardChoices choices;
+        choices.folderOnStartMenu = choices.folderOnDesktop = true;
+        run.WalkToInstall(choices);
+        run.WaitForFinishedPage();
+        return run.Finish(finishChoice);
+    }
+
+    std::string windows_;
+    ShellFolders shell_;
+    MachineRestorer restorer_;
+    test::ScratchDir scratch_;
+    std::string logFolder_, logPath_;
+};
+
+TEST_F(ActionLogScenario, AnInstallationLogsEveryActionTheMachineShows) {
+    const Product product = LoggedProduct();
+    const std::string windowsTemp = windows_ + "\\Temp";
+    const std::vector<std::string> workFoldersBefore = FolderEntries(windowsTemp, "p2000_*");
+    ASSERT_EQ(Install(product, "/LOG=\"" + logPath_ + "\"", "Launch Program"), 0u);
+    const std::vector<std::string> texts = LogTexts(logPath_);
+    ASSERT_GE(texts.size(), 2u);
+
+    // The run: the program, its command line and mode first, the exit code last.
+    EXPECT_NE(texts.front().find(Upper("\\setup.exe version ")), std::string::npos) << texts.front();
+    EXPECT_NE(texts.front().find(Upper(" in setup mode, command line: ")), std::string::npos) << texts.front();
+    EXPECT_NE(texts.front().find(Upper("/LOG=\"" + logPath_ + "\"")), std::string::npos) << texts.front();
+    EXPECT_EQ(texts.back(), Upper("Ended with exit code 0"));
+
+    // The work folder and every member expanded into it.
+    const std::string work = AfterPrefix(texts, "Created work folder ");
+    EXPECT_EQ(work.rfind(Upper(windowsTemp + "\\p2000_"), 0), 0u) << work;
+    for (const PayloadFile& file : product.payload) EXPECT_TRUE(LogsOnce(texts, "Expanded " + work + file.name));
+    EXPECT_TRUE(LogsOnce(texts, "Expanded " + std::to_string(product.payload.size()) + " files, " +
+                                    std::to_string([&] {
+                                        size_t bytes = 0;
+                                        for (const PayloadFile& file : product.payload) bytes += file.bytes.size();
+                                        return bytes;
+                                    }()) +
+                                    " bytes"));
+
+    // Every file in the installation folder, the system file, every folder
+    // and key the installation created and every shortcut its log names.
+    for (const auto& [relative, entry] : ReadFileTree(kFolder)) {
+        if (entry != "<dir>") {
+            EXPECT_TRUE(LogsOnce(texts, "Installed file " + std::string(kFolder) + relative));
+        }
+    }
+    EXPECT_TRUE(LogsOnce(texts, "Installed file " + windows_ + "\\System\\acmesys.dll"));
+    const install::UninstallLog log = install::UninstallLog::Parse(test::ReadFile(std::string(kFolder) + "uninstaller.cfg"));
+    size_t shortcuts = 0;
+    for (const std::string& key : log.Keys(install::LogSection::Created)) {
+        if (key.back() != '\\' && key.rfind("HKEY_", 0) != 0) continue;  // the INI file, logged with its value
+        const bool isKey = key.rfind("HKEY_", 0) == 0;
+        EXPECT_TRUE(LogsOnce(texts, (isKey ? "Created registry key " : "Created folder ") + key));
+    }
+    for (const std::string& key : log.Keys(install::LogSection::Files)) {
+        if (Upper(key).find(".LNK") == std::string::npos) continue;
+        ++shortcuts;
+        EXPECT_TRUE(LogsOnce(texts, "Created shortcut " + key + " -> " + ReadShortcut(key).target));
+    }
+    EXPECT_EQ(shortcuts, 10u);
+
+    // The INI and registry values as the machine holds them now.
+    const std::string ini = windows_ + "\\" + kAcmeIni;
+    ASSERT_EQ(ReadIniValue(ini, "Options", "Path"), "C:\\App");
+    EXPECT_TRUE(LogsOnce(texts, "Wrote INI value " + ini + " [Options] \"Path\" = \"C:\\App\" (new)"));
+    const struct {
+        HKEY root;
+        const char* rootName;
+        const char* name;
+    } values[] = {{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "Dir"}, {HKEY_CURRENT_USER, "HKEY_CURRENT_USER", "User"}};
+    for (const auto& value : values) {
+        const auto data = ReadRegistryString(value.root, kAcmeSuiteKey, value.name);
+        ASSERT_TRUE(data) << value.rootName;
+        EXPECT_TRUE(LogsOnce(texts, "Wrote registry value " + std::string(value.rootName) + "\\" + kAcmeSuiteKey + " \"" +
+                                        value.name + "\" = \"" + *data + "\" (new)"));
+    }
+
+    // The uninstall entry, value by value.
+    const std::string entry = std::string(setup::kUninstallKeyPath) + kTitle;
+    const std::string entryText = "Wrote uninstall entry value HKEY_LOCAL_MACHINE\\" + entry;
+    for (const char* name : {"DisplayName", "UninstallString", "InstallLocation", "DisplayIcon"}) {
+        const auto data = ReadRegistryString(HKEY_LOCAL_MACHINE, entry, name);
+        ASSERT_TRUE(data) << name;
+        EXPECT_TRUE(LogsOnce(texts, entryText + " \"" + name + "\" = \"" + *data + "\" (new)"));
+    }
+    const auto size = ReadRegistryDword(HKEY_LOCAL_MACHINE, entry, "EstimatedSize");
+    ASSERT_TRUE(size);
+    EXPECT_TRUE(LogsOnce(texts, entryText + " \"EstimatedSize\" = " + std::to_string(*size) + " (number) (new)"));
+
+    // The follow-up programs with their exit codes, the outcome, the launch.
+    for (const auto& [program, code] : {std::pair{"followup1.exe", 0}, {"followup2.exe", 0}, {"exit7.exe", 7}})
+        EXPECT_TRUE(LogsOnce(texts, "Ran follow-up program " + work + program + ", exit code " + std::to_string(code)));
+    EXPECT_TRUE(LogsOnce(texts, "Installation finished"));
+    EXPECT_TRUE(LogsOnce(texts, "Launched " + std::string(kFolder) + "app.exe"));
+    EXPECT_EQ(FolderEntries(windowsTemp, "p2000_*"), workFoldersBefore);
+}
+
+TEST_F(ActionLogScenario, TheUninstallerAndItsTempCopyLogEveryRemoval) {
+    ASSERT_EQ(Install(LoggedProduct(), "", "Return to Windows "), 0u);
+    const std::string logFile = std::string(kFolder) + "uninstaller.cfg";
+    const install::UninstallLog log = install::UninstallLog::Parse(test::ReadFile(logFile));
+    ASSERT_FALSE(log.Keys(install::LogSection::Files).empty());
+
+    // As an uninstall entry would start it, with the log switch in front.
+    TargetProcess original("\"" + std::string(kFolder) + "setup.exe\" /LOG=\"" + logPath_ + "\" " + kTitle, "C:\\");
+    TargetProcess copy(WaitForTempCopy());
+    HWND form = WaitForTopLevelWindow(copy, "TDisplayScreen");
+    WaitForPage(copy, form, "Uninstaller", kDefaultTimeout);
+    EXPECT_EQ(original.WaitForExit(), 0u);
+    PressButton(copy, form, "&Start");
+    WaitForTarget(copy, "\"Close\"", InstallRun::kPageTimeout, [&]() -> bool {
+        if (HasMessageBox(copy)) {
+            const MessageBoxInfo box = WaitForMessageBox(copy);
+            AnswerMessageBox(box, box.text.find("Delete Anyway?") != std::string::npos ? kIdAll : IDOK);
+            return false;
+        }
+        return FindVisibleChild(form, "Button", "Close") != nullptr;
+    });
+    PressButton(copy, form, "Close");
+    EXPECT_EQ(copy.WaitForExit(InstallRun::kPageTimeout), 0u);
+    ASSERT_FALSE(test::Exists(kFolder)) << "the removal is complete";
+    const std::vector<std::string> texts = LogTexts(logPath_);
+    ASSERT_GE(texts.size(), 4u);
+
+    // The original's lines, then the copy's, each run with its own ends.
+    EXPECT_NE(texts[0].find(Upper("in uninstall mode, command line: ")), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], Upper("Handed the removal over to the uninstaller's copy in the Temp folder"));
+    EXPECT_EQ(texts[2], Upper("Ended with exit code 0"));
+    EXPECT_NE(texts[3].find(Upper("in uninstall (the copy that removes) mode, command line: ")), std::string::npos)
+        << texts[3];
+    EXPECT_NE(texts[3].find(Upper("/LOG=\"" + logPath_ + "\" /pellmark-remove \"" + kFolder + "\"")), std::string::npos)
+        << texts[3];
+    EXPECT_EQ(texts.back(), Upper("Ended with exit code 0"));
+    EXPECT_TRUE(LogsOnce(texts, "Uninstallation finished: everything the log names was removed"));
+
+    // Everything the installation's own log names, as it went.
+    const std::string ini = windows_ + "\\" + kAcmeIni;
+    for (const std::string& key : log.Keys(install::LogSection::Files)) {
+        std::string expected = "Removed file " + key;
+        if (Upper(key) == Upper(logFile)) expected = "Removed the uninstall log " + key;
+        if (Upper(key) == Upper(ini)) expected = "Deleted INI value " + ini + " [Options] Path";
+        EXPECT_TRUE(LogsOnce(texts, expected));
+    }
+    EXPECT_TRUE(LogsOnce(texts, "Asked whether to delete system file " + windows_ + "\\System\\acmesys.dll: All"));
+    for (const std::string& key : log.Keys(install::LogSection::Created)) {
+        const char* what = key.rfind("HKEY_", 0) == 0 ? "Deleted registry key "
+                           : key.back() == '\\'        ? "Removed folder "
+                                                       : "Removed INI file ";
+        EXPECT_TRUE(LogsOnce(texts, what + key));
+    }
+    for (const std::string& key : log.Keys(install::LogSection::Registry)) {
+        const std::string name = key.find("HKEY_LOCAL_MACHINE") == 0 ? "Dir" : "User";
+        EXPECT_TRUE(LogsOnce(texts, "Deleted registry value " + key + " " + name));
+    }
+    EXPECT_TRUE(LogsOnce(texts, "Removed the uninstall entry HKEY_LOCAL_MACHINE\\" +
+                                    std::string(setup::kUninstallKeyPath) + kTitle));
+}
+
+TEST_F(ActionLogScenario, ALogThatCannotBeOpenedStopsSetupBeforeAnythingIsDone) {
+    InstallMedium medium(SmallProduct("Small Product"));
+    const std::string windowsTemp = windows_ + "\\Temp";
+    const std::vector<std::string> workFoldersBefore = FolderEntries(windowsTemp, "p2000_*");
+    const std::string missing = logFolder_ + "\\missing\\setup.log";
+    TargetProcess run("\"" + medium.Path("setup.exe") + "\" /LOG=\"" + missing + "\"", medium.Folder());
+    const MessageBoxInfo box = WaitForMessageBox(run, InstallRun::kPageTimeout);
+    EXPECT_EQ(box.text.rfind("Cannot open the log file " + missing + ": ", 0), 0u) << box.text;
+    EXPECT_GT(box.text.size(), ("Cannot open the log file " + missing + ": ").size()) << "the system's reason";
+    EXPECT_FALSE(FindWindowA("TDisplayScreen", nullptr)) << "no setup screen";
+    AnswerMessageBox(box, IDOK);
+    EXPECT_EQ(run.WaitForExit(), 1u);
+    EXPECT_FALSE(test::Exists(logFolder_ + "\\missing"));
+    EXPECT_EQ(FolderEntries(windowsTemp, "p2000_*"), workFoldersBefore) << "no work folder was made";
+}
+
+}  // namespace
+}  // namespace pellmark::e2e
