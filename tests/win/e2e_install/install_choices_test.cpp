@@ -118,19 +118,6 @@ TEST(InstallFinish, RestartChoiceEndsTheSession) {
 
 // ---- Files that cannot be installed ----------------------------------------------------------
 
-// Every file in folder is complete: the bytes it should have (no short copy).
-void ExpectOnlyWholeFiles(const std::string& folder, const std::map<std::string, std::string>& whole) {
-    for (const auto& [name, entry] : ReadFileTree(folder)) {
-        if (name == "uninstaller.cfg" || entry == "<dir>") continue;
-        const auto expected = whole.find(name);
-        if (expected == whole.end()) {
-            ADD_FAILURE() << "unexpected file " << name;
-        } else {
-            EXPECT_EQ(entry, FileTreeEntry(expected->second)) << name << " is not whole";
-        }
-    }
-}
-
 std::vector<std::string> FilesLogged(const std::string& installFolder) {
     std::vector<char> keys(65536);
     const DWORD size = GetPrivateProfileSectionA("Files", keys.data(), static_cast<DWORD>(keys.size()),
@@ -174,7 +161,7 @@ TEST(InstallFailures, ReadOnlyDestinationFileIsReportedAndNotLogged) {
     for (const std::string& file : logged) EXPECT_NE(lstrcmpiA(file.c_str(), locked.c_str()), 0) << file;
 }
 
-TEST(InstallFailures, FullDiskIsReportedAndLeavesNoPartialFile) {
+TEST(InstallFailures, TooLittleFreeSpaceIsSaidBeforeAnythingIsWritten) {
     const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
     if (!drive || !*drive || GetDriveTypeA((std::string(drive) + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
         GTEST_SKIP() << "no small drive S: (see scripts/wine-env.sh)";
@@ -185,26 +172,19 @@ TEST(InstallFailures, FullDiskIsReportedAndLeavesNoPartialFile) {
     product.fileList.insert(product.fileList.begin(), "Installation Directory,C:\\big.dat");
     InstallMedium medium(product);
     ProductTraces traces(product.title, folder);
+    const FileTree before = ReadFileTree(std::string(drive) + "\\");
 
     InstallRun run(medium);
     WizardChoices choices;
     choices.installFolder = folder.substr(0, folder.size() - 1);
     run.WalkToInstall(choices);
     MessageBoxInfo box = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
-    EXPECT_EQ(box.text.rfind(kFailedFilesHeading, 0), 0u) << box.text;
-    EXPECT_NE(box.text.find(folder + "big.dat"), std::string::npos) << box.text;
-    Screenshot::OfSettledScreen().SaveArtefact("install-full-disk-failure-box");
-    AnswerMessageBox(box, IDOK);  // keep the installation
-    run.WaitForFinishedPage();
-    EXPECT_EQ(run.Finish("Return to Windows "), 1u) << "kept, but not every file is there";
-
-    EXPECT_FALSE(test::Exists(folder + "big.dat"));
-    std::map<std::string, std::string> whole;
-    for (const PayloadFile& file : product.payload) whole[file.name] = file.bytes;
-    for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"}) whole[own] = test::ReadFile(medium.Path(own));
-    ExpectOnlyWholeFiles(folder, whole);
-    for (const std::string& file : FilesLogged(folder))
-        EXPECT_TRUE(test::Exists(file)) << file << " is logged but not installed";
+    EXPECT_NE(box.text.find("not enough free space on S:\\"), std::string::npos) << box.text;
+    Screenshot::OfSettledScreen().SaveArtefact("install-not-enough-space-box");
+    AnswerMessageBox(box, IDOK);
+    run.WaitForPage("Page3");  // back to the folder choice
+    EXPECT_EQ(ReadFileTree(std::string(drive) + "\\"), before) << "nothing written to the drive";
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + product.title));
 }
 
 }  // namespace

@@ -24,21 +24,23 @@ constexpr const char* kFolder = "C:\\Program Files\\Acme Suite Two\\";
 constexpr DWORD kDone = setup::kExitDone;
 constexpr DWORD kFailed = setup::kExitFailed;
 
+struct WindowSearch {
+    DWORD processId;
+    std::vector<std::string> classes;
+};
+
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM param) {
+    auto& search = *reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId && IsWindowVisible(window)) search.classes.push_back(ClassNameOf(window));
+    return TRUE;
+}
+
 // Visible top-level windows of a process, by class name.
 std::vector<std::string> VisibleWindowsOf(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        std::vector<std::string> classes;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s.processId && IsWindowVisible(window)) s.classes.push_back(ClassNameOf(window));
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{processId, {}};
+    EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&search));
     return search.classes;
 }
 
