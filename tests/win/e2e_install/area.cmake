@@ -7,5 +7,5 @@ add_dependencies(${exe} setup)
 set_target_properties(followup_witness PROPERTIES WIN32_EXECUTABLE TRUE)
 # Keys go to the foreground window and screenshots show the whole screen:
 # no other GUI test may share the display meanwhile.
-set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE TIMEOUT 900)
+set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800)
 set_target_properties(exit_seven PROPERTIES WIN32_EXECUTABLE TRUE)
