@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <regex>
@@ -16,6 +15,7 @@
 #include "engine/setup/product_title.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/e2e_install/machine_snapshot.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -23,11 +23,6 @@ namespace {
 constexpr const char* kTitle = "Acme Suite";
 constexpr const char* kFolder = "C:\\Program Files\\Acme Suite\\";
 constexpr int kIdAll = 8;
-
-std::string Upper(std::string text) {
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
 
 // The log's lines without their time stamps, upper-cased (Windows compares
 // paths without regard to case). A line without a stamp fails the test.
@@ -65,32 +60,10 @@ std::string AfterPrefix(const std::vector<std::string>& texts, const std::string
     return found;
 }
 
-std::string ProcessImage(DWORD processId) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (!process) return "";
-    char path[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
-    CloseHandle(process);
-    return ok ? std::string(path, size) : "";
-}
-
-std::vector<DWORD> SetupProcesses() {
-    std::vector<DWORD> found;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return found;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-        if (lstrcmpiA(entry.szExeFile, "setup.exe") == 0) found.push_back(entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return found;
-}
-
 // The uninstaller's Temp copy, found by the folder of its program file.
 DWORD WaitForTempCopy() {
     return WaitFor("the uninstaller's copy in the Temp folder", kStartTimeout, [] {
-        for (DWORD id : SetupProcesses())
+        for (DWORD id : ProcessesNamed("setup.exe"))
             if (Upper(ProcessImage(id)).find("\\PELLMARK_UNINSTALL_") != std::string::npos) return id;
         return DWORD{0};
     });
@@ -119,7 +92,7 @@ protected:
         logPath_ = logFolder_ + "\\setup log.txt";
     }
     void TearDown() override {
-        for (DWORD id : SetupProcesses()) {
+        for (DWORD id : ProcessesNamed("setup.exe")) {
             if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
                 TerminateProcess(process, 0xDEAD);
                 WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
