@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # fuzz-long.sh [BUILD_DIR] [RUNS]
 # Runs every fuzz target of a fuzz build (-DPELLMARK_FUZZ=ON) for RUNS
-# executions each (default 10^7; PELLMARK_FUZZ_RUNS overrides), on a scratch
-# copy of the kept corpus. Every crash, leak or timeout input is copied into
+# executions each (default 10^7; PELLMARK_FUZZ_RUNS overrides), or for
+# PELLMARK_FUZZ_TIME seconds each when that is set, on a scratch copy of the
+# kept corpus. Every crash, leak or timeout input is copied into
 # tests/fuzz/corpus/<name>/crashes/, where the native build replays it as a
 # regression test; the target is then restarted for the executions left, up
 # to five times. Exits non-zero when any target failed or was missing.
@@ -14,6 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/codec-fuzz}
 runs=${2:-${PELLMARK_FUZZ_RUNS:-10000000}}
 only=${PELLMARK_FUZZ_TARGETS:-}
+seconds=${PELLMARK_FUZZ_TIME:-}
 status=0
 scratch=
 trap '[ -n "$scratch" ] && rm -rf "$scratch"' EXIT
@@ -35,11 +37,20 @@ for src in "$root"/tests/fuzz/fuzz_*.cpp; do
   [ -d "$corpus" ] && cp -r "$corpus"/. "$scratch/corpus/" 2>/dev/null
   done_runs=0
   restarts=0
-  echo "== $short: $runs executions"
-  while [ "$done_runs" -lt "$runs" ] && [ "$restarts" -le 5 ]; do
-    left=$((runs - done_runs))
+  started=$SECONDS
+  if [ -n "$seconds" ]; then echo "== $short: $seconds seconds"; else echo "== $short: $runs executions"; fi
+  while [ "$restarts" -le 5 ]; do
+    if [ -n "$seconds" ]; then
+      left=$((seconds - (SECONDS - started)))
+      [ "$left" -gt 0 ] || break
+      budget=(-max_total_time="$left")
+    else
+      left=$((runs - done_runs))
+      [ "$left" -gt 0 ] || break
+      budget=(-runs="$left")
+    fi
     rc=0
-    "$bin" "$scratch/corpus" -runs="$left" -timeout=10 -rss_limit_mb=2048 \
+    "$bin" "$scratch/corpus" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 >"$scratch/log" 2>&1 || rc=$?
     executed=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/log" | grep -o '[0-9]*$' | tail -n 1)
     done_runs=$((done_runs + ${executed:-0}))
@@ -57,7 +68,7 @@ for src in "$root"/tests/fuzz/fuzz_*.cpp; do
     # A crash before any counted execution would repeat forever.
     [ "${executed:-0}" -gt 0 ] || break
   done
-  echo "== $short: $done_runs executions"
+  echo "== $short: $done_runs executions in $((SECONDS - started)) s"
   rm -rf "$scratch"
   scratch=
 done
