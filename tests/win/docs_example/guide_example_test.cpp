@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <sstream>
@@ -15,6 +14,7 @@
 
 #include "tests/win/driver/driver.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/e2e_install/machine_snapshot.h"
 #include "tests/win/support/scratch.h"
 
 namespace pellmark::e2e {
@@ -93,39 +93,6 @@ void BuildMediumAsTheGuideSays(const std::vector<std::string>& command, const st
     ASSERT_EQ(pack.WaitForExit(kLongTimeout), 0u) << line;
 }
 
-std::string Upper(std::string text) {
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-std::string ProcessImage(DWORD processId) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (!process) return "";
-    char path[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
-    CloseHandle(process);
-    return ok ? std::string(path, size) : "";
-}
-
-// The uninstaller's copy in the Temp folder, which the installed setup.exe
-// starts and leaves to do the removal.
-DWORD WaitForRemovalCopy() {
-    return WaitFor("setup.exe running from its Temp copy", kStartTimeout, [] {
-        DWORD copy = 0;
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        if (snapshot == INVALID_HANDLE_VALUE) return copy;
-        PROCESSENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Process32First(snapshot, &entry); more && !copy; more = Process32Next(snapshot, &entry))
-            if (lstrcmpiA(entry.szExeFile, "setup.exe") == 0 &&
-                Upper(ProcessImage(entry.th32ProcessID)).find("\\PELLMARK_UNINSTALL_") != std::string::npos)
-                copy = entry.th32ProcessID;
-        CloseHandle(snapshot);
-        return copy;
-    });
-}
-
 // A message box where none belongs fails with its text.
 HWND WaitForPageWithoutBoxes(const TargetProcess& target, HWND form, const std::string& page) {
     WaitForTarget(target, "page \"" + page + "\"", kLongTimeout, [&] {
@@ -163,7 +130,7 @@ DWORD UninstallThroughTheEntry() {
     const auto command = ReadRegistryString(HKEY_LOCAL_MACHINE, kEntryKey, "UninstallString");
     if (!command) throw DriverError("no UninstallString in HKLM\\" + kEntryKey);
     TargetProcess installed(*command);
-    TargetProcess copy(WaitForRemovalCopy());
+    TargetProcess copy(WaitForSetupRunningFrom("\\pellmark_uninstall_"));
     HWND form = WaitForTopLevelWindow(copy, "TDisplayScreen");
     WaitForPage(copy, form, "Uninstaller");
     PressButton(copy, form, "&Start");

@@ -60,14 +60,6 @@ std::string AfterPrefix(const std::vector<std::string>& texts, const std::string
     return found;
 }
 
-// The uninstaller's Temp copy, found by the folder of its program file.
-DWORD WaitForTempCopy() {
-    return WaitFor("the uninstaller's copy in the Temp folder", kStartTimeout, [] {
-        for (DWORD id : ProcessesNamed("setup.exe"))
-            if (Upper(ProcessImage(id)).find("\\PELLMARK_UNINSTALL_") != std::string::npos) return id;
-        return DWORD{0};
-    });
-}
 
 class ActionLogScenario : public testing::Test {
 protected:
@@ -220,7 +212,7 @@ TEST_F(ActionLogScenario, TheUninstallerAndItsTempCopyLogEveryRemoval) {
 
     // As an uninstall entry would start it, with the log switch in front.
     TargetProcess original("\"" + std::string(kFolder) + "setup.exe\" /LOG=\"" + logPath_ + "\" " + kTitle, "C:\\");
-    TargetProcess copy(WaitForTempCopy());
+    TargetProcess copy(WaitForSetupRunningFrom("\\pellmark_uninstall_"));
     HWND form = WaitForTopLevelWindow(copy, "TDisplayScreen");
     WaitForPage(copy, form, "Uninstaller", kDefaultTimeout);
     EXPECT_EQ(original.WaitForExit(), 0u);

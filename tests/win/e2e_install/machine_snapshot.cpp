@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "tests/win/driver/wait.h"
 #include "tests/win/support/scratch.h"
 
 namespace pellmark::e2e {
@@ -63,6 +64,14 @@ std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
         if (lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0) found.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
     return found;
+}
+
+DWORD WaitForSetupRunningFrom(const std::string& folderPart) {
+    return WaitFor("setup.exe running from " + folderPart, kStartTimeout, [&] {
+        for (DWORD id : ProcessesNamed("setup.exe"))
+            if (Upper(ProcessImage(id)).find(Upper(folderPart)) != std::string::npos) return id;
+        return DWORD{0};
+    });
 }
 
 MachineSnapshot SnapshotMachine() {

@@ -22,17 +22,6 @@ constexpr const char* kFolder = "C:\\Program Files\\Acme Suite\\";
 constexpr const char* kDecoy = "C:\\Program.exe";  // what an unquoted "UninstallString" would run
 constexpr int kIdAll = 8;
 
-// The setup.exe that shows the Uninstaller page, found by the folder of its
-// program file (its starter may be gone before anyone can ask it for its
-// children): the Temp copy that does a removal, or the installed setup.exe
-// itself when it has nothing to remove.
-DWORD WaitForUninstaller(const std::string& folderPart) {
-    return WaitFor("setup.exe running from " + folderPart, kStartTimeout, [&] {
-        for (DWORD id : ProcessesNamed("setup.exe"))
-            if (Upper(ProcessImage(id)).find(Upper(folderPart)) != std::string::npos) return id;
-        return DWORD{0};
-    });
-}
 constexpr const char* kTempCopy = "\\pellmark_uninstall_";
 
 bool ShowsText(HWND form, const std::string& text) {
@@ -45,7 +34,7 @@ bool ShowsText(HWND form, const std::string& text) {
 struct UninstallRun {
     explicit UninstallRun(const std::string& keyName = kTitle, const std::string& runsFrom = kTempCopy)
         : list("uninstaller.exe --remove \"" + keyName + "\""),
-          copy(WaitForUninstaller(runsFrom)),
+          copy(WaitForSetupRunningFrom(runsFrom)),
           form(WaitForTopLevelWindow(copy, "TDisplayScreen")) {
         WaitForPage(copy, form, "Uninstaller", kDefaultTimeout);
     }
