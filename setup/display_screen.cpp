@@ -689,21 +689,7 @@ void DisplayScreen::RunFollowUpPrograms() {
     if (programs.empty()) return;
     finished_.completed.SetText("Launching External Applications");
     if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
-    for (const install::FollowUpProgram& program : programs) {
-        if (program.path.empty()) {  // a path that would leave the work folder
-            log_.Write(install::FollowUpSkippedText(program));
-            continue;
-        }
-        HANDLE process = StartFollowUpProgram(program.path);
-        if (!process) {  // cannot be started: passed over, as before
-            log_.Write(install::FollowUpFailedText(program.path, win32::LastErrorText()));
-            continue;
-        }
-        WaitForProgram(process);
-        DWORD exitCode = 0;
-        if (GetExitCodeProcess(process, &exitCode)) log_.Write(install::FollowUpText(program.path, exitCode));
-        CloseHandle(process);
-    }
+    setupexe::RunFollowUpPrograms(programs, log_, [this](HANDLE process) { WaitForProgram(process); });
 }
 
 void DisplayScreen::WaitForProgram(HANDLE process) {
@@ -754,13 +740,8 @@ void DisplayScreen::OnRemove() {
     uninstaller_.remove.SetEnabled(false);
     uninstaller_.cancel.SetEnabled(false);
     busy_ = true;
-    install::UninstallRequest request;
-    request.installFolder = folders_.workDir;
-    request.title = uninstallTitle_;
-    request.iniRegEntries = config_.iniRegEntries;
-    request.fileListLines = installFileLines_;
-    request.machineFolders = win32::QueryMachineFolders();
-    request.machineFolders.shellFolders.push_back(install::QuickLaunchFolder(win32::GetWindowsDir()));
+    const install::UninstallRequest request =
+        BuildUninstallRequest(folders_.workDir, uninstallTitle_, config_, installFileLines_);
     install::UninstallResult result;
     {
         win32::Win32UninstallMachine machine;

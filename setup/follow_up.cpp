@@ -1,7 +1,9 @@
 #include "setup/follow_up.h"
 
 #include "engine/install/finish_actions.h"
+#include "engine/install/action_texts.h"
 #include "engine/install/install_plan.h"
+#include "win32/os/system_error.h"
 
 namespace pellmark::setupexe {
 
@@ -20,6 +22,25 @@ HANDLE StartFollowUpProgram(const std::string& path) {
         return nullptr;
     CloseHandle(process.hThread);
     return process.hProcess;
+}
+
+void RunFollowUpPrograms(const std::vector<install::FollowUpProgram>& programs, install::ActionLog& log,
+                         const std::function<void(HANDLE)>& waitFor) {
+    for (const install::FollowUpProgram& program : programs) {
+        if (program.path.empty()) {  // a path that would leave the work folder
+            log.Write(install::FollowUpSkippedText(program));
+            continue;
+        }
+        HANDLE process = StartFollowUpProgram(program.path);
+        if (!process) {
+            log.Write(install::FollowUpFailedText(program.path, win32::LastErrorText()));
+            continue;
+        }
+        waitFor(process);
+        DWORD exitCode = 0;
+        if (GetExitCodeProcess(process, &exitCode)) log.Write(install::FollowUpText(program.path, exitCode));
+        CloseHandle(process);
+    }
 }
 
 }  // namespace pellmark::setupexe

@@ -4,7 +4,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/install/action_log.h"
+#include "engine/install/finish_actions.h"
 
 namespace pellmark::setupexe {
 
@@ -12,5 +17,11 @@ namespace pellmark::setupexe {
 // folder. Returns its process handle for the caller to wait on and close;
 // nullptr when it cannot be started.
 HANDLE StartFollowUpProgram(const std::string& path);
+
+// Runs the programs one after another, each waited for with waitFor before
+// the next starts; every start, skip and exit code goes to the log. One that
+// cannot be started (or leaves the work folder) is passed over.
+void RunFollowUpPrograms(const std::vector<install::FollowUpProgram>& programs, install::ActionLog& log,
+                         const std::function<void(HANDLE)>& waitFor);
 
 }  // namespace pellmark::setupexe

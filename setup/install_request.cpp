@@ -52,6 +52,19 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
     return request;
 }
 
+install::UninstallRequest BuildUninstallRequest(const std::string& installFolder, const std::string& title,
+                                                const setup::SetupConfig& config,
+                                                const std::vector<std::string>& fileListLines) {
+    install::UninstallRequest request;
+    request.installFolder = installFolder;
+    request.title = title;
+    request.iniRegEntries = config.iniRegEntries;
+    request.fileListLines = fileListLines;
+    request.machineFolders = win32::QueryMachineFolders();
+    request.machineFolders.shellFolders.push_back(install::QuickLaunchFolder(win32::GetWindowsDir()));
+    return request;
+}
+
 std::string ProposedFolder(const setup::SetupConfig& config) {
     // An earlier installation of the same title is proposed again.
     return setup::ProposedFolderForProduct(config.productTitle, config.settings.mainDirectory,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/install/install_run.h"
+#include "engine/install/uninstall_run.h"
 #include "engine/setup/setup_config.h"
 
 namespace pellmark::setupexe {
@@ -28,6 +29,13 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
                                             const std::vector<std::string>& fileListLines,
                                             const std::string& installFolder, const std::string& workDir,
                                             const ShortcutSelection& shortcuts);
+
+// What the uninstaller removes for the installation in installFolder (the
+// uninstall log's title, the configuration and file list beside it), with the
+// machine's shell folders and Quick Launch read from Windows.
+install::UninstallRequest BuildUninstallRequest(const std::string& installFolder, const std::string& title,
+                                                const setup::SetupConfig& config,
+                                                const std::vector<std::string>& fileListLines);
 
 // The folder the destination page proposes for this configuration.
 std::string ProposedFolder(const setup::SetupConfig& config);

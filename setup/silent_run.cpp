@@ -89,25 +89,6 @@ bool Expand(const RunFolders& folders, ExpandedMedium& medium, install::ActionLo
     return !result.ExpandFailed;
 }
 
-void RunFollowUpPrograms(const setup::SetupConfig& config, const std::string& workDir, install::ActionLog& log) {
-    for (const install::FollowUpProgram& program : install::FollowUpPrograms(config.launchEntries, workDir)) {
-        if (program.path.empty()) {  // a path that would leave the work folder
-            log.Write(install::FollowUpSkippedText(program));
-            continue;
-        }
-        HANDLE process = StartFollowUpProgram(program.path);
-        if (!process) {  // cannot be started: passed over, as on the Finished page
-            log.Write(install::FollowUpFailedText(program.path, win32::LastErrorText()));
-            continue;
-        }
-        WaitForSingleObject(process, INFINITE);
-        DWORD exitCode = 0;
-        GetExitCodeProcess(process, &exitCode);
-        log.Write(install::FollowUpText(program.path, exitCode));
-        CloseHandle(process);
-    }
-}
-
 void LaunchProgram(const setup::SetupConfig& config, const std::string& installFolder, install::ActionLog& log) {
     if (config.settings.launchApplication.empty()) return;
     const setup::FolderContext folders(installFolder, win32::GetWindowsDir());
@@ -180,7 +161,8 @@ SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches
             log.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
         return {};
     }
-    RunFollowUpPrograms(medium.config, folders.workDir, log);
+    RunFollowUpPrograms(install::FollowUpPrograms(medium.config.launchEntries, folders.workDir), log,
+                        [](HANDLE process) { WaitForSingleObject(process, INFINITE); });
     if (switches.launch) LaunchProgram(medium.config, installFolder, log);
     return RestartDecision(result.restartNeeded, medium.config.settings.rebootOption, switches.noRestart);
 }
@@ -196,13 +178,8 @@ int RunSilentUninstall(const RunFolders& folders, const RunStart& start, install
         if (!title.empty()) {
             const win32::ProfileIni ini(folder + "install.cfg");
             const setup::SetupConfig config = setup::ReadSetupConfig(ini, true);
-            install::UninstallRequest request;
-            request.installFolder = folder;
-            request.title = title;
-            request.iniRegEntries = config.iniRegEntries;
-            request.fileListLines = setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg"));
-            request.machineFolders = win32::QueryMachineFolders();
-            request.machineFolders.shellFolders.push_back(install::QuickLaunchFolder(win32::GetWindowsDir()));
+            const install::UninstallRequest request = BuildUninstallRequest(
+                folder, title, config, setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg")));
             SilentUninstallObserver silent;
             install::LoggingUninstallObserver observer(silent, log);
             const install::UninstallResult result = install::RunUninstall(request, deferred, observer);
