@@ -208,6 +208,8 @@ def wineserver_cpu():
     return 0.0
 
 class Run:
+    hwm_kb = 0  # VmHWM polled while the process ran, a cross-check of maxrss_kb
+
     def __init__(self, wall, cpu, server_cpu, code, maxrss_kb, image, out):
         self.wall, self.cpu, self.server_cpu, self.code = wall, cpu, server_cpu, code
         self.maxrss_kb, self.image, self.out = maxrss_kb, image, out
@@ -220,7 +222,7 @@ def timed(cmd, cwd=None, timeout=1800, watch_image=False):
     server_before = wineserver_cpu()
     t = time.perf_counter()
     p = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    image = []
+    image, hwm = [], [0]
     done = threading.Event()
     def watch():
         while not done.wait(0.05):
@@ -228,7 +230,9 @@ def timed(cmd, cwd=None, timeout=1800, watch_image=False):
                 argv = [a.decode(errors='replace') for a in open(f'/proc/{p.pid}/cmdline', 'rb').read().split(b'\0') if a]
                 if argv:  # a process that has ended reads empty
                     image[:] = argv
-            except OSError:
+                status = open(f'/proc/{p.pid}/status').read()
+                hwm[0] = max(hwm[0], int(re.search(r'^VmHWM:\s+(\d+)', status, re.M).group(1)))
+            except (OSError, AttributeError):
                 pass
     watcher = threading.Thread(target=watch, daemon=True) if watch_image else None
     if watcher:
@@ -246,8 +250,10 @@ def timed(cmd, cwd=None, timeout=1800, watch_image=False):
     p.returncode = os.waitstatus_to_exitcode(status)
     if wall >= timeout:
         fail(f'timed out after {timeout} s: {" ".join(cmd)}')
-    return Run(wall, usage.ru_utime + usage.ru_stime, wineserver_cpu() - server_before, p.returncode, usage.ru_maxrss,
-               image, (output[0] if output else b'').decode(errors='replace'))
+    run = Run(wall, usage.ru_utime + usage.ru_stime, wineserver_cpu() - server_before, p.returncode, usage.ru_maxrss,
+              image, (output[0] if output else b'').decode(errors='replace'))
+    run.hwm_kb = hwm[0]
+    return run
 
 def wine_cmd(*args):
     return [wine_exec, *args]
@@ -335,6 +341,117 @@ def first_page():
     remove(out)
     return float(values['first-page-ms']) / 1000 - START_TIMERS_S, float(values['arc-x-ms']) / 1000
 
+TEMP = os.path.join(prefix, 'drive_c/windows/temp')
+
+def count_files(folder):
+    n = 0
+    for _, _, names in os.walk(folder):
+        n += len(names)
+    return n
+
+class FolderWatch:
+    """Watches, every 50 ms while a run goes on, setup.exe's work folder (a
+    new folder below Windows' Temp) and the installation folder: how many
+    files each holds. The moments they appear, fill up and go split the run
+    into its steps without touching the program."""
+    def __init__(self, dest=None):
+        self.dest, self.samples, self.done = dest, [], threading.Event()
+        self.before = set(os.listdir(TEMP))
+        self.t0 = time.perf_counter()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        while not self.done.wait(0.05):
+            try:
+                new = [os.path.join(TEMP, n) for n in set(os.listdir(TEMP)) - self.before]
+                work = [p for p in new if os.path.isdir(p)]
+                work_files = count_files(work[0]) if work else None
+                dest_files = count_files(self.dest) if self.dest and os.path.isdir(self.dest) else None
+                self.samples.append((time.perf_counter() - self.t0, work_files, dest_files))
+            except OSError:
+                continue
+
+    def stop(self):
+        self.done.set()
+        self.thread.join(10)
+        return time.perf_counter() - self.t0
+
+    def marks(self):
+        """(work folder appears, work folder full, first installed file,
+        installation full, work folder gone); None where not seen."""
+        def first(test):
+            return next((t for t, w, d in self.samples if test(w, d)), None)
+        work_max = max((w for _, w, _ in self.samples if w is not None), default=None)
+        dest_max = max((d for _, _, d in self.samples if d is not None), default=None)
+        appears = first(lambda w, d: w is not None)
+        full = first(lambda w, d: work_max is not None and w is not None and w >= work_max)
+        dest_first = first(lambda w, d: d)
+        dest_full = first(lambda w, d: dest_max and d is not None and d >= dest_max)
+        gone = next((t for t, w, _ in self.samples if full is not None and t > full and w is None), None)
+        return appears, full, dest_first, dest_full, gone
+
+def span(a, b):
+    return f'{b - a:7.2f} s' if a is not None and b is not None else '      ?  '
+
+def install_phases(medium, manifest, name):
+    """One timed `setup.exe /S` run watched from outside, split into its steps."""
+    dest = os.path.join(scratch, 'installed')
+    watch = FolderWatch(dest)
+    run = timed(wine_cmd(win_path(os.path.join(medium, 'setup.exe')), '/S', '/D=' + win_path(dest)), cwd=medium)
+    end = watch.stop()
+    check_ok(run, f'setup.exe /S ({name} medium)')
+    check_tree(dest, manifest, f'the installation of the {name} medium', allow_extra=True)
+    remove(dest)
+    for key in uninstall_keys() - keys_before:
+        subprocess.run(wine_cmd('reg', 'delete', key, '/f'), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    appears, full, dest_first, dest_full, gone = watch.marks()
+    print(f'  setup.exe /S, {name} medium: {run.wall:.2f} s wall, {run.cpu:.2f} s CPU, wineserver {run.server_cpu:.2f} s')
+    for step, a, b in (('Wine start to the work folder', 0.0, appears),
+                       ('expansion into the work folder (setup files, payload)', appears, full),
+                       ('to the first installed file (configuration, plan)', full, dest_first),
+                       ('installing the files', dest_first, dest_full),
+                       ('to the work folder gone (removing it)', dest_full, gone),
+                       ('to the end of the process', gone, end)):
+        print(f'    {step:<56} {span(a, b)}')
+
+def first_page_phases():
+    """One run of the first-page driver, the work folder watched from outside."""
+    out = os.path.join(scratch, 'first-page-arc')
+    watch = FolderWatch()
+    run = timed(wine_cmd(win_path(driver_exe), win_path(big_medium), win_path(arc_exe), win_path(out)), timeout=1500)
+    watch.stop()
+    check_ok(run, 'setup-first-page')
+    remove(out)
+    shown = float(re.search(r'^first-page-ms ([0-9.]+)', run.out, re.M).group(1)) / 1000
+    appears, full, _, _, _ = watch.marks()
+    print(f'  setup.exe to its first page, 200 MB medium: {shown:.2f} s (timers included)')
+    for step, a, b in (('start to the work folder (start timer, expansion box)', 0.0, appears),
+                       ('expansion into the work folder (setup files, payload)', appears, full),
+                       ('to the welcome page (second timer, reading, showing)', full, shown)):
+        print(f'    {step:<56} {span(a, b)}')
+
+def extract_small():
+    extracted = os.path.join(scratch, 'extracted')
+    x = timed(wine_cmd(win_path(arc_exe), 'x', win_path(os.path.join(small_medium, 'disk.001')), '-o', win_path(extracted)))
+    check_ok(x, 'pellmark-arc.exe x')
+    remove(extracted)
+    print(f'  pellmark-arc.exe x, 1 MB medium (2000 files): {x.wall:.2f} s wall, {x.cpu:.2f} s CPU, '
+          f'wineserver {x.server_cpu:.2f} s')
+
+def log_cost(medium, name):
+    dest, log = os.path.join(scratch, 'installed'), os.path.join(scratch, 'run.log')
+    run = timed(wine_cmd(win_path(os.path.join(medium, 'setup.exe')), '/S', '/LOG=' + win_path(log), '/D=' + win_path(dest)),
+                cwd=medium)
+    check_ok(run, f'setup.exe /S /LOG ({name} medium)')
+    lines = len(open(log, 'rb').read().splitlines())
+    remove(dest)
+    os.remove(log)
+    for key in uninstall_keys() - keys_before:
+        subprocess.run(wine_cmd('reg', 'delete', key, '/f'), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    print(f'  setup.exe /S /LOG=FILE, {name} medium: {run.wall:.2f} s wall, {run.cpu:.2f} s CPU, '
+          f'wineserver {run.server_cpu:.2f} s, {lines} log lines')
+
 install_runs, arc_runs, cp_runs, page_runs, small_runs = [], [], [], [], []
 for i in range(repeats):
     install_runs.append(silent_install(big_medium, big_manifest, '200 MB'))
@@ -373,7 +490,8 @@ line('pellmark-arc.exe x (same driver run)', page[1])
 rss_big = med([r.maxrss_kb for r in install_runs]) / 1024
 rss_small = med([r.maxrss_kb for r in small_runs]) / 1024
 print(f'  peak resident memory of setup.exe /S: {rss_big:.1f} MB (200 MB medium), {rss_small:.1f} MB (1 MB medium); '
-      f'1 MB install {med([r.wall for r in small_runs]):.2f} s')
+      f'(VmHWM polled: {med([r.hwm_kb for r in install_runs]) / 1024:.1f} MB, '
+      f'{med([r.hwm_kb for r in small_runs]) / 1024:.1f} MB); 1 MB install {med([r.wall for r in small_runs]):.2f} s')
 try:
     print(f'  load average: {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores')
 except OSError:
@@ -382,5 +500,11 @@ print('\nratios:')
 print(f'  install, setup / floor           : {inst[0] / ftot[0]:5.2f}x wall  {inst[1] / ftot[1]:5.2f}x CPU  (goal <= 1.5 wall)')
 print(f'  first page / pellmark-arc.exe x  : {page[0] / page[1]:5.2f}x wall                (goal <= 1.3)')
 print(f'  peak memory, 200 MB - 1 MB medium: {rss_big - rss_small:5.1f} MB                   (goal <= 8 MB)')
+print('\nwhere the time goes (single runs, watched from outside every 50 ms):')
+install_phases(big_medium, big_manifest, '200 MB')
+install_phases(small_medium, small_manifest, '1 MB')
+extract_small()
+log_cost(big_medium, '200 MB')
+first_page_phases()
 PY
 exec "$top/scripts/wine-env.sh" python3 "$cache/bench_setup.py" "$repeats" "$top" "$cache" "$0"
