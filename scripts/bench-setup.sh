@@ -192,19 +192,33 @@ if wine_as.startswith('user:'):
 def win_path(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
+def process_cpu(pid):
+    """CPU seconds (user + system, all threads) of a running process, or None."""
+    try:
+        fields = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+server_pid = [None]
 def wineserver_cpu():
     """CPU seconds of this prefix's wineserver so far (0 when not found)."""
+    if server_pid[0] is not None:
+        cpu = process_cpu(server_pid[0])
+        if cpu is not None:
+            return cpu
     for pid in filter(str.isdigit, os.listdir('/proc')):
         try:
             if open(f'/proc/{pid}/comm').read().strip() not in ('wineserver', 'wineserver64'):
                 continue
-            env = open(f'/proc/{pid}/environ', 'rb').read().split(b'\0')
-            if f'WINEPREFIX={prefix}'.encode() not in env:
+            if open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()[0] == 'Z':
+                continue  # an ended server not yet reaped
+            if f'WINEPREFIX={prefix}'.encode() not in open(f'/proc/{pid}/environ', 'rb').read().split(b'\0'):
                 continue
-            fields = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
-            return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
         except OSError:
             continue
+        server_pid[0] = pid
+        return process_cpu(pid) or 0.0
     return 0.0
 
 class Run:
@@ -214,7 +228,7 @@ class Run:
         self.wall, self.cpu, self.server_cpu, self.code = wall, cpu, server_cpu, code
         self.maxrss_kb, self.image, self.out = maxrss_kb, image, out
 
-def timed(cmd, cwd=None, timeout=1800, watch_image=False):
+def timed(cmd, cwd=None, timeout=1800, watch_image=False, on_start=None):
     """Runs cmd once (a Wine program through wine-exec.sh keeps its process
     id through the exec chain); returns its wall and CPU time, the wineserver's
     CPU meanwhile, the exit code, the peak resident memory (ru_maxrss) and the
@@ -222,6 +236,8 @@ def timed(cmd, cwd=None, timeout=1800, watch_image=False):
     server_before = wineserver_cpu()
     t = time.perf_counter()
     p = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if on_start:
+        on_start(p.pid)
     image, hwm = [], [0]
     done = threading.Event()
     def watch():
@@ -355,7 +371,8 @@ class FolderWatch:
     files each holds. The moments they appear, fill up and go split the run
     into its steps without touching the program."""
     def __init__(self, dest=None):
-        self.dest, self.samples, self.done = dest, [], threading.Event()
+        self.dest, self.samples, self.done, self.pid = dest, [], threading.Event(), None
+        self.final = (None, None)  # the process's CPU and the wineserver's when it ended
         self.before = set(os.listdir(TEMP))
         self.t0 = time.perf_counter()
         self.thread = threading.Thread(target=self._run, daemon=True)
@@ -368,7 +385,8 @@ class FolderWatch:
                 work = [p for p in new if os.path.isdir(p)]
                 work_files = count_files(work[0]) if work else None
                 dest_files = count_files(self.dest) if self.dest and os.path.isdir(self.dest) else None
-                self.samples.append((time.perf_counter() - self.t0, work_files, dest_files))
+                cpu = process_cpu(self.pid) if self.pid else None
+                self.samples.append((time.perf_counter() - self.t0, work_files, dest_files, cpu, wineserver_cpu()))
             except OSError:
                 continue
 
@@ -381,25 +399,40 @@ class FolderWatch:
         """(work folder appears, work folder full, first installed file,
         installation full, work folder gone); None where not seen."""
         def first(test):
-            return next((t for t, w, d in self.samples if test(w, d)), None)
-        work_max = max((w for _, w, _ in self.samples if w is not None), default=None)
-        dest_max = max((d for _, _, d in self.samples if d is not None), default=None)
+            return next((t for t, w, d, *_ in self.samples if test(w, d)), None)
+        work_max = max((w for _, w, *_ in self.samples if w is not None), default=None)
+        dest_max = max((d for _, _, d, *_ in self.samples if d is not None), default=None)
         appears = first(lambda w, d: w is not None)
         full = first(lambda w, d: work_max is not None and w is not None and w >= work_max)
         dest_first = first(lambda w, d: d)
         dest_full = first(lambda w, d: dest_max and d is not None and d >= dest_max)
-        gone = next((t for t, w, _ in self.samples if full is not None and t > full and w is None), None)
+        gone = next((t for t, w, *_ in self.samples if full is not None and t > full and w is None), None)
         return appears, full, dest_first, dest_full, gone
+
+    def cpu_at(self, t):
+        """(process CPU, wineserver CPU) at the first sample from t on."""
+        if t is None:
+            return None, None
+        return next(((c, s) for ts, _, _, c, s in self.samples if ts >= t and c is not None), self.final)
 
 def span(a, b):
     return f'{b - a:7.2f} s' if a is not None and b is not None else '      ?  '
+
+def cpu_span(watch, a, b):
+    (ca, sa), (cb, sb) = watch.cpu_at(a), watch.cpu_at(b)
+    if None in (ca, cb):
+        return ''
+    return f'   CPU {cb - ca:6.2f} s, wineserver {sb - sa:5.2f} s'
 
 def install_phases(medium, manifest, name):
     """One timed `setup.exe /S` run watched from outside, split into its steps."""
     dest = os.path.join(scratch, 'installed')
     watch = FolderWatch(dest)
-    run = timed(wine_cmd(win_path(os.path.join(medium, 'setup.exe')), '/S', '/D=' + win_path(dest)), cwd=medium)
-    end = watch.stop()
+    run = timed(wine_cmd(win_path(os.path.join(medium, 'setup.exe')), '/S', '/D=' + win_path(dest)), cwd=medium,
+                on_start=lambda pid: setattr(watch, 'pid', pid))
+    watch.stop()
+    end = run.wall  # the watch started just before the process
+    watch.final = (run.cpu, (watch.samples[0][4] if watch.samples else 0.0) + run.server_cpu)
     check_ok(run, f'setup.exe /S ({name} medium)')
     check_tree(dest, manifest, f'the installation of the {name} medium', allow_extra=True)
     remove(dest)
@@ -413,7 +446,7 @@ def install_phases(medium, manifest, name):
                        ('installing the files', dest_first, dest_full),
                        ('to the work folder gone (removing it)', dest_full, gone),
                        ('to the end of the process', gone, end)):
-        print(f'    {step:<56} {span(a, b)}')
+        print(f'    {step:<56} {span(a, b)}{cpu_span(watch, a, b)}')
 
 def first_page_phases():
     """One run of the first-page driver, the work folder watched from outside."""
