@@ -112,6 +112,7 @@ private:
     void FinishOrKeepTheWayBack();
     void RemoveUninstallEntry();
     void RemoveLogAndFolder();
+    void RemoveCreatedParents();
 
     const UninstallRequest& request_;
     UninstallMachine& machine_;
@@ -447,9 +448,22 @@ void UninstallRun::RemoveLogAndFolder() {
         } else {
             result_.folderRemoved = true;
             Removed(RemovedKind::Folder, folder_);
+            RemoveCreatedParents();
         }
     }
     Advance();
+}
+
+// Folders the installation made above its own ("...\Acme\" of
+// "...\Acme\Tools\") held it until now: they go after it, deepest first,
+// while the log names them as made and they are empty.
+void UninstallRun::RemoveCreatedParents() {
+    for (std::string folder = FolderOf(StripTrailingBackslash(folder_)); !folder.empty();
+         folder = FolderOf(StripTrailingBackslash(folder))) {
+        if (IsProtectedFolder(folder) || !CreatedFolder(folder) || !TryRemoveFolder(folder)) break;
+    }
+    for (const auto& [id, failure] : folderFailures_) Failed(failure.path, failure.why);
+    folderFailures_.clear();
 }
 
 UninstallResult UninstallRun::Run() {

@@ -170,6 +170,28 @@ TEST(UninstallRun, InstalledProductGoesWholeAndTheMachineIsAsBefore) {
         EXPECT_TRUE(observer.Shown(status)) << status;
 }
 
+TEST(UninstallRun, FoldersMadeAboveTheInstallationFolderGoWithIt) {
+    const std::string folder = "C:\\Program Files\\Acme\\Tools\\";
+    FakeUninstallMachine machine;
+    PrepareMachine(machine);
+    const auto before = machine.Snapshot(kWork);
+    InstallRequest request = RichRequest();
+    request.installFolder = folder;
+    InstallObserver quiet;
+    const InstallStart start = PrepareInstallation(request, machine.Installer());
+    ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+    ASSERT_FALSE(RunInstallation(request, start, machine.Installer(), quiet).fatalError);
+
+    UninstallRequest removal = Request();
+    removal.installFolder = folder;
+    RecordingObserver observer({SystemFileAnswer::All});
+    const UninstallResult result = RunUninstall(removal, machine, observer);
+
+    EXPECT_EQ(UninstallSummary(result), kAllRemoved);
+    EXPECT_TRUE(result.folderRemoved);
+    EXPECT_EQ(machine.Snapshot(kWork), before);
+}
+
 TEST(UninstallRun, WhatOthersPutBesideTheProductSurvives) {
     const std::vector<std::pair<std::string, std::string>> planted = {
         {"C:\\Program Files\\Acme\\notes.txt", "mine"},
