@@ -632,9 +632,11 @@ std::string FailedFilesMessage(const std::vector<FailedItem>& failed) {
 namespace {
 
 // The title as the last argument of a command line: quoted when the switch
-// reader would otherwise take its first word for a switch.
+// reader would otherwise take its first word for a switch, or the reader of
+// the title would take off quotes of its own.
 std::string TitleArgument(const std::string& title) {
-    return setup::TakeRunSwitches(title).rest == title ? title : "\"" + title + "\"";
+    const bool readsBack = setup::TakeRunSwitches(title).rest == title && setup::TitleFromArguments(title) == title;
+    return readsBack ? title : "\"" + title + "\"";
 }
 
 }  // namespace

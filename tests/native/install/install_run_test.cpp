@@ -340,7 +340,7 @@ TEST(InstallRun, TheEntryCarriesTheProductTextsAndWhatTheListNeeds) {
     }
 }
 
-TEST(InstallRun, EntryCommandsQuoteTheProgramAndATitleThatLooksLikeASwitch) {
+TEST(InstallRun, EntryCommandsQuoteTheProgramAndATitleThatWouldNotReadBack) {
     const struct {
         const char* folder;
         const char* title;
@@ -353,6 +353,8 @@ TEST(InstallRun, EntryCommandsQuoteTheProgramAndATitleThatLooksLikeASwitch) {
         {"D:\\A\\", "/S Tools", "\"D:\\A\\setup.exe\" \"/S Tools\"", "\"D:\\A\\setup.exe\" /S \"/S Tools\""},
         {"D:\\A\\", "/LOG=x", "\"D:\\A\\setup.exe\" \"/LOG=x\"", "\"D:\\A\\setup.exe\" /S \"/LOG=x\""},
         {"D:\\A\\", "/D=Tools", "\"D:\\A\\setup.exe\" \"/D=Tools\"", "\"D:\\A\\setup.exe\" /S \"/D=Tools\""},
+        // Quotes of its own would be taken off the title: a second pair keeps them.
+        {"D:\\A\\", "\"Tools\"", "\"D:\\A\\setup.exe\" \"\"Tools\"\"", "\"D:\\A\\setup.exe\" /S \"\"Tools\"\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UninstallCommand(c.folder, c.title), c.command) << c.title;
