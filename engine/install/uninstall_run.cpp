@@ -101,6 +101,9 @@ private:
     void RemoveEmptiedFolders();
     std::vector<std::string> FoldersToRemove() const;
     void RemoveFolders();
+    // Passes over step 3's folders until none more goes; the first pass
+    // moves the bar when counted.
+    void RemoveFolderPasses(bool countFirstPass);
     // One attempt at a folder that may go once empty: true when it went.
     bool TryRemoveFolder(const std::string& folder);
 
@@ -306,6 +309,10 @@ std::vector<std::string> UninstallRun::FoldersToRemove() const {
 
 void UninstallRun::RemoveFolders() {
     observer_.StepStarted(3);
+    RemoveFolderPasses(true);
+}
+
+void UninstallRun::RemoveFolderPasses(bool countFirstPass) {
     std::set<std::string> gone;
     for (bool firstPass = true, removedSome = true; removedSome; firstPass = false) {
         removedSome = false;
@@ -315,7 +322,7 @@ void UninstallRun::RemoveFolders() {
                 gone.insert(id);
                 removedSome = true;
             }
-            if (firstPass) Advance();
+            if (firstPass && countFirstPass) Advance();
         }
     }
 }
@@ -355,16 +362,22 @@ std::vector<std::string> UninstallRun::KeysToRemove() const {
     return keys;
 }
 
+// The folders made for an INI file ("sub\app.ini") held it during step 3:
+// once it is gone they get another pass.
 void UninstallRun::RemoveCreatedIniFiles() {
+    bool removedSome = false;
     for (const auto& item : log_.Keys(LogSection::Created)) {
         if (IsRegistryKeyText(item) || IsFolderText(item) || !IsIniFile(item) || !machine_.FileExists(item)) continue;
         if (!machine_.IniFileIsEmpty(item)) continue;
         observer_.StatusText("Deleteing " + ExtractFileName(item));
-        if (const auto why = machine_.RemoveFile(item))
+        if (const auto why = machine_.RemoveFile(item)) {
             Failed(item, *why);
-        else
+        } else {
             Removed(RemovedKind::IniFile, item);
+            removedSome = true;
+        }
     }
+    if (removedSome) RemoveFolderPasses(false);
 }
 
 // Never a root or a first-level key, and only a key left empty.
