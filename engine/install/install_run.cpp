@@ -229,6 +229,11 @@ void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
 
 void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
     observer_.FileText("Creating Directories .. ");
+    // A folder the log cannot name would stay behind after the uninstaller.
+    if (!LogKeyReadsBack(entry.target)) {
+        result_.skipped.push_back({entry.target, "the path cannot be recorded in the uninstall log"});
+        return;
+    }
     try {
         CreateFolders(entry.target);
     } catch (const std::exception& e) {
