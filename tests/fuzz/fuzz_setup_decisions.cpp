@@ -498,6 +498,12 @@ bool FirstLevelKey(const std::string& snapshotLine) {
     return snapshotLine.rfind("key ", 0) == 0 && name.find('\\') == name.rfind('\\');
 }
 
+// "folder W:\": the machine in memory makes a drive as it makes a folder;
+// the uninstaller never removes one.
+bool DriveRoot(const std::string& snapshotLine) {
+    return snapshotLine.rfind("folder ", 0) == 0 && IsRootPath(SnapshotName(snapshotLine));
+}
+
 bool InWorkFolder(const std::string& snapshotLine) { return InFolder(snapshotLine, kWork); }
 
 void Run(const Input& input) {
@@ -573,7 +579,8 @@ void Run(const Input& input) {
     if (result.Complete() && !installed.fatalError && !installed.cancelled) {
         Require(result.entryRemoved, "a complete removal takes the uninstall entry");
         for (const auto& line : Without(machine.Snapshot(), before))
-            Require(InWorkFolder(line) || FirstLevelKey(line), "a complete removal leaves nothing behind", line);
+            Require(InWorkFolder(line) || FirstLevelKey(line) || DriveRoot(line),
+                    "a complete removal leaves nothing behind", line);
     }
 }
 
