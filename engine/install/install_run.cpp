@@ -229,6 +229,11 @@ void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
 
 void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
     observer_.FileText("Creating Directories .. ");
+    // A folder the log cannot name would stay behind after the uninstaller.
+    if (!LogKeyReadsBack(entry.target)) {
+        result_.skipped.push_back({entry.target, "the path cannot be recorded in the uninstall log"});
+        return;
+    }
     try {
         CreateFolders(entry.target);
     } catch (const std::exception& e) {
@@ -632,9 +637,11 @@ std::string FailedFilesMessage(const std::vector<FailedItem>& failed) {
 namespace {
 
 // The title as the last argument of a command line: quoted when the switch
-// reader would otherwise take its first word for a switch.
+// reader would otherwise take its first word for a switch, or the reader of
+// the title would take off quotes of its own.
 std::string TitleArgument(const std::string& title) {
-    return setup::TakeRunSwitches(title).rest == title ? title : "\"" + title + "\"";
+    const bool readsBack = setup::TakeRunSwitches(title).rest == title && setup::TitleFromArguments(title) == title;
+    return readsBack ? title : "\"" + title + "\"";
 }
 
 }  // namespace

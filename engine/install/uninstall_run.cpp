@@ -101,6 +101,9 @@ private:
     void RemoveEmptiedFolders();
     std::vector<std::string> FoldersToRemove() const;
     void RemoveFolders();
+    // Passes over step 3's folders until none more goes; the first pass
+    // moves the bar when counted.
+    void RemoveFolderPasses(bool countFirstPass);
     // One attempt at a folder that may go once empty: true when it went.
     bool TryRemoveFolder(const std::string& folder);
 
@@ -112,6 +115,7 @@ private:
     void FinishOrKeepTheWayBack();
     void RemoveUninstallEntry();
     void RemoveLogAndFolder();
+    void RemoveCreatedParents();
 
     const UninstallRequest& request_;
     UninstallMachine& machine_;
@@ -305,6 +309,10 @@ std::vector<std::string> UninstallRun::FoldersToRemove() const {
 
 void UninstallRun::RemoveFolders() {
     observer_.StepStarted(3);
+    RemoveFolderPasses(true);
+}
+
+void UninstallRun::RemoveFolderPasses(bool countFirstPass) {
     std::set<std::string> gone;
     for (bool firstPass = true, removedSome = true; removedSome; firstPass = false) {
         removedSome = false;
@@ -314,7 +322,7 @@ void UninstallRun::RemoveFolders() {
                 gone.insert(id);
                 removedSome = true;
             }
-            if (firstPass) Advance();
+            if (firstPass && countFirstPass) Advance();
         }
     }
 }
@@ -354,16 +362,22 @@ std::vector<std::string> UninstallRun::KeysToRemove() const {
     return keys;
 }
 
+// The folders made for an INI file ("sub\app.ini") held it during step 3:
+// once it is gone they get another pass.
 void UninstallRun::RemoveCreatedIniFiles() {
+    bool removedSome = false;
     for (const auto& item : log_.Keys(LogSection::Created)) {
         if (IsRegistryKeyText(item) || IsFolderText(item) || !IsIniFile(item) || !machine_.FileExists(item)) continue;
         if (!machine_.IniFileIsEmpty(item)) continue;
         observer_.StatusText("Deleteing " + ExtractFileName(item));
-        if (const auto why = machine_.RemoveFile(item))
+        if (const auto why = machine_.RemoveFile(item)) {
             Failed(item, *why);
-        else
+        } else {
             Removed(RemovedKind::IniFile, item);
+            removedSome = true;
+        }
     }
+    if (removedSome) RemoveFolderPasses(false);
 }
 
 // Never a root or a first-level key, and only a key left empty.
@@ -447,9 +461,22 @@ void UninstallRun::RemoveLogAndFolder() {
         } else {
             result_.folderRemoved = true;
             Removed(RemovedKind::Folder, folder_);
+            RemoveCreatedParents();
         }
     }
     Advance();
+}
+
+// Folders the installation made above its own ("...\Acme\" of
+// "...\Acme\Tools\") held it until now: they go after it, deepest first,
+// while the log names them as made and they are empty.
+void UninstallRun::RemoveCreatedParents() {
+    for (std::string folder = FolderOf(StripTrailingBackslash(folder_)); !folder.empty();
+         folder = FolderOf(StripTrailingBackslash(folder))) {
+        if (IsProtectedFolder(folder) || !CreatedFolder(folder) || !TryRemoveFolder(folder)) break;
+    }
+    for (const auto& [id, failure] : folderFailures_) Failed(failure.path, failure.why);
+    folderFailures_.clear();
 }
 
 UninstallResult UninstallRun::Run() {

@@ -5,7 +5,11 @@
 namespace pellmark::setup {
 
 std::string ProductTitle(const std::optional<std::string>& textLine1) {
-    return Trim(textLine1.value_or(kDefaultTitle));
+    // A blank line gives the default too: the uninstall entry is named
+    // after it anyway, and its command line must carry a title for the
+    // uninstaller to find its folder again.
+    const std::string title = Trim(textLine1.value_or(kDefaultTitle));
+    return title.empty() ? kDefaultTitle : title;
 }
 
 std::string UninstallKeyName(const std::string& title) {

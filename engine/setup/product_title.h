@@ -18,7 +18,7 @@ inline constexpr const char* kDefaultTitle = kDefaultTextLines[0];
 // Under HKEY_LOCAL_MACHINE; the key name follows.
 inline constexpr const char* kUninstallKeyPath = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\";
 
-// The title: "Text Line 1" trimmed once (absent: the default text).
+// The title: "Text Line 1" trimmed once (absent or blank: the default text).
 std::string ProductTitle(const std::optional<std::string>& textLine1);
 
 // The uninstall key's name: the title with each "\" replaced by "-" (a "\"

@@ -232,6 +232,26 @@ TEST(InstallRun, RichProductLandsWholeAndItsLogNamesEveryPieceByFullPath) {
     EXPECT_EQ(RegistryText(machine, RegistryRoot::LocalMachine, "Software\\Other\\Tool", "Dir"), "C:\\Other");
 }
 
+// The uninstaller finds only what the log names: a folder line whose path
+// the log cannot hold ("=" ends a key) is not made at all.
+TEST(InstallRun, AFolderLineTheLogCannotNameIsSkippedAndNotMade) {
+    FakeMachine machine;
+    PrepareMachine(machine);
+    InstallRequest request = BaseRequest();
+    request.fileListLines = {"Installation Directory,a=b,C:\\", "Installation Directory,plain,C:\\"};
+    const InstallStart start = PrepareInstallation(request, machine);
+    ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+    InstallObserver quiet;
+    const InstallResult result = RunInstallation(request, start, machine, quiet);
+
+    ASSERT_EQ(result.skipped.size(), 1u);
+    EXPECT_EQ(result.skipped[0].path, "C:\\Program Files\\Acme\\a=b\\");
+    EXPECT_EQ(result.skipped[0].why, "the path cannot be recorded in the uninstall log");
+    EXPECT_FALSE(machine.FolderExists("C:\\Program Files\\Acme\\a=b\\"));
+    EXPECT_TRUE(machine.FolderExists("C:\\Program Files\\Acme\\plain\\"));
+    EXPECT_TRUE(result.log.Contains(LogSection::Folder, "C:\\Program Files\\Acme\\plain\\"));
+}
+
 TEST(InstallRun, RegistersAQuotedUninstallCommandAndTheSizeInKilobytes) {
     FakeMachine machine;
     RecordingObserver observer;
@@ -340,7 +360,7 @@ TEST(InstallRun, TheEntryCarriesTheProductTextsAndWhatTheListNeeds) {
     }
 }
 
-TEST(InstallRun, EntryCommandsQuoteTheProgramAndATitleThatLooksLikeASwitch) {
+TEST(InstallRun, EntryCommandsQuoteTheProgramAndATitleThatWouldNotReadBack) {
     const struct {
         const char* folder;
         const char* title;
@@ -353,6 +373,8 @@ TEST(InstallRun, EntryCommandsQuoteTheProgramAndATitleThatLooksLikeASwitch) {
         {"D:\\A\\", "/S Tools", "\"D:\\A\\setup.exe\" \"/S Tools\"", "\"D:\\A\\setup.exe\" /S \"/S Tools\""},
         {"D:\\A\\", "/LOG=x", "\"D:\\A\\setup.exe\" \"/LOG=x\"", "\"D:\\A\\setup.exe\" /S \"/LOG=x\""},
         {"D:\\A\\", "/D=Tools", "\"D:\\A\\setup.exe\" \"/D=Tools\"", "\"D:\\A\\setup.exe\" /S \"/D=Tools\""},
+        // Quotes of its own would be taken off the title: a second pair keeps them.
+        {"D:\\A\\", "\"Tools\"", "\"D:\\A\\setup.exe\" \"\"Tools\"\"", "\"D:\\A\\setup.exe\" /S \"\"Tools\"\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UninstallCommand(c.folder, c.title), c.command) << c.title;

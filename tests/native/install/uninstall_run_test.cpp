@@ -170,6 +170,40 @@ TEST(UninstallRun, InstalledProductGoesWholeAndTheMachineIsAsBefore) {
         EXPECT_TRUE(observer.Shown(status)) << status;
 }
 
+// Folders that held something until late in the run: the parents of the
+// installation folder, and a folder made for an INI file.
+TEST(UninstallRun, FoldersTheInstallationMadeGoEvenWhenTheyEmptyLate) {
+    const struct {
+        const char* folder;
+        const char* iniEntry;
+    } cases[] = {
+        {"C:\\Program Files\\Acme\\Tools\\", "acme.ini,Options,Path,x"},
+        {kFolder, "Acme\\Sub\\acme.ini,Options,Path,x"},
+    };
+    for (const auto& c : cases) {
+        FakeUninstallMachine machine;
+        PrepareMachine(machine);
+        const auto before = machine.Snapshot(kWork);
+        InstallRequest request = RichRequest();
+        request.installFolder = c.folder;
+        request.iniRegEntries = {c.iniEntry};
+        InstallObserver quiet;
+        const InstallStart start = PrepareInstallation(request, machine.Installer());
+        ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+        ASSERT_FALSE(RunInstallation(request, start, machine.Installer(), quiet).fatalError);
+
+        UninstallRequest removal = Request();
+        removal.installFolder = c.folder;
+        removal.iniRegEntries = request.iniRegEntries;
+        RecordingObserver observer({SystemFileAnswer::All});
+        const UninstallResult result = RunUninstall(removal, machine, observer);
+
+        EXPECT_EQ(UninstallSummary(result), kAllRemoved) << c.folder;
+        EXPECT_TRUE(result.folderRemoved) << c.folder;
+        EXPECT_EQ(machine.Snapshot(kWork), before) << c.iniEntry;
+    }
+}
+
 TEST(UninstallRun, WhatOthersPutBesideTheProductSurvives) {
     const std::vector<std::pair<std::string, std::string>> planted = {
         {"C:\\Program Files\\Acme\\notes.txt", "mine"},

@@ -10,7 +10,8 @@ namespace {
 TEST(ProductTitle, TrimmedOnceAndTurnedIntoTheKeyName) {
     EXPECT_EQ(ProductTitle(std::string("  My App  ")), "My App");
     EXPECT_EQ(ProductTitle(std::nullopt), kDefaultTitle);
-    EXPECT_EQ(ProductTitle(std::string("")), "");
+    EXPECT_EQ(ProductTitle(std::string("")), kDefaultTitle);
+    EXPECT_EQ(ProductTitle(std::string(" \t ")), kDefaultTitle);
 
     EXPECT_EQ(UninstallKeyName("My App"), "My App");
     EXPECT_EQ(UninstallKeyName("Tools\\Pro"), "Tools-Pro");
