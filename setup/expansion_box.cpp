@@ -56,11 +56,16 @@ MountReply ExpansionBox::ConfirmMount(const std::string& message) {
 }
 
 void ExpansionBox::SetProgress(int position, int max) {
-    bar_.SetRange(0, max);
-    bar_.SetPosition(position);
+    position_ = position;
+    max_ = max;
 }
 
+// Called per member and per buffer read: the bar and the messages are seen
+// to a few times a second, not thousands.
 void ExpansionBox::ProcessMessages() {
+    if (!pace_.Due()) return;
+    bar_.SetRange(0, max_);
+    bar_.SetPosition(position_);
     if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/bootstrap/bootstrap.h"
 #include "win32/ui/form.h"
 #include "win32/ui/label.h"
+#include "win32/ui/pace.h"
 #include "win32/ui/progress_bar.h"
 #include "win32/ui/timer.h"
 
@@ -37,6 +38,9 @@ private:
     ui::Label text_;
     ui::ProgressBar bar_;
     ui::OneShotTimer timer_;
+    ui::Pace pace_;
+    int position_ = 0;  // progress as reported, shown when the pace allows
+    int max_ = 100;
     BootstrapRequest request_;
     BootstrapResult result_;
     bool running_ = false;

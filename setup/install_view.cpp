@@ -4,8 +4,10 @@
 
 namespace pellmark::setupexe {
 
+// Called per file: the page is repainted and the Cancel press looked for a
+// few times a second, not once a file.
 void InstallPageView::Repaint() {
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+    if (pace_.Due() && ui::Application::Exists()) ui::Application::Current().ProcessMessages();
 }
 
 void InstallPageView::PhaseText(const std::string& text) {

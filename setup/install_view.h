@@ -7,6 +7,7 @@
 #include "engine/install/install_run.h"
 #include "win32/ui/image.h"
 #include "win32/ui/label.h"
+#include "win32/ui/pace.h"
 #include "win32/ui/progress_bar.h"
 
 namespace pellmark::setupexe {
@@ -32,8 +33,9 @@ public:
     bool CancelRequested() override;
 
 private:
-    static void Repaint();
+    void Repaint();
     InstallPageControls c_;
+    ui::Pace pace_;
 };
 
 }  // namespace pellmark::setupexe

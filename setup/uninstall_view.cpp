@@ -11,8 +11,10 @@ ui::FontSpec StepFont(bool bold) { return ui::FontSpec{"MS Shell Dlg", 11, bold}
 
 }  // namespace
 
+// Called per file: the page is repainted and the Cancel press looked for a
+// few times a second, not once a file.
 void UninstallPageView::Repaint() {
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+    if (pace_.Due() && ui::Application::Exists()) ui::Application::Current().ProcessMessages();
 }
 
 void UninstallPageView::StatusText(const std::string& text) {

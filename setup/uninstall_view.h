@@ -8,6 +8,7 @@
 #include "engine/install/uninstall_run.h"
 #include "win32/ui/image.h"
 #include "win32/ui/label.h"
+#include "win32/ui/pace.h"
 #include "win32/ui/progress_bar.h"
 
 namespace pellmark::setupexe {
@@ -31,8 +32,9 @@ public:
     void Finished();
 
 private:
-    static void Repaint();
+    void Repaint();
     UninstallPageControls c_;
+    ui::Pace pace_;
     int current_ = 0;
 };
 

@@ -12,15 +12,23 @@ ProgressBar::ProgressBar(Window& parent, int left, int top, int width, int heigh
     SetRange(0, 100);
 }
 
+// Only changes go to the control: each one repaints it, and progress comes
+// far more often than it changes.
 void ProgressBar::SetRange(int minimum, int maximum) {
+    maximum = std::max(minimum, maximum);
+    if (rangeSent_ && minimum == minimum_ && maximum == maximum_) return;
+    rangeSent_ = true;
     minimum_ = minimum;
-    maximum_ = std::max(minimum, maximum);
+    maximum_ = maximum;
     SendMessageA(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(minimum_), maximum_);
-    SetPosition(position_);
+    // The control keeps its position within the new range itself.
+    position_ = std::clamp(position_, minimum_, maximum_);
 }
 
 void ProgressBar::SetPosition(int position) {
-    position_ = std::clamp(position, minimum_, maximum_);
+    position = std::clamp(position, minimum_, maximum_);
+    if (position == position_) return;
+    position_ = position;
     SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(position_), 0);
 }
 

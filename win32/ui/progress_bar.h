@@ -24,6 +24,7 @@ private:
     int minimum_ = 0;
     int maximum_ = 100;
     int position_ = 0;
+    bool rangeSent_ = false;
 };
 
 }  // namespace pellmark::ui
