@@ -24,13 +24,22 @@ FileActionLog::FileActionLog(const std::string& path) : path_(path) {
         throw WithContext(Exception("Cannot open the log file " + path), path, LastErrorText());
 }
 
-FileActionLog::~FileActionLog() { CloseHandle(file_); }
+FileActionLog::~FileActionLog() {
+    FlushFileBuffers(file_);
+    CloseHandle(file_);
+}
 
 void FileActionLog::Write(const std::string& text) {
+    constexpr ULONGLONG kFlushIntervalMs = 1000;
     const std::string line = install::LogLine(Now(), text) + "\r\n";
     DWORD written = 0;
-    const bool ok = WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-                    written == line.size() && FlushFileBuffers(file_);
+    bool ok = WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+              written == line.size();
+    const ULONGLONG now = GetTickCount64();
+    if (ok && (lastFlush_ == 0 || now - lastFlush_ >= kFlushIntervalMs)) {
+        ok = FlushFileBuffers(file_) != FALSE;
+        lastFlush_ = now;
+    }
     if (!ok && !writeError_) writeError_ = "Cannot write the log file " + path_ + ": " + LastErrorText();
 }
 

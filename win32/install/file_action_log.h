@@ -1,8 +1,9 @@
 // The run's log as a file. It is opened for appending (the file is created,
 // its folder never: a folder that does not exist is an error) and shared for
 // reading, so the log can be watched while the run goes on. Each line gets
-// the local time and CR LF and is flushed at once: a run that dies keeps
-// every line it wrote.
+// the local time and CR LF and goes to Windows at once, so a run that dies
+// keeps every line it wrote; it is forced to the disk at most once a second
+// and at the end (a flush per line cost milliseconds for each file).
 #pragma once
 
 #include <windows.h>
@@ -33,6 +34,7 @@ public:
 private:
     std::string path_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
+    ULONGLONG lastFlush_ = 0;
     std::optional<std::string> writeError_;
 };
 

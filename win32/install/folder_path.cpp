@@ -40,6 +40,9 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> CreateFolders(const std::string& folder) {
+    // Most calls name a folder that is there already: one look instead of
+    // one for every folder above it.
+    if (IsFolder(folder)) return {};
     CreatedFolders created;
     for (const std::string& path : FoldersBelowRoot(folder)) {
         const std::string bare = StripTrailingBackslash(path);

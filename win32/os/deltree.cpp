@@ -84,7 +84,9 @@ bool TMPDelTree::DeleteFolderTree(const std::string& folderArg) {
                     return false;
                 }
             }
-            SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // Only a read-only file refuses to go; asking every file costs a
+            // round to the file system each.
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!DeleteFileA(full.c_str())) {
                 FindClose(search);
                 ReportError("Cannot delete file %s", full);

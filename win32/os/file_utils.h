@@ -7,7 +7,8 @@
 
 namespace pellmark::win32 {
 
-inline constexpr DWORD kCopyBufferSize = 8192;
+// Large enough that a copy costs few calls into the file system per file.
+inline constexpr DWORD kCopyBufferSize = 64 * 1024;
 
 // Copies Source onto Dest, or into Dest under Source's name when Dest is an
 // existing folder. Raises EFOpenError "Cannot open file %s" for the source,

@@ -19,7 +19,8 @@ std::string Pattern(size_t size) {
 
 TEST(CopyFileTo, CopiesEveryByteAroundTheBufferSize) {
     ScratchDir dir;
-    for (size_t size : {size_t{0}, size_t{1}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{3 * 8192 + 5}}) {
+    const size_t buffer = kCopyBufferSize;
+    for (size_t size : {size_t{0}, size_t{1}, buffer - 1, buffer, buffer + 1, 3 * buffer + 5}) {
         const std::string data = Pattern(size);
         test::WriteFile(dir / "src.bin", data);
         CopyFileTo(dir / "src.bin", dir / "dst.bin");
