@@ -8,6 +8,7 @@
 # members in flight (a few per thread). Builds pellmark-pack in build/bench.
 set -euo pipefail
 repeats=${1:-3}
+[ -x /usr/bin/time ] || { echo "bench-pack: /usr/bin/time is not installed" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 pack=$root/build/bench/tools/pack/pellmark-pack
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DPELLMARK_BENCH=ON -DPELLMARK_TESTS=OFF \
@@ -67,19 +68,21 @@ def payload(name, files, folders):
     return total
 
 def peak(name):
-    """Median peak RSS (MB) and wall time (s) of building the medium of name."""
+    """Median peak RSS (MB) and wall time (s) of building the medium of name.
+    Measured by /usr/bin/time: a child forked from this script would count
+    the script's own pages in its peak."""
     rss, walls = [], []
     for _ in range(repeats):
         shutil.rmtree(os.path.join(name, 'medium'), ignore_errors=True)
         t = time.perf_counter()
-        p = subprocess.Popen([pack, '--no-setup-exe', '-q', '--fixed-time', os.path.join(name, 'payload'),
-                              os.path.join(name, 'install.cfg'), os.path.join(name, 'files.map'),
-                              os.path.join(name, 'medium')], stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(p.pid, 0)
+        r = subprocess.run(['/usr/bin/time', '-f', '%M', pack, '--no-setup-exe', '-q', '--fixed-time',
+                            os.path.join(name, 'payload'), os.path.join(name, 'install.cfg'),
+                            os.path.join(name, 'files.map'), os.path.join(name, 'medium')],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         walls.append(time.perf_counter() - t)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f'pellmark-pack failed: {p.stderr.read().decode(errors="replace")}')
-        rss.append(usage.ru_maxrss / 1024)
+        if r.returncode != 0:
+            sys.exit(f'pellmark-pack failed: {r.stderr.decode(errors="replace")}')
+        rss.append(int(r.stderr.decode().split()[-1]) / 1024)
     return statistics.median(rss), statistics.median(walls)
 
 t = time.perf_counter()

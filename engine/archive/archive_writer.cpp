@@ -178,6 +178,9 @@ void TArchiveWriter::Write(Stream& dest) {
     OrderedPool<Coded> pool({threads, 2 * threads, kBytesInFlight});
     while (codecs_.size() < std::min(threads, std::max<size_t>(1, pending_.size())))
         codecs_.push_back(std::make_unique<CodecRunner>());
+    // Pool workers are background threads: they need not hand the processor
+    // on. One thread codes on the caller's, which may have more to do.
+    for (auto& codec : codecs_) codec->SetYieldsProcessor(threads == 1);
     // A member coded while the pool stops is never written: its coder may end early.
     TShowProgressEvent cancel;
     if (threads > 1) {
