@@ -7,34 +7,39 @@
 #                  (our method-2 stream placed in an -lh1- member: the jlha
 #                  front end cannot write -lh1-);
 #   -lh5- encode : ours vs jlha, with jlha's JVM start-up (compressing a
-#                  1-byte file) subtracted.
+#                  1-byte file) subtracted;
+#   medium build : pellmark-pack (every core, and one thread) building the
+#                  medium of the corpus split into files of 100 KB to 1 MB,
+#                  vs jlha `-lh5-` archiving the same folder (wall time, its
+#                  start-up included), and the CPU time per byte of both packs.
 # Each timing is a whole process run, repeated REPEATS times (default 5);
 # medians of wall time and of CPU time (user + system of the process and its
 # children) are printed with the three ratios on both. Our codec yields the
 # processor at every 8 KiB buffer refill and flush, as the codec contract asks;
 # on a busy machine that costs wall time the peers do not pay, so the CPU
-# ratios are the ones that compare the coders themselves. Builds bench/codec_bench in
-# build/bench, rebuilt when the sources changed.
+# ratios are the ones that compare the coders themselves. Builds bench/codec_bench and
+# pellmark-pack in build/bench, rebuilt when the sources changed.
 set -euo pipefail
 repeats=${1:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$root/build/bench/bench/codec_bench
+pack=$root/build/bench/tools/pack/pellmark-pack
 for tool in jlha lhasa 7zz python3; do
   command -v "$tool" >/dev/null || { echo "bench-peers: $tool is not installed" >&2; exit 2; }
 done
 # Always brought up to date: a stale build would time old code.
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DPELLMARK_BENCH=ON -DPELLMARK_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/bench" -j2 --target codec_bench >/dev/null
+cmake --build "$root/build/bench" -j2 --target codec_bench pellmark-pack >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-python3 - "$work" "$bench" "$repeats" <<'PY'
+python3 - "$work" "$bench" "$repeats" "$pack" <<'PY'
 import hashlib, os, random, statistics, struct, subprocess, sys, time
 
-work, bench, repeats = sys.argv[1], sys.argv[2], int(sys.argv[3])
+work, bench, repeats, pack = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 
 # ---- corpus: ~10 MB generated text, ~10 MB of system binaries (sorted, so the
 # same machine always gives the same bytes)
@@ -170,6 +175,35 @@ jlha_size = len(first_member('j.lzh')[1])
 print(f'-lh5- stream by us: {len(ours_stream)} bytes ({100.0 * len(ours_stream) / len(corpus):.1f}%), '
       f'sha256 {digest}; by jlha: {jlha_size} bytes')
 
+# ---- medium build: the corpus as files of 100 KB to 1 MB in a folder
+tree_rng = random.Random(7)
+os.makedirs('payload/tree')
+at = 0
+while at < len(corpus):
+    n = tree_rng.randint(100_000, 1_000_000)
+    open(os.path.join('payload/tree', f'part{at:09d}.bin'), 'wb').write(corpus[at:at + n])
+    at += n
+open('install.cfg', 'w').write('bench\r\n')
+open('files.map', 'w').write('Installation Directory\ttree/\n')
+import shutil
+def fresh(name):
+    return lambda: shutil.rmtree(name, ignore_errors=True)
+def pack_cmd(threads):
+    return [pack, '--no-setup-exe', '-q', '--fixed-time', '--segment-size', '1440000'] + \
+           (['--threads', str(threads)] if threads else []) + ['payload', 'install.cfg', 'files.map', 'medium']
+run(pack_cmd(1)); one_sets = {n: open(os.path.join('medium', n), 'rb').read() for n in os.listdir('medium')}
+fresh('medium')()
+run(pack_cmd(0)); par_sets = {n: open(os.path.join('medium', n), 'rb').read() for n in os.listdir('medium')}
+assert one_sets == par_sets, 'the medium differs between one thread and every core'
+pack_par = median_time(pack_cmd(0), before=fresh('medium'))
+pack_one = median_time(pack_cmd(1), before=fresh('medium'))
+def rm_tree_lzh():
+    if os.path.exists('tree.lzh'):
+        os.remove('tree.lzh')
+jlha_tree = median_time(['jlha', 'a0o5', 'tree.lzh', 'payload/tree'], before=rm_tree_lzh)
+medium_bytes = sum(len(v) for v in par_sets.values())
+tree_files = len(os.listdir('payload/tree'))
+
 mb = len(corpus) / 1e6
 def line(name, t):
     print(f'  {name:<34} {t[0] * 1000:9.1f} ms {mb / t[0]:7.1f} MB/s   {t[1] * 1000:9.1f} ms {mb / t[1]:7.1f} MB/s')
@@ -195,4 +229,15 @@ print(f'  -lh5- decode vs 7zz          : {ratio(sz_dec, ours_dec, 0):6.2f}x  {ra
 print(f'  -lh5- decode vs lhasa        : {ratio(lhasa_dec, ours_dec, 0):6.2f}x  {ratio(lhasa_dec, ours_dec, 1):6.2f}x')
 print(f'  LZHUF decode vs lhasa -lh1-  : {ratio(lhasa_lh1, ours_m2, 0):6.2f}x  {ratio(lhasa_lh1, ours_m2, 1):6.2f}x')
 print(f'  -lh5- encode vs jlha         : {ratio(jlha_net, ours_enc, 0):6.2f}x  {ratio(jlha_net, ours_enc, 1):6.2f}x  (target >= 2)')
+
+print(f'\nmedium build: {tree_files} files of 100 KB to 1 MB, {mb:.1f} MB, segments of 1440000 bytes '
+      f'({medium_bytes} bytes written, the same on one thread and every core); medians of {repeats} runs:')
+print(f'  {"":<34} {"wall":>9}    {"":>12}   {"CPU":>9}')
+line('pellmark-pack, every core', pack_par)
+line('pellmark-pack --threads 1', pack_one)
+line('jlha a0o5 of the folder', jlha_tree)
+ns = 1e9 / len(corpus)
+print(f'  wall, pellmark-pack / jlha        : {pack_par[0] / jlha_tree[0]:6.2f}x  (target <= 0.5)')
+print(f'  wall, pellmark-pack / jlha less start-up: {pack_par[0] / max(jlha_tree[0] - jlha_start[0], 1e-6):6.2f}x')
+print(f'  CPU per byte, pellmark-pack       : {pack_one[1] * ns:6.1f} ns one thread, {pack_par[1] * ns:6.1f} ns every core')
 PY

@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <thread>
 
+#include "engine/core/ordered_pool.h"
 #include "engine/fs/files.h"
 
 namespace pellmark {
@@ -36,29 +38,32 @@ void TArchiveWriter::SetMethod(TCompressionMethod method) {
     method_ = method;
 }
 
+void TArchiveWriter::SetThreads(int n) { threads_ = std::max(0, n); }
+
+int TArchiveWriter::Threads() const {
+    if (threads_ > 0) return threads_;
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void TArchiveWriter::Add(Pending p) {
+    if (p.Name.empty() || !TArchiver::IsSafeMemberName(p.Name)) throw EUnsafeMemberName(p.Name);
+    if (p.Name.size() > 32767) throw Exception("Member name too long: " + p.Name);
+    if (p.Size > INT32_MAX) throw Exception("Member too large: " + (p.SourcePath.empty() ? p.Name : p.SourcePath));
+    CheckMethod(p.Method);
+    pending_.push_back(std::move(p));
+}
+
 void TArchiveWriter::AddMember(const std::string& storedName, std::vector<uint8_t> data,
                                int32_t fileDate, uint16_t attributes,
                                std::optional<TCompressionMethod> method) {
-    if (storedName.empty() || !TArchiver::IsSafeMemberName(storedName))
-        throw EUnsafeMemberName(storedName);
-    if (storedName.size() > 32767) throw Exception("Member name too long: " + storedName);
-    if (data.size() > static_cast<size_t>(INT32_MAX))
-        throw Exception("Member too large: " + storedName);
-    const TCompressionMethod m = method.value_or(method_);
-    CheckMethod(m);
-    pending_.push_back({storedName, std::move(data), fileDate, attributes, m});
+    const auto size = static_cast<int64_t>(data.size());
+    Add({storedName, {}, std::move(data), size, fileDate, attributes, method.value_or(method_)});
 }
 
 void TArchiveWriter::AddFile(const std::string& path, const std::string& storedName,
                              std::optional<TCompressionMethod> method) {
-    std::vector<uint8_t> data;
-    {
-        FileStream in(path, FileMode::OpenReadDenyWrite);
-        const int64_t size = in.Size();
-        if (size > INT32_MAX) throw Exception("Member too large: " + path);
-        data.resize(static_cast<size_t>(size));
-        in.ReadBuffer(data.data(), static_cast<int32_t>(size));
-    }
+    // Opened once now, so that a file that cannot be read is named at once.
+    const int64_t size = FileStream(path, FileMode::OpenReadDenyWrite).Size();
     int32_t date = 0;
     if (fixedDate_)
         date = *fixedDate_;
@@ -71,13 +76,85 @@ void TArchiveWriter::AddFile(const std::string& path, const std::string& storedN
         const uint32_t a = files::GetAttributes(path);
         attributes = a == 0xFFFFFFFFu ? uint16_t{faArchive} : static_cast<uint16_t>(a & 0xFFFF & ~faDirectory);
     }
-    AddMember(storedName, std::move(data), date, attributes, method);
+    Add({storedName, path, {}, size, date, attributes, method.value_or(method_)});
+}
+
+// One member coded, waiting to be written.
+struct TArchiveWriter::Coded {
+    TCompressionMethod Method = coNone;
+    std::vector<uint8_t> Bytes;
+    int32_t Checksum = 0;
+};
+
+namespace {
+
+// The bytes of a member added by AddFile, as many as were recorded then.
+std::vector<uint8_t> ReadMemberFile(const std::string& path, int64_t recordedSize) {
+    FileStream in(path, FileMode::OpenReadDenyWrite);
+    const int64_t size = in.Size();
+    if (size != recordedSize) {
+        throw Exception("File changed while the archive was written: " + path + " had " +
+                        std::to_string(recordedSize) + " bytes when added and has " +
+                        std::to_string(size) + " now");
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    in.ReadBuffer(data.data(), static_cast<int32_t>(size));
+    return data;
+}
+
+}  // namespace
+
+TArchiveWriter::Coded TArchiveWriter::CodeMember(const Pending& p, CodecRunner& codec,
+                                                 const TShowProgressEvent& cancel) const {
+    std::vector<uint8_t> fileData;
+    if (!p.SourcePath.empty()) fileData = ReadMemberFile(p.SourcePath, p.Size);
+    const std::vector<uint8_t>& data = p.SourcePath.empty() ? p.Data : fileData;
+    const auto size = static_cast<int32_t>(p.Size);
+
+    Coded c;
+    c.Method = p.Method;
+    auto code = [&](TCompressionMethod m) {
+        MemoryStream coded;
+        coded.Data().reserve(data.size() + 64);
+        ReadOnlyMemoryStream source(data.data(), data.size());
+        c.Checksum = 0;
+        codec.RunCodec(coded, source, size, size, m, c.Checksum, false, key_ != 0, key_, cancel);
+        c.Bytes = std::move(coded.Data());
+    };
+    try {
+        code(c.Method);
+    } catch (const EUnableToCompress&) {
+        c.Method = coNone;
+        code(c.Method);
+    }
+    if (c.Bytes.size() > static_cast<size_t>(INT32_MAX)) throw Exception("Member too large: " + p.Name);
+    return c;
+}
+
+void TArchiveWriter::WriteMember(Stream& dest, const Pending& p, const Coded& c) {
+    const auto size = static_cast<int32_t>(p.Size);
+    const auto codedSize = static_cast<int32_t>(c.Bytes.size());
+    const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(c.Checksum) +
+                                                (key_ != 0 ? static_cast<uint32_t>(key_) : 0u));
+    uint8_t mh[kMemberHeaderSize] = {};
+    PutI16(mh, static_cast<uint16_t>(p.Name.size()));
+    PutI32(mh + 2, p.FileDate);
+    PutI16(mh + 6, p.Attributes);
+    PutI32(mh + 8, size);
+    PutI32(mh + 12, codedSize);
+    mh[16] = c.Method;
+    PutI32(mh + 17, stored);
+    PutI32(mh + 21, key_ != 0 ? 2 : 0);
+    dest.WriteBuffer(mh, kMemberHeaderSize);
+    dest.WriteBuffer(p.Name.data(), static_cast<int32_t>(p.Name.size()));
+    dest.WriteBuffer(c.Bytes.data(), codedSize);
+    written_.push_back({p.Name, c.Method, size, codedSize, stored});
 }
 
 void TArchiveWriter::Write(Stream& dest) {
     written_.clear();
     int64_t total = 0;
-    for (const auto& p : pending_) total += static_cast<int64_t>(p.Data.size());
+    for (const auto& p : pending_) total += p.Size;
     if (total > INT32_MAX) throw Exception("Archive too large: members exceed 2147483647 bytes");
 
     uint8_t header[kArchiveHeaderSize] = {};
@@ -92,44 +169,39 @@ void TArchiveWriter::Write(Stream& dest) {
     // Empty members first: readers stop once the members read add up to the
     // archive's total size, so an empty member behind the last non-empty one
     // would never be expanded.
-    std::stable_partition(pending_.begin(), pending_.end(), [](const Pending& p) { return p.Data.empty(); });
-    for (const auto& p : pending_) {
-        const int32_t size = static_cast<int32_t>(p.Data.size());
-        TCompressionMethod used = p.Method;
-        MemoryStream coded;
-        int32_t checksum = 0;
-        auto code = [&](TCompressionMethod m) {
-            coded = MemoryStream();
-            ReadOnlyMemoryStream source(p.Data.data(), p.Data.size());
-            checksum = 0;
-            codec_.RunCodec(coded, source, size, size, m, checksum, false, key_ != 0, key_,
-                            onShowProgress_);
-        };
-        try {
-            code(used);
-        } catch (const EUnableToCompress&) {
-            used = coNone;
-            code(used);
-        }
-        if (coded.Size() > INT32_MAX) throw Exception("Member too large: " + p.Name);
-        const int32_t codedSize = static_cast<int32_t>(coded.Size());
-        const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(checksum) +
-                                                    (key_ != 0 ? static_cast<uint32_t>(key_) : 0u));
+    std::stable_partition(pending_.begin(), pending_.end(), [](const Pending& p) { return p.Size == 0; });
 
-        uint8_t mh[kMemberHeaderSize] = {};
-        PutI16(mh, static_cast<uint16_t>(p.Name.size()));
-        PutI32(mh + 2, p.FileDate);
-        PutI16(mh + 6, p.Attributes);
-        PutI32(mh + 8, size);
-        PutI32(mh + 12, codedSize);
-        mh[16] = used;
-        PutI32(mh + 17, stored);
-        PutI32(mh + 21, key_ != 0 ? 2 : 0);
-        dest.WriteBuffer(mh, kMemberHeaderSize);
-        dest.WriteBuffer(p.Name.data(), static_cast<int32_t>(p.Name.size()));
-        dest.WriteBuffer(coded.Data().data(), codedSize);
-        written_.push_back({p.Name, used, size, codedSize, stored});
+    // A member in flight holds its bytes and its coded bytes: at most two
+    // per thread, and past the first one no more than kBytesInFlight of them.
+    constexpr int64_t kBytesInFlight = 32 << 20;
+    const auto threads = static_cast<size_t>(Threads());
+    OrderedPool<Coded> pool({threads, 2 * threads, kBytesInFlight});
+    while (codecs_.size() < std::min(threads, std::max<size_t>(1, pending_.size())))
+        codecs_.push_back(std::make_unique<CodecRunner>());
+    // Pool workers are background threads: they need not hand the processor
+    // on. One thread codes on the caller's, which may have more to do.
+    for (auto& codec : codecs_) codec->SetYieldsProcessor(threads == 1);
+    // A member coded while the pool stops is never written: its coder may end early.
+    TShowProgressEvent cancel;
+    if (threads > 1) {
+        cancel = [&pool](int32_t& percent) {
+            if (pool.Stopping()) percent = -1;
+        };
     }
+    std::vector<int64_t> sizes;
+    sizes.reserve(pending_.size());
+    for (const auto& p : pending_) sizes.push_back(p.Size);
+
+    int64_t done = 0;
+    if (onProgress_) onProgress_(done, total);
+    pool.Run(
+        sizes,
+        [&](size_t i, size_t worker) { return CodeMember(pending_[i], *codecs_[worker], cancel); },
+        [&](size_t i, Coded&& c) {
+            WriteMember(dest, pending_[i], c);
+            done += pending_[i].Size;
+            if (onProgress_) onProgress_(done, total);
+        });
 }
 
 void TArchiveWriter::WriteFile(const std::string& path) {

@@ -2,10 +2,17 @@
 // with its chosen method and stored instead when that method cannot shrink
 // it. With a non-zero key every member is locked (Lock 2): its coded bytes are
 // scrambled and its checksum carries the key. Output depends only on the
-// members added (names, bytes, dates, attributes, methods) and the key.
+// members added (names, bytes, dates, attributes, methods) and the key, not
+// on how many threads code them.
+//
+// A file added by AddFile is read when it is coded, during Write; members are
+// coded on a few threads at once and written in the order they were added,
+// with only a few of them held in memory at any time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,19 +46,32 @@ public:
     // reproducible builds; unset takes them from each file.
     void SetFixedDate(std::optional<int32_t> dosDateTime) { fixedDate_ = dosDateTime; }
     void SetFixedAttributes(std::optional<uint16_t> attributes) { fixedAttributes_ = attributes; }
-    void SetOnShowProgress(TShowProgressEvent e) { onShowProgress_ = std::move(e); }
+    // Threads that code members: n < 1 means one per processor; 1 codes
+    // every member on the thread that calls Write.
+    void SetThreads(int n);
+    int Threads() const;
+    // Called on the thread that calls Write: once before the first member
+    // and after each member written, with the expanded bytes written so far
+    // and the archive's total.
+    using TWriteProgressEvent = std::function<void(int64_t done, int64_t total)>;
+    void SetOnProgress(TWriteProgressEvent e) { onProgress_ = std::move(e); }
 
     // Adds a member; the stored name uses "\" and must be safe
     // (TArchiver::IsSafeMemberName), else EUnsafeMemberName.
     void AddMember(const std::string& storedName, std::vector<uint8_t> data, int32_t fileDate,
                    uint16_t attributes, std::optional<TCompressionMethod> method = {});
-    // Adds the file at path under storedName (EFOpenError when unreadable).
+    // Adds the file at path under storedName, recording its size, date and
+    // attributes now (EFOpenError when it cannot be opened); its bytes are
+    // read by Write, which raises Exception naming the file when it cannot
+    // be read then or its size has changed.
     void AddFile(const std::string& path, const std::string& storedName,
                  std::optional<TCompressionMethod> method = {});
 
     // Writes the archive header and every member added, in order. Raises
-    // Exception when a size or the total does not fit the format.
+    // Exception when a size or the total does not fit the format; an error
+    // while coding a member is raised as it was raised.
     void Write(Stream& dest);
+    // Writes the archive to a new file, removed again when Write fails.
     void WriteFile(const std::string& path);
 
     const std::vector<WrittenMember>& Written() const { return written_; }
@@ -59,19 +79,26 @@ public:
 private:
     struct Pending {
         std::string Name;
+        std::string SourcePath;     // empty: Data holds the bytes
         std::vector<uint8_t> Data;
+        int64_t Size;
         int32_t FileDate;
         uint16_t Attributes;
         TCompressionMethod Method;
     };
+    struct Coded;
+    void Add(Pending p);
+    Coded CodeMember(const Pending& p, CodecRunner& codec, const TShowProgressEvent& cancel) const;
+    void WriteMember(Stream& dest, const Pending& p, const Coded& c);
     TCompressionMethod method_ = coLZH5;
     int32_t key_ = 0;
     std::optional<int32_t> fixedDate_;
     std::optional<uint16_t> fixedAttributes_;
-    TShowProgressEvent onShowProgress_;
+    int threads_ = 0;  // 0: one per processor
+    TWriteProgressEvent onProgress_;
     std::vector<Pending> pending_;
     std::vector<WrittenMember> written_;
-    CodecRunner codec_;
+    std::vector<std::unique_ptr<CodecRunner>> codecs_;  // one per thread
 };
 
 }  // namespace pellmark

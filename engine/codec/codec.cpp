@@ -80,13 +80,13 @@ bool TCompThreadSafety::Refill() {
             return false;
         }
     }
-    std::this_thread::yield();
+    if (yields) std::this_thread::yield();
     endOfInput = false;
     return true;
 }
 
 void TCompThreadSafety::FlushFull() {
-    std::this_thread::yield();
+    if (yields) std::this_thread::yield();
     dest->WriteBuffer(outBuf, kCodecBufferSize);
     outCursor = outBuf;
 }
@@ -95,6 +95,8 @@ void TCompThreadSafety::RaiseUnableToCompress() { throw EUnableToCompress(); }
 
 CodecRunner::CodecRunner() : state_(std::make_unique<TCompThreadSafety>()) {}
 CodecRunner::~CodecRunner() = default;
+
+void CodecRunner::SetYieldsProcessor(bool yields) { state_->yields = yields; }
 
 int32_t CodecRunner::RunCodec(Stream& dest, Stream& source, int32_t sourceSize, int32_t targetSize,
                               uint8_t method, int32_t& checksum, bool expand, bool keyed,

@@ -63,6 +63,12 @@ public:
                      uint8_t method, int32_t& checksum, bool expand, bool keyed, int32_t key,
                      const TShowProgressEvent& onShowProgress);
 
+    // A run hands the processor on at every 8 KiB refill and flush, so that
+    // the program's other threads keep running. A background worker with
+    // nothing to hand it to turns that off: on a busy machine every yield
+    // gives away the rest of its time slice.
+    void SetYieldsProcessor(bool yields);
+
     // True when the last run was stopped by a progress answer of -1.
     bool Aborted() const { return aborted_; }
 

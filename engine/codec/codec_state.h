@@ -53,6 +53,7 @@ public:
     int32_t outCount = 0;   // bytes written in the run
 
     bool expanding = false;  // decoding: input that ends early is an error
+    bool yields = true;      // hand the processor on at every refill and flush
     int32_t pastEnd = 0;     // bytes asked for after the coded data ended
 
     bool unscrambleInput = false;

@@ -50,6 +50,8 @@ constexpr const char* kHelp =
     "                       stored)\n"
     "  --fixed-time         c: give every member 1980-01-01 00:00 and the archive\n"
     "                       attribute, for reproducible archives\n"
+    "  --threads N          c: compress on N threads (default: one per processor);\n"
+    "                       the archive is the same for any N\n"
     "  -v                   x: name every file written\n"
     "  -h, --help           this text\n"
     "\n"
@@ -71,6 +73,7 @@ struct Options {
     std::string outputDir;
     TCompressionMethod method = coLZH5;
     bool fixedTime = false;
+    int threads = 0;  // 0: one per processor
     bool verbose = false;
     bool help = false;
 };
@@ -132,6 +135,12 @@ Options Parse(const std::vector<std::string>& args) {
                 else throw UsageError{"unknown method: " + m + " (none, rle, lzh or lh5)"};
             } else if (name == "--fixed-time") {
                 o.fixedTime = true;
+            } else if (name == "--threads") {
+                const std::string v = take();
+                const bool digits = !v.empty() && v.size() <= 3 &&
+                                    std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+                o.threads = digits ? std::stoi(v) : 0;
+                if (o.threads < 1 || o.threads > 256) throw UsageError{"--threads needs a number from 1 to 256: " + v};
             } else if (name == "-v") {
                 o.verbose = true;
             } else {
@@ -297,6 +306,7 @@ int Create(const Options& o, std::ostream& out) {
     TArchiveWriter w;
     w.SetMethod(o.method);
     w.SetKey(o.key.value_or(0));
+    w.SetThreads(o.threads);
     MemberDating dating;
     dating.FixedTime = o.fixedTime;
     dating.SourceDateEpoch = SourceDateEpochFromEnvironment();

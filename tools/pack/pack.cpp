@@ -65,6 +65,8 @@ constexpr const char* kHelp =
     "  --drive X              drive letter of the recorded paths (default C)\n"
     "  --fixed-time           give every member 1980-01-01 00:00 and the archive\n"
     "                         attribute, for reproducible media\n"
+    "  --threads N            compress on N threads (default: one per\n"
+    "                         processor); the medium is the same for any N\n"
     "  -q, --quiet            no progress bar and no summary\n"
     "  -h, --help             this text\n"
     "\n"
@@ -339,34 +341,24 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     TArchiveWriter writer;
     writer.SetMethod(options.Method);
     writer.SetKey(options.Key);
+    writer.SetThreads(options.Threads);
     std::set<std::string> seen;
     std::vector<std::string> names;
-    std::vector<int64_t> sizes;
-    PackResult result;
     for (const auto& e : entries) {
         if (e.SourcePath.empty() || !seen.insert(Lower(e.StoredName)).second) continue;
         AddDatedFile(writer, e.SourcePath, e.StoredName, options.Dating);
         names.push_back(e.StoredName);
-        sizes.push_back(static_cast<int64_t>(stdfs::file_size(e.SourcePath, ec)));
-        result.PayloadBytes += sizes.back();
     }
-    result.Files = names.size();
 
-    // Member progress comes per member; a falling percentage means the
-    // next member has started.
-    size_t member = 0;
-    int32_t lastPercent = 0;
-    int64_t before = 0;
-    writer.SetOnShowProgress([&](int32_t& percent) {
-        if (percent < lastPercent && member + 1 < sizes.size()) before += sizes[member++];
-        lastPercent = percent;
-        const double total = static_cast<double>(std::max<int64_t>(1, result.PayloadBytes));
-        report("Compressing", (static_cast<double>(before) + static_cast<double>(sizes[member]) * percent / 100.0) / total);
+    writer.SetOnProgress([&](int64_t done, int64_t total) {
+        report("Compressing", static_cast<double>(done) / static_cast<double>(std::max<int64_t>(1, total)));
     });
-    report("Compressing", 0);
     TempFile archive(files::JoinPath(options.OutputDir, "pellmark-pack.$tmp$"));
     writer.WriteFile(archive.Path());
     report("Compressing", 1);
+    PackResult result;
+    result.Files = names.size();
+    for (const auto& m : writer.Written()) result.PayloadBytes += m.ExpandedSize;
 
     SegmentSetWriter set(options.OutputDir);
     set.SetSegBaseName("disk");
@@ -437,6 +429,8 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 options.Drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
             } else if (a == "--fixed-time") {
                 options.Dating.FixedTime = true;
+            } else if (a == "--threads") {
+                options.Threads = static_cast<int>(ParseNumber(a, value(), 1, 256));
             } else if (a == "-q" || a == "--quiet") {
                 quiet = true;
             } else if (a.size() > 1 && a[0] == '-' && a != "--") {

@@ -50,6 +50,7 @@ struct PackOptions {
     bool OneSegment = false;
     char Drive = 'C';  // drive of the recorded source paths
     MemberDating Dating;  // --fixed-time and SOURCE_DATE_EPOCH
+    int Threads = 0;      // threads that compress; 0: one per processor
 };
 
 // The entries the map gives, in map order, folders expanded in name order.

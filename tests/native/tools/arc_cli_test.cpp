@@ -46,6 +46,8 @@ TEST(ArcCli, UsageErrorsExitTwo) {
         {"-m", "zip", "c", "a.arc", "f"},
         {"--bogus", "l", "a.arc"},
         {"lx", "a.arc"},
+        {"--threads", "0", "c", "a.arc", "f"},
+        {"--threads", "two", "c", "a.arc", "f"},
     };
     for (const auto& args : cases) {
         const Result r = RunTool(args);
@@ -162,6 +164,11 @@ TEST(ArcCli, FixedTimeMakesReproducibleArchives) {
     fs::last_write_time(dir / "in/a", fs::last_write_time(dir / "in/a") - std::chrono::hours(30));
     ASSERT_EQ(RunTool({"c", (dir / "2.arc").string(), (dir / "in").string(), "--fixed-time"}).code, 0);
     EXPECT_EQ(ReadFile(dir / "1.arc"), ReadFile(dir / "2.arc"));
+    // Nor with the number of threads.
+    for (const char* threads : {"1", "3"}) {
+        ASSERT_EQ(RunTool({"c", (dir / "3.arc").string(), (dir / "in").string(), "--fixed-time", "--threads", threads}).code, 0);
+        EXPECT_EQ(ReadFile(dir / "1.arc"), ReadFile(dir / "3.arc")) << threads << " threads";
+    }
 }
 
 TEST(ArcCli, ExtractChosenNamesAndKeepRootedNamesInside) {

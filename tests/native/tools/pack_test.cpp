@@ -167,11 +167,17 @@ TEST_F(PackTool, ReproducibleMedia) {
     ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
     std::vector<Bytes> first;
     for (const auto& f : ListTree(out)) first.push_back(ReadFile(out + "/" + f));
-    std::filesystem::remove_all(out);
-    ASSERT_EQ(Pack({"--segment-size", "16384"}), 0);
-    std::vector<Bytes> second;
-    for (const auto& f : ListTree(out)) second.push_back(ReadFile(out + "/" + f));
-    EXPECT_EQ(first, second);
+    // The same medium again, and on any number of threads.
+    for (const std::vector<std::string>& threads : {std::vector<std::string>{}, {"--threads", "1"}, {"--threads", "5"}}) {
+        SCOPED_TRACE(::testing::PrintToString(threads));
+        std::filesystem::remove_all(out);
+        std::vector<std::string> args = {"--segment-size", "16384"};
+        args.insert(args.end(), threads.begin(), threads.end());
+        ASSERT_EQ(Pack(args), 0);
+        std::vector<Bytes> again;
+        for (const auto& f : ListTree(out)) again.push_back(ReadFile(out + "/" + f));
+        EXPECT_EQ(first, again);
+    }
 }
 
 constexpr int64_t kEpoch = 1700000000;  // 2023-11-14 22:13:20 UTC
@@ -332,6 +338,7 @@ TEST_F(PackTool, UsageErrorsExitTwo) {
         {"--segment-size", "100", "a", "b", "c", "d"},
         {"--key", "0", "a", "b", "c", "d"},
         {"--key", "x1", "a", "b", "c", "d"},
+        {"--threads", "0", "a", "b", "c", "d"},
         {"--bogus", "a", "b", "c", "d"},
         {"a", "b", "c", "d", "--setup-exe"},
         {"--setup-exe", "x.exe", "--no-setup-exe", "a", "b", "c", "d"},
