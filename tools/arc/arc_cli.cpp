@@ -318,7 +318,7 @@ int Create(const Options& o, std::ostream& out) {
             for (auto it = stdfs::recursive_directory_iterator(p); it != stdfs::recursive_directory_iterator(); ++it)
                 if (it->is_regular_file()) found.push_back(it->path());
             std::sort(found.begin(), found.end());
-            for (const auto& f : found) AddDatedFile(w, f.string(), StoredName(stdfs::relative(f, p)), dating);
+            for (const auto& f : found) AddDatedFile(w, f.string(), StoredName(f.lexically_relative(p)), dating);
         } else if (stdfs::is_regular_file(p, ec)) {
             AddDatedFile(w, p.string(), StoredName(p.filename()), dating);
         } else {

@@ -274,7 +274,9 @@ std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const
         if (ec) throw Exception(where + "cannot read the folder " + host.string() + ": " + ec.message());
         std::sort(found.begin(), found.end());
         for (const auto& p : found) {
-            const std::string rel = ToBackslashes(stdfs::relative(p, host).generic_string());
+            // Lexical: every path found lies below host as written, and
+            // stdfs::relative would resolve both paths on disk for each file.
+            const std::string rel = ToBackslashes(p.lexically_relative(host).generic_string());
             const std::string stored = line.Path.empty() ? rel : line.Path + "\\" + rel;
             CheckStoredName(stored, line.LineNumber);
             std::vector<std::string> fields = line.Fields;
