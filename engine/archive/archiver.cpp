@@ -224,7 +224,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
         }
 
         CheckMemberMethod(h);
-        if (SpaceForFile(output) < h.ExpandedSize) throw EInsufficientDiskSpace(output);
+        if (!HasSpaceFor(output, h.ExpandedSize)) throw EInsufficientDiskSpace(output);
         if (makeDirectories_) MakeDirectoryPath(FolderPart(output));
 
         std::unique_ptr<FileStream> file;
@@ -260,7 +260,9 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
             throw;
         }
         file->Close();
-        files::SetAttributes(output, attributes);
+        // A file just created holds the archive bit alone already: setting
+        // it again would cost another open of every file.
+        if (attributes != faArchive) files::SetAttributes(output, attributes);
         // A decoder that stops short of its coded bytes (or a custom handler
         // that reads too few) must not make the next header come from data.
         skip();
@@ -307,19 +309,19 @@ void TArchiver::ExpandMember(Stream& dest, Stream& source, const TMemberHeader& 
 
 // ---- Space and folders -------------------------------------------------------
 
+bool TArchiver::HasSpaceFor(const std::string& path, int64_t bytes) {
+    if (!checkSpaceBeforeExpand_) return true;
+    // The free space alone mostly settles it: no look for an earlier file,
+    // which costs a listing of its folder when there is none.
+    if (FreeBytesAt(path) >= bytes) return true;
+    return SpaceForFile(path) >= bytes;
+}
+
 int32_t TArchiver::SpaceForFile(const std::string& path) {
     if (!checkSpaceBeforeExpand_) return INT32_MAX;
-    const std::string upper = Upper(path);
-    const int drive = upper.size() >= 2 && upper[1] == ':' ? static_cast<unsigned char>(upper[0]) - 64 : 0;
-    double freeBytes;
-    if (freeSpaceQuery_)
-        freeBytes = freeSpaceQuery_(drive, path);
-    else
-        freeBytes = drive == 0 ? files::FreeSpace(path) : DriveFreeSpace(drive);
-    // Unknown space is no space, whatever an existing file would give back.
-    if (freeBytes < 0) return -1;
-    if (!(freeBytes < 2147483647.0)) return INT32_MAX;
-    int32_t result = static_cast<int32_t>(freeBytes);
+    int32_t result = FreeBytesAt(path);
+    if (result < 0) return result;
+    const double freeBytes = result;
     if (files::FileExists(path)) {
         try {
             FileStream old(path, FileMode::OpenReadDenyWrite);
@@ -333,6 +335,20 @@ int32_t TArchiver::SpaceForFile(const std::string& path) {
         }
     }
     return result;
+}
+
+int32_t TArchiver::FreeBytesAt(const std::string& path) {
+    const std::string upper = Upper(path);
+    const int drive = upper.size() >= 2 && upper[1] == ':' ? static_cast<unsigned char>(upper[0]) - 64 : 0;
+    double freeBytes;
+    if (freeSpaceQuery_)
+        freeBytes = freeSpaceQuery_(drive, path);
+    else
+        freeBytes = drive == 0 ? files::FreeSpace(path) : DriveFreeSpace(drive);
+    // Unknown space is no space, whatever an existing file would give back.
+    if (freeBytes < 0) return -1;
+    if (!(freeBytes < 2147483647.0)) return INT32_MAX;
+    return static_cast<int32_t>(freeBytes);
 }
 
 double TArchiver::DriveFreeSpace(int drive) { return files::DriveFreeSpace(drive); }

@@ -191,7 +191,12 @@ public:
     // handler stopped it.
     void ExpandMember(Stream& dest, Stream& source, const TMemberHeader& header,
                       const std::string& methodID);
+    // The free bytes for a file at path, counting those of the file it would
+    // replace; INT32_MAX when space is not checked, -1 when unknown.
     int32_t SpaceForFile(const std::string& path);
+    // SpaceForFile(path) >= bytes, looking for an earlier file only when the
+    // free space alone falls short.
+    bool HasSpaceFor(const std::string& path, int64_t bytes);
     double DriveFreeSpace(int drive);
     void MakeDirectoryPath(const std::string& folder);
 
@@ -208,6 +213,8 @@ public:
     static bool IsSafeMemberName(const std::string& name);
 
 private:
+    int32_t FreeBytesAt(const std::string& path);
+
     CodecRunner codec_;
     TCompressEvent onCompress_;
     TExpandEvent onExpand_;

@@ -343,7 +343,7 @@ private:
             if (!LiesBelowRoot(request_.TargetRoot, output)) throw EUnsafeMemberName(output);
             CheckNoLinks(output);
         }
-        if (decoder_->SpaceForFile(output) < h.ExpandedSize) throw EInsufficientDiskSpace(output);
+        if (!decoder_->HasSpaceFor(output, h.ExpandedSize)) throw EInsufficientDiskSpace(output);
         decoder_->MakeDirectoryPath(FolderOf(output));
 
         currentMember_ = output;
@@ -368,7 +368,9 @@ private:
             throw;
         }
         file.reset();
-        files::SetAttributes(output, static_cast<uint16_t>(h.Attributes));
+        // A file just created holds the archive bit alone already.
+        const uint16_t attributes = static_cast<uint16_t>(h.Attributes);
+        if (attributes != faArchive) files::SetAttributes(output, attributes);
         ++result_.Members;
         result_.Bytes += h.ExpandedSize;
         result_.Written.push_back(output);

@@ -87,23 +87,19 @@ std::vector<std::string> Win32InstallMachine::CreateFolderPath(const std::string
 }
 
 void Win32InstallMachine::CopyFileOver(const std::string& source, const std::string& dest) {
-    // CopyFileTo would copy into a folder standing at dest; here dest is the file.
+    // Nothing there yet: nothing to keep, and the copy removes what it has
+    // written when it fails.
+    try {
+        if (CopyFileToNew(source, dest)) return;
+    } catch (const Exception& error) {
+        if (dynamic_cast<const EFOpenError*>(&error)) throw;
+        throw WithContext(EFCreateError("Cannot create file " + dest), dest, error.Cause());
+    }
     // A read-only file stays as it is (Wine would let the move below replace it).
     const DWORD attributes = AttributesOf(dest);
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, SystemErrorText(ERROR_ACCESS_DENIED));
-    // Nothing there yet: nothing to keep, and the copy removes what it has
-    // written when it fails.
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        try {
-            CopyFileTo(source, dest);
-            return;
-        } catch (const Exception& error) {
-            if (dynamic_cast<const EFOpenError*>(&error)) throw;
-            throw WithContext(EFCreateError("Cannot create file " + dest), dest, error.Cause());
-        }
-    }
     // The copy goes to a new file beside dest and replaces it only when whole:
     // a full disk or a broken source never costs the earlier version.
     const std::string fresh = dest + ".pellmark-new";

@@ -33,19 +33,18 @@ std::string Format(const char* format, const std::string& path) {
 
 }  // namespace
 
-void CopyFileTo(const std::string& source, const std::string& destArg) {
-    std::string dest = FullPath(destArg);
-    if (HasAttr(dest, FILE_ATTRIBUTE_DIRECTORY)) dest = IncludeTrailingBackslash(dest) + ExtractFileName(source);
+namespace {
 
+UniqueFile OpenSource(const std::string& source) {
     UniqueFile in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (in.get() == INVALID_HANDLE_VALUE)
         throw WithContext(EFOpenError(Format("Cannot open file %s", source)), source, LastErrorText());
-    UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (out.get() == INVALID_HANDLE_VALUE)
-        throw WithContext(EFCreateError(Format("Cannot create file %s", dest)), dest, LastErrorText());
+    return in;
+}
 
+// Copies every byte of in to out; a short copy removes dest.
+void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const std::string& dest) {
     auto buffer = std::make_unique<char[]>(kCopyBufferSize);
     enum { kDone, kReadFailed, kWriteFailed } state = kDone;
     for (;;) {
@@ -69,6 +68,34 @@ void CopyFileTo(const std::string& source, const std::string& destArg) {
     DeleteFileA(dest.c_str());
     if (state == kReadFailed) throw WithContext(EReadError(Format("Cannot read file %s", source)), source, cause);
     throw WithContext(EWriteError(Format("Cannot write file %s", dest)), dest, cause);
+}
+
+}  // namespace
+
+void CopyFileTo(const std::string& source, const std::string& destArg) {
+    std::string dest = FullPath(destArg);
+    if (HasAttr(dest, FILE_ATTRIBUTE_DIRECTORY)) dest = IncludeTrailingBackslash(dest) + ExtractFileName(source);
+
+    UniqueFile in = OpenSource(source);
+    UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (out.get() == INVALID_HANDLE_VALUE)
+        throw WithContext(EFCreateError(Format("Cannot create file %s", dest)), dest, LastErrorText());
+    CopyBytes(std::move(in), std::move(out), source, dest);
+}
+
+bool CopyFileToNew(const std::string& source, const std::string& dest) {
+    UniqueFile in = OpenSource(source);
+    // Creating is the test: one look-up of a name that is not there (Wine
+    // lists the folder for each such look-up).
+    UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (out.get() == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+        throw WithContext(EFCreateError(Format("Cannot create file %s", dest)), dest, SystemErrorText(error));
+    }
+    CopyBytes(std::move(in), std::move(out), source, dest);
+    return true;
 }
 
 bool HasAttr(const std::string& fileName, WORD attr) {

@@ -17,6 +17,10 @@ inline constexpr DWORD kCopyBufferSize = 64 * 1024;
 // (a full disk); then no partial destination is left behind.
 void CopyFileTo(const std::string& source, const std::string& dest);
 
+// Copies source to the file path dest when nothing stands there yet; false,
+// touching nothing, when a file or folder does. Errors as CopyFileTo's.
+bool CopyFileToNew(const std::string& source, const std::string& dest);
+
 // True when the file exists and every bit of attr is set in its attributes.
 bool HasAttr(const std::string& fileName, WORD attr);
 

@@ -50,12 +50,36 @@ std::string LongFormOfFolder(const std::string& folder) {
     return folder;
 }
 
+std::string SpelledAsOnDisk(const std::string& path) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return path;
+    std::string spelled = path.substr(0, 3);
+    size_t at = 3;
+    while (at < path.size()) {
+        size_t end = path.find('\\', at);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(at, end - at);
+        if (!part.empty() && part != "." && part != ".." && part.find_first_of("*?") == std::string::npos) {
+            WIN32_FIND_DATAA found = {};
+            const HANDLE search = FindFirstFileA((spelled + part).c_str(), &found);
+            if (search != INVALID_HANDLE_VALUE) {
+                FindClose(search);
+                // A short (8.3) name finds the long one: only the case is taken.
+                if (lstrcmpiA(found.cFileName, part.c_str()) == 0) part = found.cFileName;
+            }
+        }
+        spelled += part;
+        if (end < path.size()) spelled += '\\';
+        at = end + 1;
+    }
+    return spelled;
+}
+
 std::string CreateWorkFolder(const std::string& tempFolder) {
     SYSTEMTIME now = {};
     GetLocalTime(&now);
     const setup::TimeOfDay time = {now.wHour, now.wMinute, now.wSecond};
     // Creating is the test: a name is taken when the folder already exists.
-    const auto folder = setup::ChooseWorkFolder(tempFolder, time, [](const std::string& candidate) {
+    const auto folder = setup::ChooseWorkFolder(SpelledAsOnDisk(tempFolder), time, [](const std::string& candidate) {
         if (CreateDirectoryA(candidate.c_str(), nullptr)) return false;
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS) return true;

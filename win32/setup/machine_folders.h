@@ -19,7 +19,14 @@ setup::MachineFolders QueryMachineFolders();
 // typed text when nothing of it exists.
 std::string LongFormOfFolder(const std::string& folder);
 
-// Creates a fresh work folder below tempFolder named after the local time
+// The path with each existing part spelled as the file system spells it
+// (C:\WINDOWS\Temp -> C:\windows\temp on a file system that keeps case);
+// parts that do not exist stay as given. Wine finds a path given in another
+// case only by listing the folder that holds it, at every open.
+std::string SpelledAsOnDisk(const std::string& path);
+
+// Creates a fresh work folder below tempFolder (spelled as on disk, so every
+// file the run puts there is found at once) named after the local time
 // (another name with the same prefix when that one exists) and returns it,
 // ending with "\". Never hands out a folder it did not create. Throws
 // pellmark::Exception when no folder can be created.

@@ -99,6 +99,26 @@ TEST(CopyFileTo, FullDiskFailsAndLeavesNoPartialFile) {
     EXPECT_FALSE(test::Exists(dest));
 }
 
+TEST(CopyFileToNew, CopiesOnlyWhereNothingStandsAndTouchesNothingElse) {
+    ScratchDir dir;
+    const std::string data = Pattern(kCopyBufferSize + 3);
+    test::WriteFile(dir / "src.bin", data);
+    EXPECT_TRUE(CopyFileToNew(dir / "src.bin", dir / "new.bin"));
+    EXPECT_EQ(test::ReadFile(dir / "new.bin"), data);
+
+    test::WriteFile(dir / "old.bin", "earlier");
+    test::MakeDir(dir / "folder.bin");
+    EXPECT_FALSE(CopyFileToNew(dir / "src.bin", dir / "old.bin"));
+    EXPECT_FALSE(CopyFileToNew(dir / "src.bin", dir / "folder.bin"));
+    EXPECT_EQ(test::ReadFile(dir / "old.bin"), "earlier");
+    EXPECT_FALSE(test::Exists(dir / "folder.bin\\src.bin"));
+
+    // A source that cannot be read creates nothing.
+    EXPECT_THROW(CopyFileToNew(dir / "missing.bin", dir / "none.bin"), EFOpenError);
+    EXPECT_FALSE(test::Exists(dir / "none.bin"));
+    EXPECT_THROW(CopyFileToNew(dir / "src.bin", dir / "no folder\\x.bin"), EFCreateError);
+}
+
 TEST(HasAttr, NeedsEveryBitAndAnExistingFile) {
     ScratchDir dir;
     test::WriteFile(dir / "f.txt", "x");

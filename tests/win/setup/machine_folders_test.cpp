@@ -26,9 +26,27 @@ TEST(CreateWorkFolder, NeverHandsOutAFolderTwice) {
     EXPECT_NE(first, second);
     EXPECT_TRUE(test::Exists(first));
     EXPECT_TRUE(test::Exists(second));
-    EXPECT_EQ(first.rfind(temp.Path() + "\\p2000_", 0), 0u) << first;
-    EXPECT_EQ(second.rfind(temp.Path() + "\\p2000_", 0), 0u) << second;
+    const std::string spelled = SpelledAsOnDisk(temp.Path());
+    EXPECT_EQ(first.rfind(spelled + "\\p2000_", 0), 0u) << first;
+    EXPECT_EQ(second.rfind(spelled + "\\p2000_", 0), 0u) << second;
     EXPECT_THROW(CreateWorkFolder(temp / "missing\\deeper"), Exception);
+}
+
+TEST(SpelledAsOnDisk, TakesTheCaseOfWhatExistsAndKeepsTheRest) {
+    test::ScratchDir temp;
+    ASSERT_TRUE(CreateDirectoryA((temp / "MixedCase").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((temp / "MixedCase\\Inner").c_str(), nullptr));
+    const std::string base = SpelledAsOnDisk(temp.Path());
+    EXPECT_EQ(lstrcmpiA(base.c_str(), temp.Path().c_str()), 0) << base;
+
+    EXPECT_EQ(SpelledAsOnDisk(temp.Path() + "\\MIXEDCASE\\inner\\Not There\\"), base + "\\MixedCase\\Inner\\Not There\\");
+    EXPECT_EQ(SpelledAsOnDisk(temp.Path() + "\\mixedcase"), base + "\\MixedCase");
+    // The work folder is made below the spelling on disk.
+    const std::string work = CreateWorkFolder(temp / "MIXEDCASE");
+    EXPECT_EQ(work.rfind(base + "\\MixedCase\\p2000_", 0), 0u) << work;
+    // Not a drive path: as given.
+    EXPECT_EQ(SpelledAsOnDisk("relative\\Path"), "relative\\Path");
+    EXPECT_EQ(SpelledAsOnDisk(""), "");
 }
 
 TEST(LongFormOfFolder, ShortNamesAreExpandedAndTheMissingRestKeptAsTyped) {
