@@ -521,7 +521,7 @@ install::InstallRequest DisplayScreen::BuildInstallRequest() const {
     selection.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
     selection.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
     return setupexe::BuildInstallRequest(config_, installFileLines_, destination_.mainDir.Text(), folders_.workDir,
-                                         selection);
+                                         folders_.ownsWorkDir, selection);
 }
 
 void DisplayScreen::StartInstallation() {

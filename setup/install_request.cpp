@@ -23,7 +23,7 @@ ShortcutSelection DefaultShortcutSelection(const setup::SetupConfig& config) {
 install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
                                             const std::vector<std::string>& fileListLines,
                                             const std::string& installFolder, const std::string& workDir,
-                                            const ShortcutSelection& shortcuts) {
+                                            bool ownsWorkDir, const ShortcutSelection& shortcuts) {
     install::InstallRequest request;
     request.installFolder = installFolder;
     request.windowsDir = win32::GetWindowsDir();
@@ -45,6 +45,9 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
     request.logoFile = config.settings.logoFile;
     request.backgroundBitmap = config.settings.backgroundBitmap;
     request.product = config.product;
+    // The programs run after the installation run from the work folder and
+    // may read any file beside them: then every file stays to the end.
+    request.releaseSources = ownsWorkDir && config.launchEntries.empty();
     request.shell.desktop = win32::ShellFolderPath(win32::ShellFolderKind::Desktop);
     request.shell.programs = win32::ShellFolderPath(win32::ShellFolderKind::Programs);
     request.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);

@@ -25,10 +25,11 @@ struct ShortcutSelection {
 // what the shortcut page shows before anyone changes it.
 ShortcutSelection DefaultShortcutSelection(const setup::SetupConfig& config);
 
+// ownsWorkDir: workDir is this run's own folder, removed at its end.
 install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
                                             const std::vector<std::string>& fileListLines,
                                             const std::string& installFolder, const std::string& workDir,
-                                            const ShortcutSelection& shortcuts);
+                                            bool ownsWorkDir, const ShortcutSelection& shortcuts);
 
 // What the uninstaller removes for the installation in installFolder (the
 // uninstall log's title, the configuration and file list beside it), with the

@@ -142,7 +142,8 @@ SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches
     }
 
     install::InstallRequest request = BuildInstallRequest(medium.config, medium.fileListLines, installFolder,
-                                                          folders.workDir, DefaultShortcutSelection(medium.config));
+                                                          folders.workDir, folders.ownsWorkDir,
+                                                          DefaultShortcutSelection(medium.config));
     request.payloadBytes = medium.payloadBytes;
     win32::Win32InstallMachine machine;
     const install::InstallStart start = install::PrepareInstallation(request, machine);

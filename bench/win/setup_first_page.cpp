@@ -62,12 +62,29 @@ std::set<std::string> TempEntries() {
     return names;
 }
 
+// The child of that class and text below parent, shown or not.
+HWND FindChild(HWND parent, const std::string& className, const std::string& text) {
+    try {
+        for (HWND child : Descendants(parent))
+            if (ClassNameOf(child) == className && TextOf(child) == text) return child;
+    } catch (const DriverError&) {
+        // Not answering yet: the wait goes on.
+    }
+    return nullptr;
+}
+
 double TimeFirstPage(const std::string& medium) {
     const std::set<std::string> tempBefore = TempEntries();
     const Stopwatch clock;
     TargetProcess setup("\"" + medium + "\\setup.exe\"", medium);
     HWND form = WaitForTopLevelWindow(setup, "TDisplayScreen", kFirstPageTimeout);
-    WaitForPage(setup, form, "page1", kFirstPageTimeout);
+    // The watching must not slow what it times: looking through the form's
+    // seventy-odd windows every 10 ms keeps Wine's server busier than the
+    // expansion's own file work does. The page (made with the form, hidden)
+    // is found once; then only its visibility is asked.
+    HWND page = WaitForTarget(setup, "the hidden page \"page1\"", kFirstPageTimeout,
+                              [&] { return FindChild(form, "TPage", "page1"); });
+    WaitForTarget(setup, "page \"page1\" shown", kFirstPageTimeout, [&] { return IsWindowVisible(page) != FALSE; });
     WaitForControl(setup, form, "Button", "&Next >>", kFirstPageTimeout);
     const double shown = clock.Milliseconds();
     PressButton(setup, form, "&Cancel");

@@ -51,6 +51,11 @@ public:
 
     // False when the file could not be removed (or was not there).
     virtual bool RemoveFile(const std::string& path) = 0;
+    // Removes a file of the run's own work folder that nothing needs any
+    // more. It may go later, beside the run's other work, but before the
+    // machine is destroyed; one that cannot go stays for the removal of the
+    // whole work folder.
+    virtual void RemoveWorkFile(const std::string& path) { RemoveFile(path); }
 
     // The whole text of a file, nullopt when it cannot be read.
     virtual std::optional<std::string> ReadTextFile(const std::string& path) = 0;

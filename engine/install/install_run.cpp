@@ -110,6 +110,7 @@ private:
 
     std::vector<PayloadLine> PayloadLines();
     void PlacePayload(const std::vector<PayloadLine>& lines);
+    bool MayRelease(const std::string& source) const;
     void PlaceFolderEntry(const setup::FileEntry& entry);
     void PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index);
     void CopyInto(const std::string& source, const std::string& dest);
@@ -248,16 +249,43 @@ void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
 void InstallRun::PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index) {
     const setup::FileEntry& entry = entries[index];
     observer_.FileText("Installing : " + ExtractFileName(entry.target));
+    bool installed = false;
     if (!LogKeyReadsBack(entry.target)) {
         result_.skipped.push_back({entry.target, "the path cannot be recorded in the uninstall log"});
     } else {
+        const size_t failedBefore = result_.failedFiles.size();
         CopyInto(entry.source, entry.target);
+        installed = result_.failedFiles.size() == failedBefore;
     }
+    if (SourceUsedLater(entries, index, entry.source)) return;
     // The later line with the same target supplies the file; its copy can go
     // now unless a later line still copies from it.
-    if (TargetRepeatsLater(entries, index, entry.target) && !SourceUsedLater(entries, index, entry.source) &&
-        machine_.RemoveFile(entry.source))
-        Record(Change(JournalEntry::Kind::FileRemoved, entry.source));
+    if (TargetRepeatsLater(entries, index, entry.target)) {
+        if (machine_.RemoveFile(entry.source)) Record(Change(JournalEntry::Kind::FileRemoved, entry.source));
+    } else if (installed && MayRelease(entry.source)) {
+        machine_.RemoveWorkFile(entry.source);
+    }
+}
+
+// A payload file in the work folder that nothing reads after its copy: not
+// one of setup's own files, nor a picture the screen shows.
+namespace {
+
+// path lies below folder (which ends with "\"), compared without case.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    return !folder.empty() && folder.back() == '\\' && path.size() > folder.size() &&
+           setup::UpperCaseAscii(path.substr(0, folder.size())) == setup::UpperCaseAscii(folder);
+}
+
+}  // namespace
+
+bool InstallRun::MayRelease(const std::string& source) const {
+    if (!request_.releaseSources || !InsideFolder(source, request_.workDir)) return false;
+    for (const char* own : kOwnFiles)
+        if (SamePath(source, request_.workDir + own)) return false;
+    for (const std::string* picture : {&request_.logoFile, &request_.backgroundBitmap})
+        if (!picture->empty() && SamePath(source, request_.workDir + *picture)) return false;
+    return true;
 }
 
 // Copies one file to its full destination path, keeping the file it

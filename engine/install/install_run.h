@@ -32,6 +32,10 @@ struct InstallRequest {
     setup::ProductInfo product;                  // [Product], for the uninstall entry
     ShortcutFolders shell;
     uint64_t payloadBytes = 0;  // the payload's expanded size: the room the destination drive must have
+    // The work folder is this run's own and nothing runs from it afterwards:
+    // each payload file leaves it once installed, so that less is left to
+    // remove at the end.
+    bool releaseSources = false;
 };
 
 struct FailedItem {

@@ -9,6 +9,7 @@
 #include "win32/install/shell_link.h"
 #include "win32/install/text_file.h"
 #include "win32/install/win32_uninstall_machine.h"
+#include "win32/os/file_remover.h"
 #include "win32/os/file_utils.h"
 #include "win32/os/registry_key.h"
 #include "win32/os/system_error.h"
@@ -131,7 +132,16 @@ std::optional<uint64_t> Win32InstallMachine::FreeSpace(const std::string& folder
     return available.QuadPart;
 }
 
+Win32InstallMachine::Win32InstallMachine() = default;
+
+Win32InstallMachine::~Win32InstallMachine() = default;
+
 bool Win32InstallMachine::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
+
+void Win32InstallMachine::RemoveWorkFile(const std::string& path) {
+    if (!workFileRemover_) workFileRemover_ = std::make_unique<FileRemover>();
+    workFileRemover_->Remove(path);
+}
 
 std::optional<std::string> Win32InstallMachine::ReadTextFile(const std::string& path) { return ReadWholeFile(path); }
 

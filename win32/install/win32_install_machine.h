@@ -3,12 +3,20 @@
 // change back is the uninstaller's removal (never a tree deletion).
 #pragma once
 
+#include <memory>
+
 #include "engine/install/install_machine.h"
 
 namespace pellmark::win32 {
 
+class FileRemover;
+
 class Win32InstallMachine : public install::InstallMachine {
 public:
+    Win32InstallMachine();
+    // Waits for the work files handed to RemoveWorkFile.
+    ~Win32InstallMachine() override;
+
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
     std::optional<uint64_t> FileSize(const std::string& path) override;
@@ -16,6 +24,8 @@ public:
     std::vector<std::string> CreateFolderPath(const std::string& folder) override;
     void CopyFileOver(const std::string& source, const std::string& dest) override;
     bool RemoveFile(const std::string& path) override;
+    // On a thread of its own, started with the first file.
+    void RemoveWorkFile(const std::string& path) override;
 
     std::optional<std::string> ReadTextFile(const std::string& path) override;
     void WriteTextFile(const std::string& path, const std::string& text) override;
@@ -50,6 +60,9 @@ public:
     std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
                                                    const std::string& name) override;
     std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
+
+private:
+    std::unique_ptr<FileRemover> workFileRemover_;
 };
 
 }  // namespace pellmark::win32

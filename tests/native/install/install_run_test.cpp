@@ -432,26 +432,40 @@ TEST(InstallRun, WorkCopiesGoEarlyOnlyWhenNoLaterLineNeedsThem) {
         const char* name;
         std::vector<std::string> lines;
         std::vector<std::string> removed;  // below the work folder
+        bool release = false;               // InstallRequest::releaseSources
+        std::string failingTarget;          // a copy that fails
     };
     const std::string a = "Installation Directory,C:\\b\\a.txt";
+    const std::string one = "Installation Directory,C:\\b\\1\\a.txt", two = "Installation Directory,x,C:\\b\\2\\a.txt";
     const Case cases[] = {
         {"same target, other sources",
          {"Installation Directory,C:\\b\\1\\a.txt", "Installation Directory,C:\\b\\2\\a.txt"},
-         {"b\\1\\a.txt"}},
-        {"same target, same source", {a, a}, {}},
-        {"same target, the source copied elsewhere later", {a, a, "Installation Directory,x,C:\\b\\a.txt"}, {}},
+         {"b\\1\\a.txt"}, false, ""},
+        {"same target, same source", {a, a}, {}, false, ""},
+        {"same target, the source copied elsewhere later", {a, a, "Installation Directory,x,C:\\b\\a.txt"}, {}, false, ""},
+        {"released: each file once installed, after its last line", {one, a, two, "Installation Directory,y,C:\\b\\a.txt"},
+         {"b\\1\\a.txt", "b\\2\\a.txt", "b\\a.txt"}, true, ""},
+        {"released: never setup's own files nor the screen's pictures",
+         {"Installation Directory,C:\\setup.exe", "Installation Directory,C:\\logo.bmp", "Installation Directory,C:\\back.bmp", one},
+         {"b\\1\\a.txt"}, true, ""},
+        {"released: a file whose copy failed stays", {one, two}, {"b\\2\\a.txt"}, true,
+         "C:\\Program Files\\Acme\\a.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMachine machine;
         RecordingObserver observer;
         PrepareMachine(machine);
-        for (const char* copy : {"b\\a.txt", "b\\1\\a.txt", "b\\2\\a.txt"})
+        for (const char* copy : {"b\\a.txt", "b\\1\\a.txt", "b\\2\\a.txt", "logo.bmp", "back.bmp"})
             machine.AddFile(kWork + std::string(copy), "a");
+        if (!c.failingTarget.empty()) machine.failCopyTo.insert(c.failingTarget);
         InstallRequest request = BaseRequest();
         request.fileListLines = c.lines;
+        request.releaseSources = c.release;
+        request.logoFile = "logo.bmp";
+        request.backgroundBitmap = "back.bmp";
         const auto [start, result] = Install(request, machine, observer);
-        EXPECT_TRUE(result.failedFiles.empty());
+        EXPECT_EQ(result.failedFiles.size(), c.failingTarget.empty() ? 0u : 1u);
         std::vector<std::string> removed;
         for (const auto& path : machine.Removed()) removed.push_back(path.substr(std::string(kWork).size()));
         EXPECT_EQ(removed, c.removed);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/core/exception.h"
 #include "tests/win/support/scratch.h"
+#include "win32/os/file_remover.h"
 #include "win32/os/file_utils.h"
 
 namespace pellmark::win32 {
@@ -117,6 +120,26 @@ TEST(CopyFileToNew, CopiesOnlyWhereNothingStandsAndTouchesNothingElse) {
     EXPECT_THROW(CopyFileToNew(dir / "missing.bin", dir / "none.bin"), EFOpenError);
     EXPECT_FALSE(test::Exists(dir / "none.bin"));
     EXPECT_THROW(CopyFileToNew(dir / "src.bin", dir / "no folder\\x.bin"), EFCreateError);
+}
+
+TEST(FileRemover, EveryFileHandedOverIsTriedBeforeItIsDestroyed) {
+    ScratchDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 50; ++i) {
+        files.push_back(dir / ("f" + std::to_string(i) + ".txt"));
+        test::WriteFile(files.back(), "x");
+    }
+    SetFileAttributesA(files[7].c_str(), FILE_ATTRIBUTE_READONLY);
+    test::MakeDir(dir / "folder");
+    {
+        FileRemover remover;
+        for (const std::string& file : files) remover.Remove(file);
+        remover.Remove(dir / "missing.txt");  // nothing there: passed over
+        remover.Remove(dir / "folder");       // a folder: left alone
+    }
+    for (const std::string& file : files) EXPECT_FALSE(test::Exists(file)) << file;
+    EXPECT_TRUE(test::Exists(dir / "folder"));
+    FileRemover unused;  // never started: destroyed at once
 }
 
 TEST(HasAttr, NeedsEveryBitAndAnExistingFile) {
