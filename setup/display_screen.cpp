@@ -226,7 +226,6 @@ DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode, install::A
     wizard_.SetVisible(false);
     logoFrame_.SetVisible(false);
     stillLogo_.SetVisible(false);
-    shortcuts_.list.UseSystemSmallIcons(win32::GetWindowsDir().substr(0, 3));
 
     form_.AddDefaultButton(next_);
     form_.AddCancelButton(cancel_);
@@ -482,6 +481,9 @@ bool DisplayScreen::DestinationAccepted() {
 
 void DisplayScreen::BuildShortcutPage() {
     ui::CheckListView& list = shortcuts_.list;
+    // Here, not at the start: Windows builds its icon list at the first
+    // request (about 0.2 s under Wine), which the first page need not wait for.
+    if (!systemIconsSet_) systemIconsSet_ = list.UseSystemSmallIcons(win32::GetWindowsDir().substr(0, 3));
     list.Clear();
     for (const setup::ShortcutRow& row : setup::ShortcutRows(config_.desktop)) {
         const setup::DesktopEntry& entry = config_.desktop[row.entryIndex];

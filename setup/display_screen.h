@@ -147,6 +147,7 @@ private:
     setup::PageFlow flow_;
     bool expanding_ = false;
     bool busy_ = false;            // the install run or the Finished page's work is under way
+    bool systemIconsSet_ = false;  // the shortcut list shows the system's small icons
     bool installComplete_ = false; // the run ended without a fatal error
     bool cancelInstall_ = false;   // the install page's "&Cancel" was confirmed
     uint64_t payloadBytes_ = 0;    // the expanded payload, for the free-space check

@@ -41,6 +41,15 @@ public:
     // EFileInUse for a destination held open); a copy that fails leaves no
     // partial file at dest.
     virtual void CopyFileOver(const std::string& source, const std::string& dest) = 0;
+    // Copies source to dest when nothing stands at dest yet: true when it
+    // did; false, touching nothing, when a file or folder is there. Errors as
+    // CopyFileOver's. A machine may make this one step where asking first
+    // costs a look-up of its own.
+    virtual bool CopyFileToNew(const std::string& source, const std::string& dest) {
+        if (FileExists(dest) || FolderExists(dest)) return false;
+        CopyFileOver(source, dest);
+        return true;
+    }
     // Moves staged (a whole file beside dest) over dest when Windows next
     // starts. Throws pellmark::Exception naming dest when it cannot be arranged.
     virtual void ReplaceAtRestart(const std::string& staged, const std::string& dest) = 0;

@@ -294,12 +294,17 @@ bool InstallRun::MayRelease(const std::string& source) const {
 void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
     try {
         CreateFolders(FolderOf(dest));
-        JournalEntry written = Change(JournalEntry::Kind::FileWritten, dest, machine_.FileExists(dest));
-        if (written.existedBefore) written.backup = KeepCopyOf(dest);
-        try {
-            machine_.CopyFileOver(source, dest);
-        } catch (const EFileInUse&) {
-            written = StageForRestart(source, dest);
+        JournalEntry written = Change(JournalEntry::Kind::FileWritten, dest, false);
+        // Most files are new: created in one step, with no look for an
+        // earlier one first.
+        if (!machine_.CopyFileToNew(source, dest)) {
+            written.existedBefore = machine_.FileExists(dest);
+            if (written.existedBefore) written.backup = KeepCopyOf(dest);
+            try {
+                machine_.CopyFileOver(source, dest);
+            } catch (const EFileInUse&) {
+                written = StageForRestart(source, dest);
+            }
         }
         log_.Add(LogSection::Files, dest);
         const std::string& placed = written.staged.empty() ? dest : written.staged;

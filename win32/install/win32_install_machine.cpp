@@ -87,15 +87,19 @@ std::vector<std::string> Win32InstallMachine::CreateFolderPath(const std::string
     return CreateFolders(folder);
 }
 
-void Win32InstallMachine::CopyFileOver(const std::string& source, const std::string& dest) {
-    // Nothing there yet: nothing to keep, and the copy removes what it has
-    // written when it fails.
+bool Win32InstallMachine::CopyFileToNew(const std::string& source, const std::string& dest) {
+    // The copy removes what it has written when it fails.
     try {
-        if (CopyFileToNew(source, dest)) return;
+        return win32::CopyFileToNew(source, dest);
     } catch (const Exception& error) {
         if (dynamic_cast<const EFOpenError*>(&error)) throw;
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, error.Cause());
     }
+}
+
+void Win32InstallMachine::CopyFileOver(const std::string& source, const std::string& dest) {
+    // Nothing there yet: nothing to keep.
+    if (CopyFileToNew(source, dest)) return;
     // A read-only file stays as it is (Wine would let the move below replace it).
     const DWORD attributes = AttributesOf(dest);
     if (attributes != INVALID_FILE_ATTRIBUTES &&

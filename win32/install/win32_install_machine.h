@@ -23,6 +23,7 @@ public:
 
     std::vector<std::string> CreateFolderPath(const std::string& folder) override;
     void CopyFileOver(const std::string& source, const std::string& dest) override;
+    bool CopyFileToNew(const std::string& source, const std::string& dest) override;
     bool RemoveFile(const std::string& path) override;
     // On a thread of its own, started with the first file.
     void RemoveWorkFile(const std::string& path) override;
