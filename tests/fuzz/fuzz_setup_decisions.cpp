@@ -443,6 +443,9 @@ InstallRequest RequestFor(const setup::SetupConfig& config, const std::string& f
     request.backgroundBitmap = config.settings.backgroundBitmap;
     request.product = config.product;
     request.shell = kShell;
+    // As setup.exe does with its own work folder: installed files leave it
+    // unless programs run from it afterwards.
+    request.releaseSources = config.launchEntries.empty();
     return request;
 }
 
