@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "engine/core/paths.h"
 #include "engine/core/text.h"
@@ -32,16 +33,22 @@ std::vector<std::string> FolderChain(const std::string& folder) {
     return chain;
 }
 
-bool TargetRepeatsLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& path) {
-    for (size_t i = index + 1; i < entries.size(); ++i)
-        if (entries[i].target == path) return true;
-    return false;
-}
-
-bool SourceUsedLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& source) {
-    for (size_t i = index + 1; i < entries.size(); ++i)
-        if (SamePath(entries[i].source, source)) return true;
-    return false;
+LaterUses FindLaterUses(const std::vector<setup::FileEntry>& entries) {
+    // The key SamePath compares by: no trailing "\", "/" as "\", no case.
+    auto pathKey = [](const std::string& path) {
+        std::string key = StripTrailingBackslash(path);
+        for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    };
+    LaterUses uses;
+    uses.targetRepeats.assign(entries.size(), false);
+    uses.sourceUsed.assign(entries.size(), false);
+    std::unordered_set<std::string> targets, sources;
+    for (size_t i = entries.size(); i-- > 0;) {
+        uses.targetRepeats[i] = !targets.insert(entries[i].target).second;
+        uses.sourceUsed[i] = !sources.insert(pathKey(entries[i].source)).second;
+    }
+    return uses;
 }
 
 namespace {

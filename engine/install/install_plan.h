@@ -32,10 +32,15 @@ std::string FolderOf(const std::string& path);
 // has none.
 std::vector<std::string> FolderChain(const std::string& folder);
 
-// True when path equals (exactly) a later target of the list.
-bool TargetRepeatsLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& path);
-// True when a later line copies from the same work-folder source (SamePath).
-bool SourceUsedLater(const std::vector<setup::FileEntry>& entries, size_t index, const std::string& source);
+// For each entry of the list: whether a later entry writes exactly the same
+// target, and whether a later entry copies from the same work-folder source
+// (compared as SamePath does). One pass: a list of thousands of files must
+// not cost a comparison of every pair.
+struct LaterUses {
+    std::vector<bool> targetRepeats;
+    std::vector<bool> sourceUsed;
+};
+LaterUses FindLaterUses(const std::vector<setup::FileEntry>& entries);
 
 // One payload line checked before anything is copied. A line whose folder
 // fields could leave their folder (see CheckRelativeName), that has no

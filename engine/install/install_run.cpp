@@ -112,7 +112,7 @@ private:
     void PlacePayload(const std::vector<PayloadLine>& lines);
     bool MayRelease(const std::string& source) const;
     void PlaceFolderEntry(const setup::FileEntry& entry);
-    void PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index);
+    void PlaceFile(const setup::FileEntry& entry, bool sourceUsedLater, bool targetRepeatsLater);
     void CopyInto(const std::string& source, const std::string& dest);
     // The new file beside a destination in use, moved over it at restart.
     JournalEntry StageForRestart(const std::string& source, const std::string& dest);
@@ -217,13 +217,14 @@ void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
         if (line.usable) entries.push_back(line.entry);
     // Lines not installed still count, so the bar moves the same for all.
     Advance(2 * (lines.size() - entries.size()));
+    const LaterUses later = FindLaterUses(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         CheckCancel();
         Advance(1);
         if (ExtractFileName(entries[i].target).empty())
             PlaceFolderEntry(entries[i]);
         else
-            PlaceFile(entries, i);
+            PlaceFile(entries[i], later.sourceUsed[i], later.targetRepeats[i]);
         Advance(1);
     }
 }
@@ -246,8 +247,7 @@ void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
         log_.Add(LogSection::Folder, entry.target);
 }
 
-void InstallRun::PlaceFile(const std::vector<setup::FileEntry>& entries, size_t index) {
-    const setup::FileEntry& entry = entries[index];
+void InstallRun::PlaceFile(const setup::FileEntry& entry, bool sourceUsedLater, bool targetRepeatsLater) {
     observer_.FileText("Installing : " + ExtractFileName(entry.target));
     bool installed = false;
     if (!LogKeyReadsBack(entry.target)) {
@@ -257,10 +257,10 @@ void InstallRun::PlaceFile(const std::vector<setup::FileEntry>& entries, size_t 
         CopyInto(entry.source, entry.target);
         installed = result_.failedFiles.size() == failedBefore;
     }
-    if (SourceUsedLater(entries, index, entry.source)) return;
+    if (sourceUsedLater) return;
     // The later line with the same target supplies the file; its copy can go
     // now unless a later line still copies from it.
-    if (TargetRepeatsLater(entries, index, entry.target)) {
+    if (targetRepeatsLater) {
         if (machine_.RemoveFile(entry.source)) Record(Change(JournalEntry::Kind::FileRemoved, entry.source));
     } else if (installed && MayRelease(entry.source)) {
         machine_.RemoveWorkFile(entry.source);

@@ -61,9 +61,9 @@ const UninstallLog::Section* UninstallLog::Find(LogSection section) const {
 bool UninstallLog::Add(LogSection section, const std::string& key) {
     // [Name] holds the title only; it is set with SetTitle.
     if (section == LogSection::Name || !LogKeyReadsBack(key)) return false;
-    if (Contains(section, key)) return true;
     Section* found = Find(section);
-    if (!found) found = &sections_.emplace_back(Section{section, {}});
+    if (!found) found = &sections_.emplace_back(Section{section, {}, {}});
+    if (!found->upperKeys.insert(setup::UpperCaseAscii(key)).second) return true;
     found->keys.push_back(key);
     return true;
 }
@@ -83,9 +83,8 @@ const std::vector<std::string>& UninstallLog::Keys(LogSection section) const {
 }
 
 bool UninstallLog::Contains(LogSection section, const std::string& key) const {
-    for (const auto& k : Keys(section))
-        if (setup::EqualsIgnoringCase(k, key)) return true;
-    return false;
+    const Section* found = Find(section);
+    return found && found->upperKeys.count(setup::UpperCaseAscii(key)) > 0;
 }
 
 bool UninstallLog::Empty() const {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace pellmark::install {
@@ -57,6 +58,9 @@ private:
     struct Section {
         LogSection id;
         std::vector<std::string> keys;
+        // The keys in upper case: a log of thousands of files is not
+        // searched key by key for each new one.
+        std::unordered_set<std::string> upperKeys;
     };
     Section* Find(LogSection section);
     const Section* Find(LogSection section) const;

@@ -45,14 +45,13 @@ TEST(InstallPlan, LaterLinesDecideWhatHappensToEarlierCopies) {
         {"C:\\App\\a.txt", kWork + "src\\last.txt"},
     };
     // Targets compare exactly, sources as paths.
-    EXPECT_TRUE(TargetRepeatsLater(entries, 0, "C:\\App\\a.txt"));
-    EXPECT_FALSE(TargetRepeatsLater(entries, 4, "C:\\App\\a.txt"));
-    EXPECT_FALSE(TargetRepeatsLater(entries, 1, "C:\\App\\b.txt"));
-    EXPECT_FALSE(TargetRepeatsLater(entries, 2, "C:\\App\\A.TXT"));
-    EXPECT_TRUE(SourceUsedLater(entries, 1, kWork + "src\\shared.txt"));
-    EXPECT_FALSE(SourceUsedLater(entries, 3, kWork + "src\\shared.txt"));
-    EXPECT_FALSE(SourceUsedLater(entries, 0, kWork + "src\\a.txt"));
-    EXPECT_FALSE(SourceUsedLater(entries, 9, kWork + "src\\a.txt"));
+    const LaterUses later = FindLaterUses(entries);
+    EXPECT_EQ(later.targetRepeats, (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(later.sourceUsed, (std::vector<bool>{false, true, false, false, false}));
+    // "/" for "\" and a trailing "\" still name the same source.
+    const LaterUses spelled = FindLaterUses({{"C:\\App\\x", kWork + "d/f.txt"}, {"C:\\App\\y", kWork + "D\\F.TXT\\"}});
+    EXPECT_EQ(spelled.sourceUsed, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(FindLaterUses({}).sourceUsed.empty());
 }
 
 TEST(InstallPlan, PayloadLinesThatCouldLeaveTheirFolderAreNotUsable) {
