@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <variant>
 
 #include "engine/core/exception.h"
@@ -150,6 +151,7 @@ private:
     // Creates the folder and its missing parents; returns what was created,
     // already recorded in [Created] and the journal.
     std::vector<std::string> CreateFolders(const std::string& folder);
+    std::unordered_set<std::string> readyFolders_;  // in upper case: the folders files were copied into
     uint64_t InstalledBytes() const;
     void Record(JournalEntry entry) {
         observer_.Recorded(entry);
@@ -293,7 +295,13 @@ bool InstallRun::MayRelease(const std::string& source) const {
 // in use is replaced at restart and logged as the file it becomes.
 void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
     try {
-        CreateFolders(FolderOf(dest));
+        // A folder made or found once stays while the run goes on: the files
+        // in it do not each ask for it again.
+        const std::string folder = FolderOf(dest);
+        if (!readyFolders_.count(setup::UpperCaseAscii(folder))) {
+            CreateFolders(folder);
+            readyFolders_.insert(setup::UpperCaseAscii(folder));
+        }
         JournalEntry written = Change(JournalEntry::Kind::FileWritten, dest, false);
         // Most files are new: created in one step, with no look for an
         // earlier one first.
