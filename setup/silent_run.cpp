@@ -47,17 +47,6 @@ public:
     void ProcessMessages() override {}
 };
 
-// The silent installation's observer: a file that cannot be installed ends
-// the run, which is then rolled back.
-class SilentInstallObserver : public install::InstallObserver {
-public:
-    void FileFailed(const install::FailedItem&) override { failed_ = true; }
-    bool CancelRequested() override { return failed_; }
-
-private:
-    bool failed_ = false;
-};
-
 // The silent uninstall's observer: every question about a system file is
 // answered "All", as a person removing everything would.
 class SilentUninstallObserver : public install::UninstallObserver {
@@ -145,14 +134,16 @@ SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches
                                                           folders.workDir, folders.ownsWorkDir,
                                                           DefaultShortcutSelection(medium.config));
     request.payloadBytes = medium.payloadBytes;
+    // A file that cannot be installed ends the run, which is then rolled back.
+    request.failedFileEndsRun = true;
     win32::Win32InstallMachine machine;
     const install::InstallStart start = install::PrepareInstallation(request, machine);
     if (start.problem != install::InstallStart::Problem::None) {
         log.Write("Error: " + start.message);
         return {};
     }
-    SilentInstallObserver silent;
-    install::LoggingInstallObserver observer(silent, log);
+    install::InstallObserver nothingShown;
+    install::LoggingInstallObserver observer(nothingShown, log);
     const install::InstallResult result = install::RunInstallation(request, start, machine, observer);
     install::LogInstallResult(log, result);
     if (result.fatalError || !result.failedFiles.empty() || result.cancelled) {

@@ -41,6 +41,12 @@ struct RunStopped {
 // The observer asked to stop: the run ends where it is, writing nothing more.
 struct RunCancelled {};
 
+// A file could not be installed and the request says that ends the run: it
+// ends where it is, writing nothing more, as a failure naming the file.
+struct FileNotInstalled {
+    std::string message;
+};
+
 // Runs a change whose failure ends the run, turning the machine's error
 // into a message that starts with `what`.
 template <class Change>
@@ -158,6 +164,9 @@ private:
         result_.journal.push_back(std::move(entry));
     }
     void Stop(const std::string& message);
+    // Lists a file or folder entry that could not be installed and tells
+    // the observer; ends the run when the request says so.
+    void FileFailed(const std::string& path, const std::exception& error);
 
     const InstallRequest& request_;
     const InstallStart& start_;
@@ -171,6 +180,7 @@ private:
 
     UninstallLog log_;
     InstallResult result_;
+    bool endedEarly_ = false;  // cancelled, or ended by a failed file: nothing more is written
     size_t position_ = 0, maximum_ = 0;
     std::map<std::string, uint64_t> installedSizes_;  // by upper-cased path: a file overwritten counts once
 };
@@ -191,6 +201,14 @@ void InstallRun::Stop(const std::string& message) {
         *result_.fatalError += "\r\n" + message;
     else
         result_.fatalError = message;
+}
+
+void InstallRun::FileFailed(const std::string& path, const std::exception& error) {
+    result_.failedFiles.push_back({path, CauseText(error)});
+    const FailedItem& item = result_.failedFiles.back();
+    observer_.FileFailed(item);
+    if (request_.failedFileEndsRun)
+        throw FileNotInstalled{"Setup could not install " + item.path + (item.why.empty() ? "" : ": " + item.why)};
 }
 
 std::vector<std::string> InstallRun::CreateFolders(const std::string& folder) {
@@ -241,7 +259,7 @@ void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
     try {
         CreateFolders(entry.target);
     } catch (const std::exception& e) {
-        result_.failedFiles.push_back({entry.target, CauseText(e)});
+        FileFailed(entry.target, e);
         return;
     }
     // Windows' own folders and whole drives are never the product's to remove.
@@ -319,8 +337,7 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
         Record(std::move(written));
     } catch (const std::exception& e) {
-        result_.failedFiles.push_back({dest, CauseText(e)});
-        observer_.FileFailed(result_.failedFiles.back());
+        FileFailed(dest, e);
     }
 }
 
@@ -557,6 +574,10 @@ void InstallRun::Attempt(const std::string& what, Stage&& stage) {
         stage();
     } catch (const RunCancelled&) {
         result_.cancelled = true;
+        endedEarly_ = true;
+    } catch (const FileNotInstalled& failed) {
+        Stop(failed.message);
+        endedEarly_ = true;
     } catch (const RunStopped& stopped) {
         Stop(stopped.message);
     } catch (const std::exception& e) {
@@ -584,14 +605,14 @@ InstallResult InstallRun::Run() {
         WriteLog();
         WriteIniRegEntries();
     });
-    // A cancel ends the run before the uninstaller is registered: the
-    // caller undoes what was done.
-    if (!result_.cancelled)
+    // A cancel, or a failed file that ends the run, ends it before the
+    // uninstaller is registered: the caller undoes what was done.
+    if (!endedEarly_)
         Attempt("Setup could not register the uninstaller", [&] {
             CheckCancel();
             RegisterUninstaller();
         });
-    if (!result_.cancelled) Attempt("Setup could not write its log", [&] { WriteLog(); });
+    if (!endedEarly_) Attempt("Setup could not write its log", [&] { WriteLog(); });
     result_.installedBytes = InstalledBytes();
     if (!result_.fatalError && !result_.cancelled) observer_.PhaseText("Finished");
     return std::move(result_);

@@ -36,6 +36,10 @@ struct InstallRequest {
     // each payload file leaves it once installed, so that less is left to
     // remove at the end.
     bool releaseSources = false;
+    // Nobody is there to decide about a file that cannot be installed (a
+    // silent run): the first one ends the run as failed, fatalError naming
+    // it, with nothing more written, so the caller can undo it at once.
+    bool failedFileEndsRun = false;
 };
 
 struct FailedItem {
@@ -78,7 +82,7 @@ struct InstallStart {
 InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine);
 
 struct InstallResult {
-    std::vector<FailedItem> failedFiles;   // copies that failed; not logged
+    std::vector<FailedItem> failedFiles;   // copies and folder entries that failed; not logged
     std::vector<FailedItem> skipped;       // configuration lines not used, and why
     std::optional<std::string> fatalError; // what ended the run early, naming it
     UninstallLog log;                      // as written to the installation folder

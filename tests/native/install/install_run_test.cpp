@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/install/action_texts.h"
 #include "engine/install/backup_store.h"
 #include "engine/install/install_run.h"
 #include "engine/setup/destinations.h"
@@ -627,6 +628,51 @@ TEST(InstallRun, FailuresAreToldAndTheUninstallEntryAndLogStillWritten) {
         };
         for (const auto& key : fault.logged) EXPECT_TRUE(logs(key)) << key;
         for (const auto& key : fault.notLogged) EXPECT_FALSE(logs(key)) << key;
+    }
+}
+
+// With nobody to decide about a file that cannot be installed (a silent
+// run), the first one ends the run as a failure naming it: not as a cancel,
+// and with nothing more written, so that the run can be undone at once.
+TEST(InstallRun, AFailedFileEndsTheRunAsAFailureWhenTheRequestSaysSo) {
+    const struct {
+        const char* name;
+        std::function<void(FakeMachine&)> inject;
+        std::string failed;  // the path told and listed
+    } cases[] = {
+        {"a copy", [](FakeMachine& m) { m.failCopyTo.insert(kAppExe); }, kAppExe},
+        {"a folder entry", [](FakeMachine& m) { m.failFolders.insert(std::string(kFolder) + "logs\\"); },
+         std::string(kFolder) + "logs\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        InstallRequest request = RichRequest(machine);
+        request.failedFileEndsRun = true;
+        const InstallStart start = PrepareInstallation(request, machine);
+        ASSERT_EQ(start.problem, InstallStart::Problem::None);
+        c.inject(machine);
+        struct Told : RecordingObserver {
+            std::vector<std::string> failed;
+            void FileFailed(const FailedItem& item) override { failed.push_back(item.path + ": " + item.why); }
+        } observer;
+        const InstallResult result = RunInstallation(request, start, machine, observer);
+
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_EQ(observer.failed, std::vector<std::string>{c.failed + ": Access is denied."});
+        ASSERT_EQ(result.failedFiles.size(), 1u);
+        ASSERT_TRUE(result.fatalError);
+        EXPECT_EQ(*result.fatalError, "Setup could not install " + c.failed + ": Access is denied.");
+        const std::vector<std::string> texts = InstallResultTexts(result);
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], "Error: " + *result.fatalError);
+        EXPECT_EQ(texts.back(), "Installation failed");
+        // Nothing after the failed file: no shortcut, value or uninstall entry.
+        EXPECT_FALSE(machine.Content(std::string(kFolder) + "setup.exe"));
+        EXPECT_FALSE(RegistryText(machine, RegistryRoot::LocalMachine, kUninstallKey, "UninstallString"));
+        EXPECT_NE(observer.shown.back(), "phase Finished");
+        for (const JournalEntry& entry : result.journal)
+            EXPECT_NE(entry.kind, JournalEntry::Kind::ShortcutWritten) << entry.path;
     }
 }
 
