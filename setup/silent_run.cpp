@@ -38,11 +38,11 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 // The expansion without its box: nothing is shown, and a disk that is not
-// there is the end of the run, never a question.
+// there fails the run, never a question (nor a cancel: nobody was asked).
 class QuietBootstrapUi : public BootstrapUi {
 public:
     void ShowMessage(const std::string&) override {}
-    MountReply ConfirmMount(const std::string&) override { return MountReply::Cancel; }
+    MountReply ConfirmMount(const std::string&) override { return MountReply::GiveUp; }
     void SetProgress(int, int) override {}
     void ProcessMessages() override {}
 };

@@ -39,7 +39,12 @@ public:
     MountAnswer SegmentNeeded(uint16_t, const std::string& path, MountProblem problem, std::string&) override {
         const std::string message =
             problem == MountProblem::Missing ? MissingSegmentMessage(FileNameOf(path)) : WrongSegmentMessage();
-        return ui_.ConfirmMount(message) == MountReply::Ok ? MountAnswer::Retry : MountAnswer::Cancel;
+        switch (ui_.ConfirmMount(message)) {
+            case MountReply::Ok: return MountAnswer::Retry;
+            case MountReply::Cancel: return MountAnswer::Cancel;
+            case MountReply::GiveUp: break;
+        }
+        return MountAnswer::GiveUp;
     }
 
     MemberChoice BeforeMember(const ExpansionMember&, std::string&) override {

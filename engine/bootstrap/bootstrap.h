@@ -33,14 +33,17 @@ struct BootstrapRequest {
     std::function<void()> AfterExpansion;
 };
 
-enum class MountReply : uint8_t { Ok, Cancel };
+// Ok: look again; Cancel: the person cancelled; GiveUp: nobody is there to
+// put the disk in (a silent run), so the expansion fails naming the segment.
+enum class MountReply : uint8_t { Ok, Cancel, GiveUp };
 
 class BootstrapUi {
 public:
     virtual ~BootstrapUi() = default;
     // A plain message box with OK.
     virtual void ShowMessage(const std::string& text) = 0;
-    // The segment reader's error box with OK (look again) and Cancel.
+    // The segment reader's error box with OK (look again) and Cancel; or
+    // GiveUp where no box can be shown.
     virtual MountReply ConfirmMount(const std::string& message) = 0;
     // The box's progress bar; position never exceeds max.
     virtual void SetProgress(int position, int max) = 0;

@@ -122,6 +122,8 @@ public:
                 return true;
             case MountAnswer::Cancel:
                 break;
+            case MountAnswer::GiveUp:
+                throw ESegmentUnavailable(problem, setReader_->SegNumber(), path);
         }
         cancelled_ = true;
         return false;

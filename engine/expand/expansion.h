@@ -53,6 +53,20 @@ public:
     explicit EMemberMissing(const std::string& name) : Exception("Member not in the archive: " + name) {}
 };
 
+enum class MountProblem : uint8_t { Missing, WrongSegment };
+
+// A segment that nobody could put in place (no one was asked): the file is
+// not there, or it carries another segment number.
+class ESegmentUnavailable : public Exception {
+public:
+    ESegmentUnavailable(MountProblem problem, uint16_t number, const std::string& path)
+        : Exception(problem == MountProblem::Missing
+                        ? "Segment " + std::to_string(number) + " is missing"
+                        : "Another segment is in place of segment " + std::to_string(number)) {
+        SetContext(path, "");
+    }
+};
+
 enum class ExpansionAction : uint8_t {
     List,     // read the members' headers only
     Test,     // decode and verify every member; write nothing
@@ -98,8 +112,10 @@ struct ExpansionMember {
     TMemberHeader Header;
 };
 
-enum class MountProblem : uint8_t { Missing, WrongSegment };
-enum class MountAnswer : uint8_t { Retry, OtherFolder, Cancel };
+// Retry and OtherFolder look again; Cancel is a person's cancel (the run
+// ends Cancelled); GiveUp says nobody can put the segment in place (the run
+// fails with ESegmentUnavailable).
+enum class MountAnswer : uint8_t { Retry, OtherFolder, Cancel, GiveUp };
 enum class MemberChoice : uint8_t { Write, Skip };
 
 class ExpansionObserver {
@@ -117,10 +133,10 @@ public:
 
     // Segment number is not at path (missing, or another segment is there).
     // folder holds the folder looked in; OtherFolder looks in the folder it
-    // then holds.
+    // then holds. Unless told otherwise nobody is there to answer.
     virtual MountAnswer SegmentNeeded(uint16_t number, const std::string& path, MountProblem problem,
                                       std::string& folder) {
-        return MountAnswer::Cancel;
+        return MountAnswer::GiveUp;
     }
 
     // A member about to be extracted to outputPath; the observer may change

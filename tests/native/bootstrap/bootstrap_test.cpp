@@ -13,6 +13,7 @@
 #include "engine/archive/archive_writer.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/fs/files.h"
+#include "engine/install/action_texts.h"
 #include "engine/segment/set_writer.h"
 #include "tests/native/support/corpus.h"
 #include "tests/native/support/scratch.h"
@@ -199,21 +200,25 @@ TEST(Bootstrap, SetupFilesAreCopiedAgainOnEveryAttemptToMountTheFirstDisk) {
     EXPECT_EQ(ExpectOnlyWholeFiles(medium), 6u);
 }
 
-// Two floppy prompts, then the reader's box: Cancel fails the run, OK with
-// the right disk in place goes on (after two more prompts if it is still not
-// there when OK is pressed).
+// Two floppy prompts, then the reader's box: Cancel fails the run as the
+// person's cancel, OK with the right disk in place goes on (after two more
+// prompts if it is still not there when OK is pressed). With nobody to ask
+// (GiveUp) the run fails naming the segment, and it is no cancel.
 TEST(Bootstrap, MissingOrWrongDiskGoesToTheReadersBoxWhereOkRetriesAndCancelFails) {
     struct Case {
         bool wrong;  // another segment in place of disk.002, else none
         MountReply reply;
+        const char* error;  // the start of the failure's text ("" for none)
     } cases[] = {
-        {false, MountReply::Cancel},
-        {false, MountReply::Ok},
-        {true, MountReply::Cancel},
-        {true, MountReply::Ok},
+        {false, MountReply::Cancel, "(TSegArchiver) Operation aborted by user"},
+        {false, MountReply::Ok, ""},
+        {false, MountReply::GiveUp, "Segment 2 is missing: "},
+        {true, MountReply::Cancel, "(TSegArchiver) Operation aborted by user"},
+        {true, MountReply::Ok, ""},
+        {true, MountReply::GiveUp, "Another segment is in place of segment 2: "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.wrong ? "wrong" : "missing") + (c.reply == MountReply::Ok ? " OK" : " Cancel"));
+        SCOPED_TRACE(std::string(c.wrong ? "wrong " : "missing ") + std::to_string(static_cast<int>(c.reply)));
         Medium medium;
         medium.Hide(2);
         if (c.wrong) stdfs::copy_file(medium.segments[2], medium.segments[1]);
@@ -229,11 +234,15 @@ TEST(Bootstrap, MissingOrWrongDiskGoesToTheReadersBoxWhereOkRetriesAndCancelFail
         EXPECT_EQ(box.confirms, std::vector<std::string>{c.wrong ? kWrongSegment : kMissingDisk2});
         std::vector<std::string> messages;
         if (!c.wrong) messages = {kInsertDisk2, kInsertDisk2};
-        if (c.reply == MountReply::Cancel) {
+        if (c.reply != MountReply::Ok) {
             messages.push_back("Error Expanding Files!!");
             EXPECT_TRUE(r.ExpandFailed);
-            EXPECT_TRUE(r.Cancelled);
-            EXPECT_EQ(r.Error, "(TSegArchiver) Operation aborted by user");
+            EXPECT_EQ(r.Cancelled, c.reply == MountReply::Cancel);
+            EXPECT_EQ(r.Error.rfind(c.error, 0), 0u) << r.Error;
+            if (c.reply == MountReply::GiveUp) {
+                EXPECT_TRUE(r.Error.ends_with("disk.002")) << r.Error;  // the file looked at
+                EXPECT_EQ(install::ExpansionTexts(r).back(), "Expansion failed: " + r.Error);
+            }
             EXPECT_LT(ExpectOnlyWholeFiles(medium), 6u);
         } else {
             EXPECT_FALSE(r.ExpandFailed) << r.Error;
