@@ -33,14 +33,20 @@ void FileActionLog::Write(const std::string& text) {
     constexpr ULONGLONG kFlushIntervalMs = 1000;
     const std::string line = install::LogLine(Now(), text) + "\r\n";
     DWORD written = 0;
-    bool ok = WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-              written == line.size();
+    // The error is taken where a call failed; a write that succeeds short
+    // has set none: the disk is full.
+    DWORD error = ERROR_SUCCESS;
+    if (!WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+        error = GetLastError();
+    else if (written != line.size())
+        error = ERROR_DISK_FULL;
     const ULONGLONG now = GetTickCount64();
-    if (ok && (lastFlush_ == 0 || now - lastFlush_ >= kFlushIntervalMs)) {
-        ok = FlushFileBuffers(file_) != FALSE;
+    if (error == ERROR_SUCCESS && (lastFlush_ == 0 || now - lastFlush_ >= kFlushIntervalMs)) {
+        if (!FlushFileBuffers(file_)) error = GetLastError();
         lastFlush_ = now;
     }
-    if (!ok && !writeError_) writeError_ = "Cannot write the log file " + path_ + ": " + LastErrorText();
+    if (error != ERROR_SUCCESS && !writeError_)
+        writeError_ = "Cannot write the log file " + path_ + ": " + SystemErrorText(error);
 }
 
 std::string FullLogPath(const std::string& path) {

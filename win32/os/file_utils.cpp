@@ -47,14 +47,25 @@ UniqueFile OpenSource(const std::string& source) {
 void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const std::string& dest) {
     auto buffer = std::make_unique<char[]>(kCopyBufferSize);
     enum { kDone, kReadFailed, kWriteFailed } state = kDone;
+    // Taken where the call failed, before any other call can change it.
+    DWORD error = ERROR_SUCCESS;
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(in.get(), buffer.get(), kCopyBufferSize, &got, nullptr)) {
+            error = GetLastError();
             state = kReadFailed;
             break;
         }
         DWORD written = 0;
-        if (got > 0 && (!WriteFile(out.get(), buffer.get(), got, &written, nullptr) || written != got)) {
+        if (got > 0 && !WriteFile(out.get(), buffer.get(), got, &written, nullptr)) {
+            error = GetLastError();
+            state = kWriteFailed;
+            break;
+        }
+        // A write that succeeds short has set no error: the disk is full
+        // (Wine reports a full disk met in the middle of a write so).
+        if (written != got) {
+            error = ERROR_DISK_FULL;
             state = kWriteFailed;
             break;
         }
@@ -63,7 +74,7 @@ void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const s
     if (state == kDone) return;
 
     // A short copy is never left looking like a good one.
-    const std::string cause = LastErrorText();
+    const std::string cause = SystemErrorText(error);
     out.reset();
     DeleteFileA(dest.c_str());
     if (state == kReadFailed) throw WithContext(EReadError(Format("Cannot read file %s", source)), source, cause);

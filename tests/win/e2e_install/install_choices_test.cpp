@@ -9,6 +9,8 @@
 
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/e2e_install/machine_snapshot.h"
+#include "win32/os/system_error.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -185,6 +187,38 @@ TEST(InstallFailures, TooLittleFreeSpaceIsSaidBeforeAnythingIsWritten) {
     run.WaitForPage("Page3");  // back to the folder choice
     EXPECT_EQ(ReadFileTree(std::string(drive) + "\\"), before) << "nothing written to the drive";
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + product.title));
+}
+
+// A disk that fills up during the copies: the box names the file with the
+// system's reason, and undoing at the person's request is said as such,
+// never as a cancel; the run ends with 1.
+TEST(InstallFailures, AFullDiskIsNamedWithTheSystemsReasonAndUndoingIsNoCancel) {
+    const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
+    if (!drive || !*drive || GetDriveTypeA((std::string(drive) + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
+        GTEST_SKIP() << "no small drive S: (see scripts/wine-env.sh)";
+    const std::string folder = std::string(drive) + "\\App\\";
+    Product product = SmallProduct("Acme Full");
+    product.desktop.clear();
+    InstallMedium medium(product);
+    ProductTraces traces(product.title, folder);
+    const FileTree before = ReadFileTree(std::string(drive) + "\\");
+
+    InstallRun run(medium);
+    WizardChoices choices;
+    choices.installFolder = folder.substr(0, folder.size() - 1);
+    run.WalkToInstall(choices);  // setup.exe itself does not fit
+    const MessageBoxInfo box = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
+    EXPECT_EQ(box.text.rfind(kFailedFilesHeading, 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(folder + "setup.exe (" + win32::SystemErrorText(ERROR_DISK_FULL) + ")"), std::string::npos)
+        << box.text;
+    constexpr int kUndo = 100;
+    AnswerMessageBox(box, kUndo);
+    const MessageBoxInfo undone = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
+    EXPECT_EQ(undone.text.rfind("The installation was undone at your request.", 0), 0u) << undone.text;
+    EXPECT_EQ(Upper(undone.text).find("CANCEL"), std::string::npos) << undone.text;
+    AnswerMessageBox(undone, IDOK);
+    EXPECT_EQ(run.Target().WaitForExit(InstallRun::kPageTimeout), 1u);
+    EXPECT_EQ(ReadFileTree(std::string(drive) + "\\"), before) << "everything undone";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -97,6 +98,24 @@ TEST(FileActionLog, APlaceThatCannotHoldTheLogIsAClearErrorAndNothingIsMade) {
         }
     }
     EXPECT_FALSE(test::Exists(dir / "missing")) << "the missing folder is not created";
+}
+
+// On a disk that fills up while the run writes (the harness's tiny drive,
+// when it has one), the first line that does not fit is kept as an error
+// that says the disk is full.
+TEST(FileActionLog, ALineThatDoesNotFitSaysTheDiskIsFull) {
+    const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
+    if (!drive || !*drive || GetDriveTypeA((std::string(drive) + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
+        GTEST_SKIP() << "no small drive S: (see scripts/wine-env.sh)";
+    const std::string path = std::string(drive) + "\\setup.log";
+    {
+        FileActionLog log(path);
+        const std::string line(1000, 'x');
+        for (int i = 0; i < 1000 && !log.WriteError(); ++i) log.Write(line);
+        ASSERT_TRUE(log.WriteError()) << "256 KiB took a megabyte";
+        EXPECT_EQ(*log.WriteError(), "Cannot write the log file " + path + ": " + SystemErrorText(ERROR_DISK_FULL));
+    }
+    DeleteFileA(path.c_str());
 }
 
 TEST(FileActionLog, ARelativePathIsFixedAgainstTheCurrentFolder) {

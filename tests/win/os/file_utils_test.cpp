@@ -8,6 +8,7 @@
 #include "tests/win/support/scratch.h"
 #include "win32/os/file_remover.h"
 #include "win32/os/file_utils.h"
+#include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
 namespace {
@@ -86,20 +87,28 @@ TEST(CopyFileTo, SourceOntoItselfLosesNothing) {
 }
 
 // The harness maps a drive letter to a tiny file system when it can; a copy
-// that does not fit must fail and leave no short file behind.
+// that does not fit must fail, say that the disk is full and leave no short
+// file behind, whether the disk ends between two writes of the copy (an
+// empty drive) or in the middle of one (a drive partly used).
 TEST(CopyFileTo, FullDiskFailsAndLeavesNoPartialFile) {
     const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
     if (!drive || !*drive) GTEST_SKIP() << "no small drive set up by the harness";
     ScratchDir dir;
     test::WriteFile(dir / "big.bin", Pattern(512 * 1024));
-    const std::string dest = std::string(drive) + "\\big.bin";
-    try {
-        CopyFileTo(dir / "big.bin", dest);
-        FAIL() << "a copy that cannot fit reported success";
-    } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Cannot write file " + dest);
+    const std::string dest = std::string(drive) + "\\big.bin", used = std::string(drive) + "\\used.bin";
+    for (size_t usedBytes : {size_t{0}, size_t{10000}}) {
+        SCOPED_TRACE(usedBytes);
+        if (usedBytes) test::WriteFile(used, Pattern(usedBytes));
+        try {
+            CopyFileTo(dir / "big.bin", dest);
+            ADD_FAILURE() << "a copy that cannot fit reported success";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.Message(), "Cannot write file " + dest);
+            EXPECT_EQ(e.Cause(), SystemErrorText(ERROR_DISK_FULL));
+        }
+        EXPECT_FALSE(test::Exists(dest));
+        DeleteFileA(used.c_str());
     }
-    EXPECT_FALSE(test::Exists(dest));
 }
 
 TEST(CopyFileToNew, CopiesOnlyWhereNothingStandsAndTouchesNothingElse) {
