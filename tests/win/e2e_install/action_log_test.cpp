@@ -9,6 +9,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <regex>
 
 #include "engine/install/uninstall_log.h"
@@ -16,6 +19,7 @@
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
 #include "tests/win/e2e_install/machine_snapshot.h"
+#include "win32/os/system_error.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -279,6 +283,115 @@ TEST_F(ActionLogScenario, ALogThatCannotBeOpenedStopsSetupBeforeAnythingIsDone) 
     EXPECT_EQ(run.WaitForExit(), 1u);
     EXPECT_FALSE(test::Exists(logFolder_ + "\\missing"));
     EXPECT_EQ(FolderEntries(windowsTemp, "p2000_*"), workFoldersBefore) << "no work folder was made";
+}
+
+// A silent run that cannot finish says what went wrong, in the system's own
+// words where the system refused, and never that someone cancelled: nobody
+// was there to. Each case ends with exit code 1 and leaves nothing behind.
+TEST_F(ActionLogScenario, ASilentRunThatFailsLogsTheFailureNotACancel) {
+    const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
+    const bool haveSmallDrive =
+        drive && *drive && GetDriveTypeA((std::string(drive) + "\\").c_str()) != DRIVE_NO_ROOT_DIR;
+    const std::string smallFolder = haveSmallDrive ? std::string(drive) + "\\App\\" : "";
+    const std::string readOnly = std::string(kFolder) + "notes.txt";
+    const struct Case {
+        const char* name;
+        std::function<void(const InstallMedium&)> spoil;  // done to the medium or the machine first
+        std::string destination;                          // "" installs into kFolder
+        std::vector<std::string> expected;                // lines the log must hold, in this order
+    } cases[] = {
+        {"a destination file that cannot be written",
+         [&](const InstallMedium&) {
+             test::MakeDir(kFolder);
+             test::WriteFile(readOnly, "old notes\r\n");
+             ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+         },
+         "",
+         {"Could not install " + readOnly + ": " + win32::SystemErrorText(ERROR_ACCESS_DENIED),
+          "Installation failed", "Undoing the installation"}},
+        {"a missing segment",
+         [](const InstallMedium& medium) { ASSERT_TRUE(DeleteFileA(medium.Path("disk.002").c_str())); },
+         "",
+         {"Expansion failed: Segment 2 is missing: <medium>\\disk.002"}},
+        {"another segment in place of the second",
+         [](const InstallMedium& medium) {
+             ASSERT_TRUE(CopyFileA(medium.Path("disk.003").c_str(), medium.Path("disk.002").c_str(), FALSE));
+         },
+         "",
+         {"Expansion failed: Another segment is in place of segment 2: <medium>\\disk.002"}},
+        // Its header carries segment number 2 like the right one: what the
+        // reader finds wrong is the data.
+        {"the second segment of another medium",
+         [](const InstallMedium& medium) {
+             Product other = SmallProduct("Other Product");
+             other.payload = {{"other.dat", Filler(60 * 1024, 9)}};
+             other.fileList = {"Installation Directory,C:\\other.dat"};
+             other.segmentSize = 16 * 1024;
+             const InstallMedium otherMedium(other);
+             ASSERT_TRUE(CopyFileA(otherMedium.Path("disk.002").c_str(), medium.Path("disk.002").c_str(), FALSE));
+         },
+         "",
+         {}},
+        {"a full disk",
+         [](const InstallMedium&) {},
+         smallFolder,
+         {"Could not install " + smallFolder + "setup.exe: " + win32::SystemErrorText(ERROR_DISK_FULL),
+          "Installation failed", "Undoing the installation"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == std::string("a full disk") && !haveSmallDrive) {
+            std::cout << "[  SKIPPED ] a full disk: no small drive S: (see scripts/wine-env.sh)\n";
+            continue;
+        }
+        Product product = SmallProduct(kTitle);
+        product.payload.push_back({"data.bin", Filler(60 * 1024, 4)});
+        product.payload.push_back({"notes.txt", "new notes\r\n"});
+        product.fileList.push_back("Installation Directory,C:\\data.bin");
+        product.fileList.push_back("Installation Directory,C:\\notes.txt");
+        product.segmentSize = 16 * 1024;
+        const InstallMedium medium(product);
+        ASSERT_GE(medium.Segments(), 4);
+        c.spoil(medium);
+        if (!c.destination.empty()) restorer_.Path(c.destination);
+        const std::string log = logFolder_ + "\\" + std::to_string(&c - cases) + ".log";
+        std::string command = "\"" + medium.Path("setup.exe") + "\" /S /LOG=\"" + log + "\"";
+        if (!c.destination.empty()) command += " /D=" + c.destination;
+        TargetProcess run(command, medium.Folder());
+        EXPECT_EQ(run.WaitForExit(InstallRun::kPageTimeout), 1u);
+
+        const std::vector<std::string> texts = LogTexts(log);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), Upper("Ended with exit code 1"));
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.find("CANCEL"), std::string::npos) << text;
+            EXPECT_EQ(text.find("ABORTED BY USER"), std::string::npos) << text;
+            EXPECT_EQ(text.find(": SUCCESS"), std::string::npos) << text;
+        }
+        // The expected lines in order, anywhere in the log.
+        auto at = texts.begin();
+        for (std::string expected : c.expected) {
+            if (const size_t m = expected.find("<medium>"); m != std::string::npos)
+                expected.replace(m, 8, medium.Folder());
+            const auto found = std::find(at, texts.end(), Upper(expected));
+            EXPECT_NE(found, texts.end()) << "not logged (in this order): " << expected;
+            if (found != texts.end()) at = found + 1;
+        }
+        if (c.expected.empty()) {
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                    [](const std::string& t) { return t.rfind("EXPANSION FAILED: ", 0) == 0; }));
+        }
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle));
+        if (!c.destination.empty()) {
+            EXPECT_FALSE(test::Exists(c.destination)) << "undone";
+        }
+        if (test::Exists(readOnly)) {
+            EXPECT_EQ(test::ReadFile(readOnly), "old notes\r\n") << "left as it was";
+            SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(readOnly.c_str());
+        }
+        RemoveDirectoryA(kFolder);
+    }
 }
 
 }  // namespace

@@ -135,9 +135,9 @@ TEST_F(OverwritingInstall, CancelOnTheInstallPageUndoesEverything) {
 }
 
 TEST_F(OverwritingInstall, ASilentRunThatFailsLateUndoesEverything) {
-    // The last file cannot be written (a read-only file of that name), after
-    // the rest of the payload; the run goes on to the shortcuts and values,
-    // then fails and takes everything back.
+    // The last payload file cannot be written (a read-only file of that
+    // name), after the rest of the payload has overwritten an earlier
+    // version; the run fails there and takes everything back.
     Product product = RichProduct();
     product.payload.push_back({"late.txt", "late"});
     product.fileList.push_back("Installation Directory,C:\\late.txt");
