@@ -5,6 +5,7 @@
 
 #include "engine/core/paths.h"
 #include "engine/install/install_run.h"
+#include "engine/install/removal_copy.h"
 #include "engine/install/uninstall_run.h"
 #include "tests/native/install/fake_uninstall_machine.h"
 
@@ -201,6 +202,62 @@ TEST(UninstallRun, FoldersTheInstallationMadeGoEvenWhenTheyEmptyLate) {
         EXPECT_EQ(UninstallSummary(result), kAllRemoved) << c.folder;
         EXPECT_TRUE(result.folderRemoved) << c.folder;
         EXPECT_EQ(machine.Snapshot(kWork), before) << c.iniEntry;
+    }
+}
+
+// An installation folder whose parents did not exist: the parents go with
+// it, whether the run may remove setup.exe itself (the page's run, started
+// after the original ended) or must leave it to the end because the
+// original still runs it (the quiet run); a parent holding a user's file
+// stays with that file.
+TEST(UninstallRun, FoldersMadeAboveTheInstallationFolderGoOnBothRoads) {
+    const struct {
+        const char* folder;
+        std::optional<std::string> userFile;
+    } cases[] = {
+        {"C:\\P\\Dest\\", std::nullopt},
+        {"C:\\P\\Q\\Dest\\", std::nullopt},
+        {"C:\\P\\Dest\\", "C:\\P\\mine.txt"},
+        {"C:\\P\\Q\\Dest\\", "C:\\P\\mine.txt"},
+    };
+    for (const auto& c : cases) {
+        for (const bool originalRuns : {false, true}) {
+            SCOPED_TRACE(std::string(c.folder) + (c.userFile ? " with " + *c.userFile : "") +
+                         (originalRuns ? ", quiet" : ", page"));
+            FakeUninstallMachine machine, expected;
+            PrepareMachine(machine);
+            PrepareMachine(expected);
+            InstallRequest request = RichRequest();
+            request.installFolder = c.folder;
+            InstallObserver quiet;
+            const InstallStart start = PrepareInstallation(request, machine.Installer());
+            ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+            ASSERT_FALSE(RunInstallation(request, start, machine.Installer(), quiet).fatalError);
+            if (c.userFile)
+                for (auto* m : {&machine, &expected}) m->AddFile(*c.userFile, "mine");
+
+            UninstallRequest removal = Request();
+            removal.installFolder = c.folder;
+            RecordingObserver observer({SystemFileAnswer::All});
+            const std::string program = std::string(c.folder) + "setup.exe";
+            UninstallResult result;
+            if (originalRuns) {
+                machine.failRemove.insert(program);  // in use until the original ends
+                DeferredSelfRemoval deferred(machine, program, [&machine](const std::string& folder,
+                                                                          const std::string& name) {
+                    return machine.HoldsOnly(folder, name);
+                });
+                result = RunUninstall(removal, deferred, observer);
+                machine.failRemove.clear();
+                EXPECT_EQ(deferred.RemoveDeferred(), std::nullopt);
+            } else {
+                result = RunUninstall(removal, machine, observer);
+            }
+
+            EXPECT_EQ(UninstallSummary(result), kAllRemoved);
+            EXPECT_TRUE(result.folderRemoved);
+            EXPECT_EQ(machine.Snapshot(kWork), expected.Snapshot(kWork));
+        }
     }
 }
 
