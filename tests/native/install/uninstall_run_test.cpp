@@ -335,15 +335,20 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
     EXPECT_TRUE(observer.asked.empty());
 }
 
+// No keeps a system file, and the uninstall is complete all the same: the
+// uninstaller, its configuration, the log and the entry go. Only a removal
+// that failed keeps them, so that another run can finish the job.
 TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
     const std::vector<std::string> system = {"C:\\Windows\\System\\a.dll", "C:\\Windows\\b.dll",
                                              "C:\\Windows\\Fonts\\c.fon"};
     const std::string shortcut = "C:\\Windows\\Start Menu\\Acme.lnk";  // under Windows, but never asked about
+    const std::string app = "C:\\Program Files\\Acme\\app.exe";
     struct Case {
         const char* name;
         std::deque<SystemFileAnswer> answers;
         size_t askedCount;
         std::vector<bool> kept;  // per system file
+        bool appFails = false;
     };
     using A = SystemFileAnswer;
     const std::vector<Case> cases = {
@@ -351,36 +356,49 @@ TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
         {"No, Yes, No", {A::No, A::Yes, A::No}, 3, {true, false, true}},
         {"Yes then All", {A::Yes, A::All}, 2, {false, false, false}},
         {"closing the box is No", {}, 3, {true, true, true}},
+        {"No, and a removal fails", {A::No, A::Yes, A::Yes}, 3, {true, false, false}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeUninstallMachine machine;
         PrepareMachine(machine);
-        std::vector<std::string> logged = {system[0], shortcut, system[1], system[2],
-                                           "C:\\Program Files\\Acme\\app.exe"};
+        std::vector<std::string> logged = {system[0], shortcut, system[1], system[2], app};
+        for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"}) logged.push_back(std::string(kFolder) + own);
         for (const auto& path : logged) machine.AddFile(path, "x");
         machine.AddFile(kLog, LogText({{"Files", logged}}));
+        RegisterEntry(machine, "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+        if (c.appFails) machine.failRemove.insert(app);
 
         RecordingObserver observer(c.answers);
         const UninstallResult result = RunUninstall(Request(), machine, observer);
 
         EXPECT_EQ(observer.asked, std::vector<std::string>(system.begin(), system.begin() + c.askedCount));
         std::vector<std::string> kept;
-        std::string summary = "Some items could not be removed:";
+        std::string listed;
         for (size_t i = 0; i < system.size(); ++i) {
             EXPECT_EQ(machine.FileExists(system[i]), c.kept[i]) << system[i];
             if (c.kept[i]) {
                 kept.push_back(system[i]);
-                summary += "\r\n" + system[i] + " (kept)";
+                listed += "\r\n" + system[i] + " (kept)";
                 EXPECT_TRUE(observer.Shown("Skipping " + ExtractFileName(system[i])));
             }
         }
         EXPECT_EQ(result.kept, kept);
         EXPECT_FALSE(machine.FileExists(shortcut));
-        EXPECT_FALSE(machine.FileExists("C:\\Program Files\\Acme\\app.exe"));
-        // A kept file keeps the log, so another run can finish the job.
-        EXPECT_EQ(machine.FileExists(kLog), !kept.empty());
-        EXPECT_EQ(UninstallSummary(result), kept.empty() ? kAllRemoved : summary + kRunAgain);
+        EXPECT_EQ(machine.FileExists(app), c.appFails);
+        EXPECT_EQ(result.Complete(), !c.appFails);
+        // The way back: the log, setup's files and the entry of Windows' list.
+        for (const std::string& file : {kLog, std::string(kFolder) + "setup.exe", std::string(kFolder) + "install.cfg",
+                                        std::string(kFolder) + "finstall.cfg"})
+            EXPECT_EQ(machine.FileExists(file), c.appFails) << file;
+        EXPECT_EQ(machine.RegistryKeyExists(RegistryRoot::LocalMachine, kUninstallKey), c.appFails);
+        EXPECT_EQ(result.entryRemoved, !c.appFails);
+        EXPECT_EQ(result.folderRemoved, !c.appFails);
+        const std::string summary =
+            c.appFails      ? "Some items could not be removed:\r\n" + app + " (Access is denied.)" + listed + kRunAgain
+            : kept.empty()  ? kAllRemoved
+                            : kAllRemoved + ", except the system files you kept:" + listed;
+        EXPECT_EQ(UninstallSummary(result), summary);
     }
 }
 
