@@ -764,7 +764,8 @@ void DisplayScreen::OnRemove() {
     uninstaller_.remove.SetText("Close");
     uninstaller_.remove.SetEnabled(true);
     uninstaller_.remove.Focus();
-    if (!result.Complete()) ui::ShowMessage(summary);
+    // The heading says it in one line; the box lists what stayed or was kept.
+    if (!result.Complete() || !result.kept.empty()) ui::ShowMessage(summary);
     if (form_.CloseRequested()) form_.Close();
 }
 

@@ -96,7 +96,8 @@ void LaunchProgram(const setup::SetupConfig& config, const std::string& installF
     else log.Write(install::LaunchFailedText(program, win32::LastErrorText()));
 }
 
-// True when folder holds the one file `name` and nothing else.
+// True when folder holds the one entry `name` (a file or a folder) and
+// nothing else.
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
     WIN32_FIND_DATAA found{};
     HANDLE search = FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found);
@@ -105,7 +106,7 @@ bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
     do {
         const std::string entry = found.cFileName;
         if (entry == "." || entry == "..") continue;
-        if (lstrcmpiA(entry.c_str(), name.c_str()) == 0 && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (lstrcmpiA(entry.c_str(), name.c_str()) == 0)
             sawName = true;
         else
             onlyName = false;

@@ -162,7 +162,13 @@ std::string SystemFileAnswerText(const std::string& path, SystemFileAnswer answe
 
 std::vector<std::string> UninstallResultTexts(const UninstallResult& result) {
     if (!result.logFound) return {"Uninstallation found no uninstall log: nothing was removed"};
-    if (result.Complete()) return {"Uninstallation finished: everything the log names was removed"};
+    if (result.Complete() && result.kept.empty())
+        return {"Uninstallation finished: everything the log names was removed"};
+    if (result.Complete()) {
+        const size_t kept = result.kept.size();
+        return {"Uninstallation finished: everything the log names was removed but " + std::to_string(kept) +
+                (kept == 1 ? " system file" : " system files") + " the user chose to keep"};
+    }
     const size_t left = result.notRemoved.size() + result.kept.size();
     return {"Uninstallation incomplete: " + std::to_string(left) + (left == 1 ? " item" : " items") +
             " left; the uninstaller and its log stay for another run"};

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/paths.h"
+#include "engine/install/install_plan.h"
 #include "engine/setup/run_switches.h"
 
 namespace pellmark::install {
@@ -134,7 +135,7 @@ bool IsRemovalCopyPath(const std::string& programPath, const std::string& tempFo
 }
 
 DeferredSelfRemoval::DeferredSelfRemoval(UninstallMachine& machine, std::string originalProgram,
-                                         HoldsOnlyFile holdsOnly)
+                                         HoldsOnlyEntry holdsOnly)
     : machine_(machine),
       program_(std::move(originalProgram)),
       folder_(program_.substr(0, program_.size() - ExtractFileName(program_).size())),
@@ -142,12 +143,22 @@ DeferredSelfRemoval::DeferredSelfRemoval(UninstallMachine& machine, std::string 
 
 bool DeferredSelfRemoval::IsProgram(const std::string& path) const { return SamePath(path, program_); }
 
-bool DeferredSelfRemoval::IsProgramFolder(const std::string& folder) const {
-    return !folder_.empty() && SamePath(IncludeTrailingBackslash(folder), folder_);
+bool DeferredSelfRemoval::IsDeferredFolder(const std::string& folder) const {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    for (const std::string& deferred : deferredFolders_)
+        if (SamePath(whole, deferred)) return true;
+    return false;
 }
 
-bool DeferredSelfRemoval::FolderHoldsOnlyProgram(const std::string& folder) {
-    return programDeferred_ && IsProgramFolder(folder) && holdsOnly_(folder_, ExtractFileName(program_));
+bool DeferredSelfRemoval::HoldsOnlyDeferred(const std::string& folder) {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (deferredFolders_.empty())
+        return programDeferred_ && !folder_.empty() && SamePath(whole, folder_) &&
+               holdsOnly_(folder_, ExtractFileName(program_));
+    const std::string below = StripTrailingBackslash(deferredFolders_.back());
+    const std::string above = FolderOf(below);
+    return !above.empty() && !IsRootPath(above) && SamePath(whole, above) &&
+           holdsOnly_(above, ExtractFileName(below));
 }
 
 std::optional<std::string> DeferredSelfRemoval::RemoveDeferred() {
@@ -155,9 +166,9 @@ std::optional<std::string> DeferredSelfRemoval::RemoveDeferred() {
         if (auto why = machine_.RemoveFile(program_)) return why;
         programDeferred_ = false;
     }
-    if (folderDeferred_) {
-        if (auto why = machine_.RemoveEmptyFolder(folder_)) return why;
-        folderDeferred_ = false;
+    while (!deferredFolders_.empty()) {
+        if (auto why = machine_.RemoveEmptyFolder(deferredFolders_.front())) return why;
+        deferredFolders_.erase(deferredFolders_.begin());
     }
     return std::nullopt;
 }
@@ -168,7 +179,7 @@ bool DeferredSelfRemoval::FileExists(const std::string& path) {
 }
 
 bool DeferredSelfRemoval::FolderExists(const std::string& path) {
-    if (folderDeferred_ && IsProgramFolder(path)) return false;
+    if (IsDeferredFolder(path)) return false;
     return machine_.FolderExists(path);
 }
 
@@ -186,14 +197,14 @@ std::optional<std::string> DeferredSelfRemoval::RemoveFile(const std::string& pa
 }
 
 bool DeferredSelfRemoval::FolderIsEmpty(const std::string& folder) {
-    if (folderDeferred_ && IsProgramFolder(folder)) return false;  // gone
-    return FolderHoldsOnlyProgram(folder) || machine_.FolderIsEmpty(folder);
+    if (IsDeferredFolder(folder)) return false;  // gone
+    return HoldsOnlyDeferred(folder) || machine_.FolderIsEmpty(folder);
 }
 
 std::optional<std::string> DeferredSelfRemoval::RemoveEmptyFolder(const std::string& folder) {
-    if (folderDeferred_ && IsProgramFolder(folder)) return std::nullopt;
-    if (FolderHoldsOnlyProgram(folder)) {
-        folderDeferred_ = true;
+    if (IsDeferredFolder(folder)) return std::nullopt;
+    if (HoldsOnlyDeferred(folder)) {
+        deferredFolders_.push_back(IncludeTrailingBackslash(folder));
         return std::nullopt;
     }
     return machine_.RemoveEmptyFolder(folder);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/install/uninstall_machine.h"
 
@@ -74,21 +75,22 @@ bool IsRemovalCopyPath(const std::string& programPath, const std::string& tempFo
 // The silent removal copy runs while the original setup.exe still runs from
 // the installation folder (the original waits for the result), so that file
 // cannot go yet. This machine passes everything to the real one, except that
-// the original program and then the installation folder holding nothing
-// else count as removed; RemoveDeferred removes them for real once the
-// original has ended.
+// the original program, then the installation folder holding nothing else,
+// then each folder above it holding nothing but the one below count as
+// removed; RemoveDeferred removes them for real once the original has ended.
 class DeferredSelfRemoval : public UninstallMachine {
 public:
-    // holdsOnly(folder, name): the folder exists and holds that one file and
-    // nothing else.
-    using HoldsOnlyFile = std::function<bool(const std::string& folder, const std::string& name)>;
-    DeferredSelfRemoval(UninstallMachine& machine, std::string originalProgram, HoldsOnlyFile holdsOnly);
+    // holdsOnly(folder, name): the folder exists and holds that one entry (a
+    // file or a folder) and nothing else.
+    using HoldsOnlyEntry = std::function<bool(const std::string& folder, const std::string& name)>;
+    DeferredSelfRemoval(UninstallMachine& machine, std::string originalProgram, HoldsOnlyEntry holdsOnly);
 
-    // After the original has ended: the program and its folder, when the run
-    // let them go. nullopt when both are gone, else the reason.
+    // After the original has ended: the program and the folders, deepest
+    // first, when the run let them go. nullopt when all are gone, else the
+    // reason of the first that stays (the folders above it stay too).
     std::optional<std::string> RemoveDeferred();
     bool ProgramDeferred() const { return programDeferred_; }
-    bool FolderDeferred() const { return folderDeferred_; }
+    bool FolderDeferred() const { return !deferredFolders_.empty(); }
 
     bool FileExists(const std::string& path) override;
     bool FolderExists(const std::string& path) override;
@@ -110,15 +112,18 @@ public:
 
 private:
     bool IsProgram(const std::string& path) const;
-    bool IsProgramFolder(const std::string& folder) const;
-    bool FolderHoldsOnlyProgram(const std::string& folder);
+    bool IsDeferredFolder(const std::string& folder) const;
+    // The folder would be empty once what is deferred has gone: the program's
+    // folder holding only the program, or the folder above the last deferred
+    // folder holding only that one.
+    bool HoldsOnlyDeferred(const std::string& folder);
 
     UninstallMachine& machine_;
     std::string program_;
     std::string folder_;  // the program's folder, ending with "\"
-    HoldsOnlyFile holdsOnly_;
+    HoldsOnlyEntry holdsOnly_;
     bool programDeferred_ = false;
-    bool folderDeferred_ = false;
+    std::vector<std::string> deferredFolders_;  // deepest first, each ending with "\"
 };
 
 }  // namespace pellmark::install

@@ -20,6 +20,7 @@ constexpr const char* kNoLog = "Unable to Find uninstall.cfg!!";
 constexpr const char* kRunAgain =
     "\r\n\r\nThe uninstaller stays installed: run it again from the list of installed programs to remove them.";
 constexpr const char* kAllRemoved = "All Files,Folders and Icons Removed";
+constexpr const char* kAllButKept = "All Files,Folders and Icons Removed, except the system files you kept:";
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && setup::EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
@@ -401,11 +402,12 @@ bool UninstallRun::IsOwnFile(const std::string& path) const {
 }
 
 // setup.exe, its configuration, the entry of Windows' list and the log are
-// the way back to a second run: they go only when everything else went.
+// the way back to a second run: they stay only when a removal failed. A
+// system file kept at the user's word is no reason for a second run.
 void UninstallRun::FinishOrKeepTheWayBack() {
     for (const auto& [id, failure] : folderFailures_) Failed(failure.path, failure.why);
     folderFailures_.clear();
-    if (!result_.notRemoved.empty() || !result_.kept.empty()) {
+    if (!result_.notRemoved.empty()) {
         Advance();  // the entry's step
         return;
     }
@@ -444,10 +446,10 @@ void UninstallRun::RemoveUninstallEntry() {
     Advance();
 }
 
-// The log stays while anything it names is left, so a second run can
-// finish the job; the installation folder goes only when empty.
+// The log stays while a removal failed, so a second run can finish the
+// job; the installation folder goes only when empty.
 void UninstallRun::RemoveLogAndFolder() {
-    if (result_.notRemoved.empty() && result_.kept.empty()) {
+    if (result_.notRemoved.empty()) {
         if (const auto why = machine_.RemoveFile(logPath_))
             Failed(logPath_, *why);
         else
@@ -513,11 +515,12 @@ std::string SystemFileQuestion(const std::string& path) {
 
 std::string UninstallSummary(const UninstallResult& result) {
     if (!result.logFound) return kNoLog;
-    if (result.Complete()) return kAllRemoved;
-    std::string summary = "Some items could not be removed:";
+    if (result.Complete() && result.kept.empty()) return kAllRemoved;
+    std::string summary = result.Complete() ? kAllButKept : "Some items could not be removed:";
     for (const auto& item : result.notRemoved)
         summary += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
     for (const auto& path : result.kept) summary += "\r\n" + path + " (kept)";
+    if (result.Complete()) return summary;
     // The log and the uninstaller stayed with them (RunUninstall keeps them).
     return summary + kRunAgain;
 }

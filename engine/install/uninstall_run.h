@@ -56,14 +56,17 @@ struct UninstallResult {
     std::vector<std::string> kept;         // system files the user chose to keep
     bool entryRemoved = false;             // the uninstall entry of this installation
     bool folderRemoved = false;            // the installation folder (only ever when empty)
-    bool Complete() const { return logFound && notRemoved.empty() && kept.empty(); }
+    // Every removal done: a system file kept at the user's word is no failure
+    // (the uninstaller, its log and its entry went all the same).
+    bool Complete() const { return logFound && notRemoved.empty(); }
 };
 
 // The question's text for a system file.
 std::string SystemFileQuestion(const std::string& path);
 
 // What the page says at the end: "All Files,Folders and Icons Removed" when
-// everything logged went; "Unable to Find uninstall.cfg!!" without a log;
+// everything logged went; the same with the list of system files kept when
+// the user kept some; "Unable to Find uninstall.cfg!!" without a log;
 // otherwise that some items could not be removed, and which.
 std::string UninstallSummary(const UninstallResult& result);
 

@@ -509,6 +509,15 @@ bool DriveRoot(const std::string& snapshotLine) {
 
 bool InWorkFolder(const std::string& snapshotLine) { return InFolder(snapshotLine, kWork); }
 
+// A system file the user chose to keep, or a folder holding one.
+bool KeptOrHoldsKept(const std::string& snapshotLine, const std::vector<std::string>& kept) {
+    const std::string name = SnapshotName(snapshotLine);
+    if (snapshotLine.rfind("file ", 0) == 0)
+        return std::any_of(kept.begin(), kept.end(), [&](const std::string& path) { return SamePath(path, name); });
+    return snapshotLine.rfind("folder ", 0) == 0 &&
+           std::any_of(kept.begin(), kept.end(), [&](const std::string& path) { return StartsWithIgnoringCase(path, name); });
+}
+
 void Run(const Input& input) {
     const Flags flags(input.flags);
     const setup::MemoryIni ini(input.installCfg);
@@ -578,11 +587,12 @@ void Run(const Input& input) {
                     installer.written.count(SnapshotName(line)) || installer.written.count(FileOfIniValue(line)) ||
                     OldStyleKey(line, log),
                 "the uninstaller removed what was there before", line);
-    // Everything removed: nothing the installation made is left but the work folder.
+    // Everything removed: nothing the installation made is left but the work
+    // folder and the system files the user kept (with their folders).
     if (result.Complete() && !installed.fatalError && !installed.cancelled) {
         Require(result.entryRemoved, "a complete removal takes the uninstall entry");
         for (const auto& line : Without(machine.Snapshot(), before))
-            Require(InWorkFolder(line) || FirstLevelKey(line) || DriveRoot(line),
+            Require(InWorkFolder(line) || FirstLevelKey(line) || DriveRoot(line) || KeptOrHoldsKept(line, result.kept),
                     "a complete removal leaves nothing behind", line);
     }
 }

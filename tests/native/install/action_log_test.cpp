@@ -487,6 +487,29 @@ TEST(UninstallHooks, WhatStaysIsToldOnceEachAndMatchesTheResult) {
                                                    " items left; the uninstaller and its log stay for another run"}));
 }
 
+TEST(UninstallHooks, ASystemFileKeptAtTheUsersWordEndsTheRunFinished) {
+    FakeUninstallMachine machine;
+    InstallOn(machine);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    RecordingUninstallObserver page({SystemFileAnswer::No});
+    MemoryLog log;
+    LoggingUninstallObserver logging(page, log);
+    const UninstallResult result = RunUninstall(RemovalRequest(), machine, logging);
+
+    EXPECT_TRUE(result.Complete());
+    EXPECT_EQ(page.kept, std::vector<std::string>{"C:\\Windows\\System\\acme.dll"});
+    EXPECT_EQ(log.lines, page.told);
+    for (const char* kind : {"entry", "log"})
+        EXPECT_TRUE(std::any_of(page.removed.begin(), page.removed.end(),
+                                [&](const auto& removal) { return removal.first == kind; }))
+            << kind;
+    MemoryLog end;
+    LogUninstallResult(end, result);
+    EXPECT_EQ(end.lines, std::vector<std::string>{"Uninstallation finished: everything the log names was removed but "
+                                                  "1 system file the user chose to keep"});
+}
+
 TEST(UninstallHooks, ThePageSeesTheSameRunThroughTheLoggingObserver) {
     FakeUninstallMachine direct, wrapped;
     InstallOn(direct);

@@ -225,6 +225,20 @@ std::optional<std::string> FakeUninstallMachine::Content(const std::string& path
     return found->second;
 }
 
+bool FakeUninstallMachine::HoldsOnly(const std::string& folder, const std::string& name) const {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (!folders_.count(whole)) return false;
+    NoCaseSet entries;  // the names directly inside
+    const auto note = [&](const std::string& path) {
+        if (path.size() <= whole.size() || !StartsWith(path, whole)) return;
+        const std::string rest = StripTrailingBackslash(path.substr(whole.size()));
+        entries.insert(rest.substr(0, rest.find('\\')));
+    };
+    for (const auto& [path, content] : files_) note(path);
+    for (const auto& below : folders_) note(below);
+    return entries.size() == 1 && !NoCaseLess()(*entries.begin(), name) && !NoCaseLess()(name, *entries.begin());
+}
+
 std::vector<std::string> FakeUninstallMachine::Snapshot(const std::string& leaveOut) const {
     std::vector<std::string> lines;
     const auto add = [&](const std::string& kind, const std::string& name, const std::string& content) {

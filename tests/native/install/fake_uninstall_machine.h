@@ -40,6 +40,9 @@ public:
                      const std::string& value);
 
     std::optional<std::string> Content(const std::string& path) const;
+    // The folder exists and holds that one entry (a file or a folder) and
+    // nothing else, as a listing of the folder would show.
+    bool HoldsOnly(const std::string& folder, const std::string& name) const;
     // Every file (with its content), folder, INI value, key and value, one
     // sorted line each; names starting with `leaveOut` are left out.
     std::vector<std::string> Snapshot(const std::string& leaveOut = "") const;

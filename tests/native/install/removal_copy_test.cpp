@@ -180,20 +180,10 @@ protected:
         machine.AddFile("C:\\Program Files\\Other\\setup.exe", "other");
     }
 
-    // Everything below the folder, as the real machine lists it.
-    bool HoldsOnly(const std::string& folder, const std::string& name) {
-        std::vector<std::string> below;
-        for (const std::string& line : machine.Snapshot()) {
-            const size_t start = line.find(' ') + 1;
-            const std::string path = line.substr(start, line.find(" = ") - start);
-            if (path.size() > folder.size() && SamePath(path.substr(0, folder.size()), folder)) below.push_back(path);
-        }
-        return below.size() == 1 && SamePath(below[0], folder + name);
-    }
-
     testing::FakeUninstallMachine machine;
-    DeferredSelfRemoval deferred{machine, program,
-                                 [this](const std::string& folder, const std::string& name) { return HoldsOnly(folder, name); }};
+    DeferredSelfRemoval deferred{machine, program, [this](const std::string& folder, const std::string& name) {
+                                     return machine.HoldsOnly(folder, name);
+                                 }};
 };
 
 TEST_F(DeferredSelfRemovalTest, TheRunningProgramAndThenItsFolderCountAsGoneUntilTheOriginalEnds) {
@@ -234,6 +224,52 @@ TEST_F(DeferredSelfRemovalTest, AFailedLateRemovalGivesTheReason) {
     machine.failRemove.insert(program);
     EXPECT_NE(deferred.RemoveDeferred(), std::nullopt);
     EXPECT_TRUE(machine.FileExists(program));
+}
+
+// Folders above the installation folder that hold nothing but it go after
+// it, from the inside out, once the original has ended; one holding
+// anything else stays with it, and so does every folder above that one.
+TEST(DeferredSelfRemoval, FoldersAboveHoldingOnlyTheDeferredOneAreDeferredToo) {
+    const std::string program = "C:\\P\\Q\\App\\setup.exe";
+    const struct {
+        const char* name;
+        std::vector<std::string> others;  // files beside the chain
+        std::vector<std::string> gone;    // folders that count as removed and go afterwards
+        std::vector<std::string> stay;
+    } cases[] = {
+        {"nothing else", {}, {"C:\\P\\Q\\App\\", "C:\\P\\Q\\", "C:\\P\\"}, {"C:\\"}},
+        {"a user's file two levels up", {"C:\\P\\mine.txt"}, {"C:\\P\\Q\\App\\", "C:\\P\\Q\\"}, {"C:\\P\\"}},
+        {"a sibling folder", {"C:\\P\\Q\\Other\\x.txt"}, {"C:\\P\\Q\\App\\"}, {"C:\\P\\Q\\", "C:\\P\\"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeUninstallMachine machine;
+        machine.AddFile(program, "setup");
+        for (const std::string& other : c.others) machine.AddFile(other, "mine");
+        DeferredSelfRemoval deferred{machine, program, [&machine](const std::string& folder, const std::string& name) {
+                                         return machine.HoldsOnly(folder, name);
+                                     }};
+        EXPECT_FALSE(deferred.FolderIsEmpty("C:\\P\\Q\\")) << "nothing is deferred yet";
+        ASSERT_EQ(deferred.RemoveFile(program), std::nullopt);
+        // The uninstall run's order: the installation folder, then upwards
+        // while a folder is empty.
+        for (const std::string& folder : c.gone) {
+            EXPECT_TRUE(deferred.FolderIsEmpty(folder)) << folder;
+            EXPECT_EQ(deferred.RemoveEmptyFolder(folder), std::nullopt) << folder;
+            EXPECT_FALSE(deferred.FolderExists(folder)) << folder;
+            EXPECT_TRUE(machine.FolderExists(folder)) << folder << " is removed only afterwards";
+        }
+        for (const std::string& folder : c.stay) {
+            EXPECT_FALSE(deferred.FolderIsEmpty(folder)) << folder;
+            EXPECT_NE(deferred.RemoveEmptyFolder(folder), std::nullopt) << folder;
+        }
+
+        EXPECT_EQ(deferred.RemoveDeferred(), std::nullopt);
+        EXPECT_FALSE(machine.FileExists(program));
+        for (const std::string& folder : c.gone) EXPECT_FALSE(machine.FolderExists(folder)) << folder;
+        for (const std::string& folder : c.stay) EXPECT_TRUE(machine.FolderExists(folder)) << folder;
+        for (const std::string& other : c.others) EXPECT_TRUE(machine.FileExists(other)) << other;
+    }
 }
 
 }  // namespace

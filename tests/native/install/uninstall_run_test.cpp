@@ -5,6 +5,7 @@
 
 #include "engine/core/paths.h"
 #include "engine/install/install_run.h"
+#include "engine/install/removal_copy.h"
 #include "engine/install/uninstall_run.h"
 #include "tests/native/install/fake_uninstall_machine.h"
 
@@ -204,6 +205,62 @@ TEST(UninstallRun, FoldersTheInstallationMadeGoEvenWhenTheyEmptyLate) {
     }
 }
 
+// An installation folder whose parents did not exist: the parents go with
+// it, whether the run may remove setup.exe itself (the page's run, started
+// after the original ended) or must leave it to the end because the
+// original still runs it (the quiet run); a parent holding a user's file
+// stays with that file.
+TEST(UninstallRun, FoldersMadeAboveTheInstallationFolderGoOnBothRoads) {
+    const struct {
+        const char* folder;
+        std::optional<std::string> userFile;
+    } cases[] = {
+        {"C:\\P\\Dest\\", std::nullopt},
+        {"C:\\P\\Q\\Dest\\", std::nullopt},
+        {"C:\\P\\Dest\\", "C:\\P\\mine.txt"},
+        {"C:\\P\\Q\\Dest\\", "C:\\P\\mine.txt"},
+    };
+    for (const auto& c : cases) {
+        for (const bool originalRuns : {false, true}) {
+            SCOPED_TRACE(std::string(c.folder) + (c.userFile ? " with " + *c.userFile : "") +
+                         (originalRuns ? ", quiet" : ", page"));
+            FakeUninstallMachine machine, expected;
+            PrepareMachine(machine);
+            PrepareMachine(expected);
+            InstallRequest request = RichRequest();
+            request.installFolder = c.folder;
+            InstallObserver quiet;
+            const InstallStart start = PrepareInstallation(request, machine.Installer());
+            ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+            ASSERT_FALSE(RunInstallation(request, start, machine.Installer(), quiet).fatalError);
+            if (c.userFile)
+                for (auto* m : {&machine, &expected}) m->AddFile(*c.userFile, "mine");
+
+            UninstallRequest removal = Request();
+            removal.installFolder = c.folder;
+            RecordingObserver observer({SystemFileAnswer::All});
+            const std::string program = std::string(c.folder) + "setup.exe";
+            UninstallResult result;
+            if (originalRuns) {
+                machine.failRemove.insert(program);  // in use until the original ends
+                DeferredSelfRemoval deferred(machine, program, [&machine](const std::string& folder,
+                                                                          const std::string& name) {
+                    return machine.HoldsOnly(folder, name);
+                });
+                result = RunUninstall(removal, deferred, observer);
+                machine.failRemove.clear();
+                EXPECT_EQ(deferred.RemoveDeferred(), std::nullopt);
+            } else {
+                result = RunUninstall(removal, machine, observer);
+            }
+
+            EXPECT_EQ(UninstallSummary(result), kAllRemoved);
+            EXPECT_TRUE(result.folderRemoved);
+            EXPECT_EQ(machine.Snapshot(kWork), expected.Snapshot(kWork));
+        }
+    }
+}
+
 TEST(UninstallRun, WhatOthersPutBesideTheProductSurvives) {
     const std::vector<std::pair<std::string, std::string>> planted = {
         {"C:\\Program Files\\Acme\\notes.txt", "mine"},
@@ -278,15 +335,20 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
     EXPECT_TRUE(observer.asked.empty());
 }
 
+// No keeps a system file, and the uninstall is complete all the same: the
+// uninstaller, its configuration, the log and the entry go. Only a removal
+// that failed keeps them, so that another run can finish the job.
 TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
     const std::vector<std::string> system = {"C:\\Windows\\System\\a.dll", "C:\\Windows\\b.dll",
                                              "C:\\Windows\\Fonts\\c.fon"};
     const std::string shortcut = "C:\\Windows\\Start Menu\\Acme.lnk";  // under Windows, but never asked about
+    const std::string app = "C:\\Program Files\\Acme\\app.exe";
     struct Case {
         const char* name;
         std::deque<SystemFileAnswer> answers;
         size_t askedCount;
         std::vector<bool> kept;  // per system file
+        bool appFails = false;
     };
     using A = SystemFileAnswer;
     const std::vector<Case> cases = {
@@ -294,36 +356,49 @@ TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
         {"No, Yes, No", {A::No, A::Yes, A::No}, 3, {true, false, true}},
         {"Yes then All", {A::Yes, A::All}, 2, {false, false, false}},
         {"closing the box is No", {}, 3, {true, true, true}},
+        {"No, and a removal fails", {A::No, A::Yes, A::Yes}, 3, {true, false, false}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeUninstallMachine machine;
         PrepareMachine(machine);
-        std::vector<std::string> logged = {system[0], shortcut, system[1], system[2],
-                                           "C:\\Program Files\\Acme\\app.exe"};
+        std::vector<std::string> logged = {system[0], shortcut, system[1], system[2], app};
+        for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"}) logged.push_back(std::string(kFolder) + own);
         for (const auto& path : logged) machine.AddFile(path, "x");
         machine.AddFile(kLog, LogText({{"Files", logged}}));
+        RegisterEntry(machine, "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+        if (c.appFails) machine.failRemove.insert(app);
 
         RecordingObserver observer(c.answers);
         const UninstallResult result = RunUninstall(Request(), machine, observer);
 
         EXPECT_EQ(observer.asked, std::vector<std::string>(system.begin(), system.begin() + c.askedCount));
         std::vector<std::string> kept;
-        std::string summary = "Some items could not be removed:";
+        std::string listed;
         for (size_t i = 0; i < system.size(); ++i) {
             EXPECT_EQ(machine.FileExists(system[i]), c.kept[i]) << system[i];
             if (c.kept[i]) {
                 kept.push_back(system[i]);
-                summary += "\r\n" + system[i] + " (kept)";
+                listed += "\r\n" + system[i] + " (kept)";
                 EXPECT_TRUE(observer.Shown("Skipping " + ExtractFileName(system[i])));
             }
         }
         EXPECT_EQ(result.kept, kept);
         EXPECT_FALSE(machine.FileExists(shortcut));
-        EXPECT_FALSE(machine.FileExists("C:\\Program Files\\Acme\\app.exe"));
-        // A kept file keeps the log, so another run can finish the job.
-        EXPECT_EQ(machine.FileExists(kLog), !kept.empty());
-        EXPECT_EQ(UninstallSummary(result), kept.empty() ? kAllRemoved : summary + kRunAgain);
+        EXPECT_EQ(machine.FileExists(app), c.appFails);
+        EXPECT_EQ(result.Complete(), !c.appFails);
+        // The way back: the log, setup's files and the entry of Windows' list.
+        for (const std::string& file : {kLog, std::string(kFolder) + "setup.exe", std::string(kFolder) + "install.cfg",
+                                        std::string(kFolder) + "finstall.cfg"})
+            EXPECT_EQ(machine.FileExists(file), c.appFails) << file;
+        EXPECT_EQ(machine.RegistryKeyExists(RegistryRoot::LocalMachine, kUninstallKey), c.appFails);
+        EXPECT_EQ(result.entryRemoved, !c.appFails);
+        EXPECT_EQ(result.folderRemoved, !c.appFails);
+        const std::string summary =
+            c.appFails      ? "Some items could not be removed:\r\n" + app + " (Access is denied.)" + listed + kRunAgain
+            : kept.empty()  ? kAllRemoved
+                            : kAllRemoved + ", except the system files you kept:" + listed;
+        EXPECT_EQ(UninstallSummary(result), summary);
     }
 }
 

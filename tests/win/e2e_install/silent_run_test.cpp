@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
 
 #include "engine/setup/run_switches.h"
 #include "tests/win/e2e_install/install_medium.h"
@@ -240,6 +241,52 @@ TEST_F(SilentRunTest, ARunThatCannotGoOnFailsAndWritesNothing) {
         ExpectSameMachine(before, SnapshotMachine());
         EXPECT_EQ(WorkFolders(), workFoldersBefore);
         EXPECT_EQ(Witnessed(), "") << "no follow-up program ran";
+    }
+}
+
+// /D= names a folder whose parent did not exist: the installation makes
+// both, and the quiet uninstall removes both again (the parent after the
+// Temp copy has removed the held-back setup.exe and its folder), unless a
+// user's own file lies in the parent: then it stays with that file.
+TEST_F(SilentRunTest, TheQuietUninstallRemovesTheParentFolderTheInstallationMade) {
+    constexpr const char* kParent = "C:\\Program Files\\Acme Corp\\";
+    const std::string folderArgument = std::string(kParent) + "Tools";
+    const std::string folder = folderArgument + "\\";
+    const std::string title = "Acme Corp Tools";
+    const std::string userFile = std::string(kParent) + "mine.txt";
+    const Product product = SmallProduct(title);
+    InstallMedium medium(product);
+    for (const bool withUserFile : {false, true}) {
+        SCOPED_TRACE(withUserFile ? "a user's file in the parent" : "nothing else in the parent");
+        MachineRestorer restorer;
+        restorer.Path(kParent);
+        restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+        ASSERT_FALSE(test::Exists(kParent));
+        const MachineSnapshot before = SnapshotMachine();
+
+        const SilentRun install = RunSilently(SetupCommand(medium, "/S /D=" + folderArgument));
+        ASSERT_EQ(install.exitCode, kDone);
+        ASSERT_TRUE(test::Exists(folder + "uninstaller.cfg"));
+        EXPECT_NE(test::ReadFile(folder + "uninstaller.cfg").find(std::string(kParent) + "="), std::string::npos)
+            << "the log names the parent as made";
+        if (withUserFile) test::WriteFile(userFile, "mine");
+
+        const SilentRun uninstall = RunSilently("\"" + folder + "setup.exe\" /S " + title);
+        EXPECT_EQ(uninstall.exitCode, kDone);
+        WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
+
+        EXPECT_FALSE(test::Exists(folder));
+        EXPECT_EQ(test::Exists(kParent), withUserFile);
+        const MachineSnapshot now = SnapshotMachine();
+        const std::set<std::string> left =
+            withUserFile ? std::set<std::string>{Upper(kParent), Upper(userFile)} : std::set<std::string>{};
+        EXPECT_EQ(AddedPaths(before.files, now.files), left);
+        if (withUserFile) {
+            EXPECT_EQ(test::ReadFile(userFile), "mine");
+        }
+        EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
+        EXPECT_EQ(RemovedOrChanged(before.registry, now.registry), std::vector<std::string>{});
+        EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
     }
 }
 

@@ -176,6 +176,8 @@ TEST_F(RichProductUninstall, CancelRemovesNothing) {
     ExpectSameMachine(installed, SnapshotMachine());
 }
 
+// No keeps the system file and the uninstall is complete all the same:
+// the entry, setup.exe, its configuration and the log go as after All.
 TEST_F(RichProductUninstall, NoKeepsTheSystemFileAndSaysSo) {
     const MachineSnapshot before = SnapshotMachine();
     Install();
@@ -185,31 +187,65 @@ TEST_F(RichProductUninstall, NoKeepsTheSystemFileAndSaysSo) {
     const std::string summary = run.Start(IDNO);
     EXPECT_EQ(run.questions.size(), 1u);
     EXPECT_NE(summary.find(systemFile_), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("run it again"), std::string::npos) << summary;
     EXPECT_EQ(run.Close(), 0u);
+    EXPECT_EQ(run.list.WaitForExit(), 0u);
 
-    // The file kept, with the folder holding it. The way back stays too:
-    // the log, setup.exe with its configuration and the entry of Windows'
-    // list, so the uninstall can be run again.
+    // Only the file kept, with the folder holding it.
     EXPECT_EQ(test::ReadFile(systemFile_), systemFileBytes_);
     const MachineSnapshot now = SnapshotMachine();
-    std::set<std::string> kept = {Upper(kFolder), Upper(windows_ + "\\System\\"), Upper(systemFile_)};
-    for (const char* own : {"uninstaller.cfg", "setup.exe", "install.cfg", "finstall.cfg"})
-        kept.insert(Upper(kFolder + std::string(own)));
-    EXPECT_EQ(AddedPaths(before.files, now.files), kept);
+    EXPECT_EQ(AddedPaths(before.files, now.files),
+              (std::set<std::string>{Upper(windows_ + "\\System\\"), Upper(systemFile_)}));
     EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
     EXPECT_EQ(RemovedOrChanged(before.registry, now.registry), std::vector<std::string>{});
-    EXPECT_TRUE(EntryExists());
-    for (const std::string& line : RemovedOrChanged(now.registry, before.registry))
-        EXPECT_NE(line.find(kTitle), std::string::npos) << line;
-
-    // A second run, answered with All, finishes the job.
-    UninstallRun again;
-    EXPECT_EQ(again.Start(kIdAll), "");
-    EXPECT_EQ(again.Close(), 0u);
-    const MachineSnapshot after = SnapshotMachine();
-    EXPECT_EQ(AddedPaths(before.files, after.files), std::set<std::string>{});
-    EXPECT_EQ(RemovedOrChanged(after.registry, before.registry), std::vector<std::string>{});
+    EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
+    EXPECT_FALSE(test::Exists(kFolder));
     EXPECT_FALSE(EntryExists());
+    EXPECT_EQ(ProcessesNamed("setup.exe"), std::vector<DWORD>{}) << "no uninstaller process is left";
+}
+
+// The installation folder typed on the destination page below a folder
+// that did not exist: the uninstall removes that parent too, unless a
+// user's own file lies in it.
+TEST_F(RichProductUninstall, TheParentFolderTheInstallationMadeGoesUnlessItHoldsAUsersFile) {
+    const std::string parent = "C:\\Program Files\\Acme Corp\\";
+    const std::string folder = parent + "Suite\\";
+    const std::string userFile = parent + "mine.txt";
+    restorer_.Path(parent);
+    for (const bool withUserFile : {false, true}) {
+        SCOPED_TRACE(withUserFile ? "a user's file in the parent" : "nothing else in the parent");
+        ASSERT_FALSE(test::Exists(parent));
+        const MachineSnapshot before = SnapshotMachine();
+        {
+            InstallMedium medium(RichProduct());
+            InstallRun install(medium);
+            WizardChoices choices;
+            choices.installFolder = folder;
+            install.WalkToInstall(choices);
+            install.WaitForFinishedPage();
+            ASSERT_EQ(install.Finish("Return to Windows "), 0u);
+        }
+        ASSERT_TRUE(test::Exists(folder + "uninstaller.cfg"));
+        if (withUserFile) test::WriteFile(userFile, "mine");
+
+        UninstallRun run;
+        EXPECT_EQ(run.Start(kIdAll), "");
+        EXPECT_EQ(run.Close(), 0u);
+        EXPECT_EQ(run.list.WaitForExit(), 0u);
+
+        EXPECT_FALSE(test::Exists(folder));
+        EXPECT_EQ(test::Exists(parent), withUserFile);
+        const MachineSnapshot now = SnapshotMachine();
+        const std::set<std::string> left =
+            withUserFile ? std::set<std::string>{Upper(parent), Upper(userFile)} : std::set<std::string>{};
+        EXPECT_EQ(AddedPaths(before.files, now.files), left);
+        EXPECT_EQ(RemovedOrChanged(before.files, now.files), std::vector<std::string>{});
+        EXPECT_EQ(RemovedOrChanged(now.registry, before.registry), std::vector<std::string>{});
+        if (withUserFile) {
+            EXPECT_EQ(test::ReadFile(userFile), "mine");
+            RemovePath(parent);
+        }
+    }
 }
 
 TEST_F(RichProductUninstall, WhatIsNotOursSurvives) {
