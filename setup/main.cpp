@@ -138,12 +138,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     install::ActionLog& log = fileLog ? static_cast<install::ActionLog&>(*fileLog) : noLog;
     // A log file whose name cannot be carried on is opened by this program
     // only (Windows forbids the quotes that would make it so).
-    if (const std::optional<int> handedOver =
-            HandOverToRemovalCopy(start, install::CarriedSwitches(logPath).value_or(""))) {
-        // The copy in the Temp folder goes on, appending to the same log.
-        log.Write("Handed the removal over to the uninstaller's copy in the Temp folder");
-        log.Write(install::ExitCodeText(*handedOver));
-        return *handedOver;
+    const HandOver handOver =
+        HandOverToRemovalCopy(start, install::CarriedSwitches(logPath).value_or(""), [&log, &fileLog] {
+            // The copy in the Temp folder goes on, appending to the same log,
+            // which this process lets go of first: the copy's lines follow.
+            log.Write("Handed the removal over to the uninstaller's copy in the Temp folder");
+            if (fileLog) fileLog->Release();
+        });
+    if (!handOver.failure.empty()) log.Write("Error: " + handOver.failure);
+    if (handOver.endsRun) {
+        if (!handOver.copyLoggedTheEnd) log.Write(install::ExitCodeText(handOver.exitCode));
+        return handOver.exitCode;
     }
     const int exitCode = start.switches.silent ? RunSilently(start, log) : RunWithWindow(start, log);
     log.Write(install::ExitCodeText(exitCode));

@@ -112,17 +112,33 @@ RunStart DecideRun() {
     return start;
 }
 
-std::optional<int> HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches) {
-    if (start.mode != RunMode::Uninstall || start.removalCopy) return std::nullopt;
+HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches,
+                               const std::function<void()>& beforeCopyStarts) {
+    HandOver handOver;
+    if (start.mode != RunMode::Uninstall || start.removalCopy) return handOver;
     // Without a log nothing is removed, setup.exe included: no copy needed.
     if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) {
-        if (start.switches.silent) return setup::kExitFailed;
-        return std::nullopt;
+        handOver.endsRun = start.switches.silent;
+        if (handOver.endsRun) handOver.failure = "no uninstall log in " + WithSlash(start.startDir);
+        return handOver;
     }
-    if (start.switches.silent)
-        return win32::RunSilentRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches);
-    if (!win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches)) return std::nullopt;
-    return setup::kExitDone;
+    if (start.switches.silent) {
+        const win32::SilentRemovalOutcome outcome =
+            win32::RunSilentRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts);
+        handOver.endsRun = true;
+        handOver.copyLoggedTheEnd = outcome.result.has_value();
+        handOver.exitCode = outcome.result.value_or(setup::kExitFailed);
+        if (!outcome.started) handOver.failure = "the uninstaller's copy in the Temp folder could not be started";
+        else if (!outcome.result) handOver.failure = "the uninstaller's copy in the Temp folder ended without a result";
+        return handOver;
+    }
+    if (!win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts)) {
+        handOver.failure = "the uninstaller's copy in the Temp folder could not be started";
+        return handOver;
+    }
+    handOver.endsRun = true;
+    handOver.exitCode = setup::kExitDone;
+    return handOver;
 }
 
 RunFolders SetUpFolders(const RunStart& start) {

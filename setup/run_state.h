@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,14 +41,28 @@ struct RunStart {
 // current folder holds uninstaller.cfg or is this program's own folder.
 RunStart DecideRun();
 
+// What became of handing the removal over to the Temp copy.
+struct HandOver {
+    bool endsRun = false;  // this process ends now, with exitCode
+    int exitCode = setup::kExitFailed;
+    // The silent copy ran and reported exitCode: its own lines, ending with
+    // that exit code, close the log.
+    bool copyLoggedTheEnd = false;
+    std::string failure;  // why no copy took over, for the log; "" when one did or none was needed
+};
+
 // The uninstaller cannot delete its own setup.exe while it runs: it hands
 // the removal to a copy of itself in the Temp folder, which waits for this
-// process to end and gets the carried run switches (/LOG=). nullopt when no
-// copy takes over (this process goes on); otherwise this process ends with
-// the exit code returned: 0 once an interactive copy runs; in a silent run
-// the copy's result, which this process waits for (1 when the copy could not
-// be started or gave none).
-std::optional<int> HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches = "");
+// process to end and gets the carried run switches (/LOG=). beforeCopyStarts
+// is called just before the copy is started (the log is released there, for
+// the copy to append to). No hand-over (endsRun false) when this is no
+// uninstaller or is the copy, when there is no log to go by, or when an
+// interactive copy could not be started: this process goes on. Otherwise
+// this process ends: with 0 once an interactive copy runs; in a silent run
+// with the copy's result, which this process waits for (1 when the copy
+// could not be started or gave none).
+HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carriedSwitches,
+                               const std::function<void()>& beforeCopyStarts);
 
 struct RunFolders {
     std::string sourceDir;   // the medium (setup) or the installation folder; ends with "\"

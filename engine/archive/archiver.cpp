@@ -144,7 +144,7 @@ bool TArchiver::ReadMemberHeader(Stream& source, TMemberHeader& header, std::str
 }
 
 void TArchiver::ListArchiveFile(const std::string& fileName, TArchiveList& list) {
-    FileStream file(fileName, FileMode::OpenReadExclusive);
+    FileStream file(fileName, FileMode::OpenReadDenyWrite);
     ListArchiveStream(file, list);
 }
 
@@ -175,7 +175,7 @@ void TArchiver::ListArchiveStream(Stream& source, TArchiveList& list) {
 // ---- Expansion ---------------------------------------------------------------
 
 void TArchiver::ExpandArchiveFile(const std::string& fileName, std::vector<std::string>* fileList) {
-    FileStream file(fileName, FileMode::OpenReadExclusive);
+    FileStream file(fileName, FileMode::OpenReadDenyWrite);
     ExpandArchiveStream(file, fileList);
 }
 

@@ -235,7 +235,7 @@ private:
     // selection.
     void ProcessArchive(const std::string& path, const std::string& baseDir,
                         const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents) {
-        FileStream source(path, FileMode::OpenReadExclusive);
+        FileStream source(path, FileMode::OpenReadDenyWrite);
         decoder_->ListArchiveStream(source, contents.Members);
         if (request_.Action == ExpansionAction::List) {
             result_.Members += static_cast<int64_t>(contents.Members.size());

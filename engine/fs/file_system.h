@@ -19,11 +19,12 @@
 
 namespace pellmark {
 
-// Sharing is the Windows kind; outside Windows it is not enforced.
+// Sharing is the Windows kind; outside Windows it is not enforced. A file
+// that is only read is never kept from other readers: two setups may read
+// one medium (a folder, a network share) at the same time.
 enum class FileMode {
-    OpenReadExclusive,  // read; nobody else may open it meanwhile
     OpenReadDenyWrite,  // read; others may read too, nobody may write
-    Create,             // create or truncate; read and write
+    Create,             // create or truncate; read and write; nobody else may open it
 };
 
 // The outcome of a call that may fail without raising: ok, or the system's

@@ -122,7 +122,7 @@ std::unique_ptr<FileStream> TSegArchiver::MountSegment(uint16_t n) {
             uint8_t bytes[kSegHeaderSize] = {};
             int32_t got = 0;
             try {
-                FileStream probe(segPath_, FileMode::OpenReadExclusive);
+                FileStream probe(segPath_, FileMode::OpenReadDenyWrite);
                 got = probe.Read(bytes, kSegHeaderSize);
             } catch (const Exception& e) {
                 throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);
@@ -133,7 +133,7 @@ std::unique_ptr<FileStream> TSegArchiver::MountSegment(uint16_t n) {
             }
             if (header.Number == n) {
                 try {
-                    auto stream = std::make_unique<FileStream>(segPath_, FileMode::OpenReadExclusive);
+                    auto stream = std::make_unique<FileStream>(segPath_, FileMode::OpenReadDenyWrite);
                     segLeft_ = stream->Size();
                     return stream;
                 } catch (const Exception& e) {
@@ -374,7 +374,7 @@ void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth) {
 
     std::unique_ptr<FileStream> list;
     try {
-        list = std::make_unique<FileStream>(tempList, FileMode::OpenReadExclusive);
+        list = std::make_unique<FileStream>(tempList, FileMode::OpenReadDenyWrite);
     } catch (const Exception& e) {
         RemoveQuietly(tempList);
         throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);

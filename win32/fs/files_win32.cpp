@@ -84,9 +84,10 @@ public:
             if (h == INVALID_HANDLE_VALUE) throw CreateFailure(path, LastErrorText());
             return std::make_unique<Win32File>(path, h);
         }
-        const DWORD share = mode == FileMode::OpenReadExclusive ? 0 : FILE_SHARE_READ;
-        const HANDLE h =
-            CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Other readers may come and go; a writer may not, nor may one that
+        // is writing already be joined.
+        const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) throw OpenFailure(path, LastErrorText());
         return std::make_unique<Win32File>(path, h);
     }

@@ -15,22 +15,35 @@ install::LocalTime Now() {
 
 }  // namespace
 
-FileActionLog::FileActionLog(const std::string& path) : path_(path) {
+HANDLE FileActionLog::OpenForAppending(const std::string& path) {
     // FILE_APPEND_DATA alone: every write lands at the end, whoever else
     // appended meanwhile, and nothing already there can be overwritten.
-    file_ = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+    return CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+FileActionLog::FileActionLog(const std::string& path) : path_(path) {
+    file_ = OpenForAppending(path);
     if (file_ == INVALID_HANDLE_VALUE)
         throw WithContext(Exception("Cannot open the log file " + path), path, LastErrorText());
 }
 
-FileActionLog::~FileActionLog() {
+FileActionLog::~FileActionLog() { Release(); }
+
+void FileActionLog::Release() {
+    if (file_ == INVALID_HANDLE_VALUE) return;
     FlushFileBuffers(file_);
     CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    lastFlush_ = 0;
 }
 
 void FileActionLog::Write(const std::string& text) {
     constexpr ULONGLONG kFlushIntervalMs = 1000;
+    if (file_ == INVALID_HANDLE_VALUE && (file_ = OpenForAppending(path_)) == INVALID_HANDLE_VALUE) {
+        if (!writeError_) writeError_ = "Cannot open the log file " + path_ + ": " + LastErrorText();
+        return;
+    }
     const std::string line = install::LogLine(Now(), text) + "\r\n";
     DWORD written = 0;
     // The error is taken where a call failed; a write that succeeds short

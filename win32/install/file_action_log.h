@@ -4,6 +4,8 @@
 // the local time and CR LF and goes to Windows at once, so a run that dies
 // keeps every line it wrote; it is forced to the disk at most once a second
 // and at the end (a flush per line cost milliseconds for each file).
+// Release() lets go of the file for another program to append to (the
+// uninstaller's Temp copy); a later line opens it again.
 #pragma once
 
 #include <windows.h>
@@ -28,10 +30,18 @@ public:
     // such failure is kept for WriteError().
     void Write(const std::string& text) override;
 
+    // Closes the file, its lines forced to the disk. The next Write opens it
+    // again for appending; when that fails, the line is lost as above.
+    void Release();
+
     const std::string& Path() const { return path_; }
     const std::optional<std::string>& WriteError() const { return writeError_; }
 
 private:
+    // The file opened for appending; INVALID_HANDLE_VALUE, the system's error
+    // kept, when it cannot be.
+    static HANDLE OpenForAppending(const std::string& path);
+
     std::string path_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     ULONGLONG lastFlush_ = 0;

@@ -100,8 +100,8 @@ private:
 
 // The copy in a fresh folder below Temp, started with the removal switch.
 bool StartCopy(const std::string& programPath, const std::string& installFolder,
-               std::optional<uint32_t> resultHandle, const std::string& carriedSwitches, HANDLE* processOut,
-               std::string& copyOut) {
+               std::optional<uint32_t> resultHandle, const std::string& carriedSwitches,
+               const std::function<void()>& beforeStart, HANDLE* processOut, std::string& copyOut) {
     const std::string temp = TempFolder();
     if (temp.empty()) return false;
     const std::string folder = CreateFreshFolder(temp);
@@ -115,6 +115,7 @@ bool StartCopy(const std::string& programPath, const std::string& installFolder,
     // A copy of a read-only setup.exe would be read-only too, and the copy
     // should be removable by whoever cleans the Temp folder.
     SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (beforeStart) beforeStart();
     if (!StartProcess(copy, *commandLine, temp, processOut)) return false;
     pending.Keep();
     copyOut = copy;
@@ -128,38 +129,45 @@ HANDLE HandleFromValue(uint32_t value) { return reinterpret_cast<HANDLE>(static_
 }  // namespace
 
 std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder,
-                                            const std::string& carriedSwitches) {
+                                            const std::string& carriedSwitches,
+                                            const std::function<void()>& beforeStart) {
     std::string copy;
-    if (!StartCopy(programPath, installFolder, std::nullopt, carriedSwitches, nullptr, copy)) return std::nullopt;
+    if (!StartCopy(programPath, installFolder, std::nullopt, carriedSwitches, beforeStart, nullptr, copy))
+        return std::nullopt;
     return copy;
 }
 
-int RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder,
-                         const std::string& carriedSwitches) {
-    constexpr int kFailed = 1;
+SilentRemovalOutcome RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder,
+                                          const std::string& carriedSwitches,
+                                          const std::function<void()>& beforeStart) {
+    SilentRemovalOutcome outcome;
     OwnedHandle readEnd, writeEnd;
-    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), nullptr, 0)) return kFailed;
+    if (!CreatePipe(readEnd.Out(), writeEnd.Out(), nullptr, 0)) return outcome;
     OwnedHandle copyProcess;
     std::string copy;
-    if (!StartCopy(programPath, installFolder, HandleValue(writeEnd.Get()), carriedSwitches, copyProcess.Out(), copy)) return kFailed;
+    if (!StartCopy(programPath, installFolder, HandleValue(writeEnd.Get()), carriedSwitches, beforeStart,
+                   copyProcess.Out(), copy))
+        return outcome;
+    outcome.started = true;
     // The copy duplicates the write end out of this process, so this process
     // keeps it open and watches the copy: a copy that ends without writing
     // the result is a failure, never a wait without end.
     constexpr DWORD kPollMs = 100;
     for (;;) {
         DWORD available = 0;
-        if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr)) return kFailed;
+        if (!PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr)) return outcome;
         if (available >= sizeof(int32_t)) {
-            int32_t result = kFailed;
+            int32_t result = 0;
             DWORD read = 0;
-            if (!ReadFile(readEnd.Get(), &result, sizeof result, &read, nullptr) || read != sizeof result) return kFailed;
-            return result;
+            if (ReadFile(readEnd.Get(), &result, sizeof result, &read, nullptr) && read == sizeof result)
+                outcome.result = result;
+            return outcome;
         }
         if (WaitForSingleObject(copyProcess.Get(), kPollMs) == WAIT_OBJECT_0) {
             // A result written just before the copy ended is still read.
             if (PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr) && available >= sizeof(int32_t))
                 continue;
-            return kFailed;
+            return outcome;
         }
     }
 }

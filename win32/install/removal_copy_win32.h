@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,19 +15,27 @@ namespace pellmark::win32 {
 // Copies programPath into a new folder "pellmark_uninstall_<pid>_<tick>"
 // below the Temp folder and starts the copy with the carried run switches
 // (CarriedSwitches) and `/pellmark-remove "<installFolder>" <this process id>`, the Temp folder as
-// its current folder (the installation folder must not be held open). Returns
-// the copy's path once it runs; nullopt when it could not be started, and
-// then neither the copy nor its folder is left behind.
+// its current folder (the installation folder must not be held open).
+// beforeStart, when given, is called once the copy is in place, just before
+// it is started: this process lets go there of what the copy opens too (the
+// /LOG= file). Returns the copy's path once it runs; nullopt when it could
+// not be started, and then neither the copy nor its folder is left behind.
 std::optional<std::string> StartRemovalCopy(const std::string& programPath, const std::string& installFolder,
-                                            const std::string& carriedSwitches = "");
+                                            const std::string& carriedSwitches = "",
+                                            const std::function<void()>& beforeStart = {});
+
+struct SilentRemovalOutcome {
+    bool started = false;       // the copy ran
+    std::optional<int> result;  // the exit code it reported; nullopt when it ended without one
+};
 
 // The silent removal: as StartRemovalCopy, but the copy gets the write end
 // of a pipe (by its handle value in this process, which the copy duplicates)
 // and this process waits for the result the copy writes there before it
-// removes this process's own file. Returns that result; 1 when the copy
-// could not be started or ended without one.
-int RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder,
-                         const std::string& carriedSwitches = "");
+// removes this process's own file.
+SilentRemovalOutcome RunSilentRemovalCopy(const std::string& programPath, const std::string& installFolder,
+                                          const std::string& carriedSwitches = "",
+                                          const std::function<void()>& beforeStart = {});
 
 // The copy's side: writes the exit code to the original's pipe. False when
 // the original or its handle cannot be reached.

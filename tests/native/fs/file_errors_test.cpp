@@ -51,7 +51,7 @@ TEST(PosixFileErrors, OpenAndCreateNameThePathAndTheSystemsText) {
     EXPECT_EQ(create.Path(), nowhere);
     EXPECT_EQ(create.Cause(), std::strerror(ENOENT));
 
-    const auto folder = RaisedBy<EFOpenError>([&] { FileStream f(dir.Path(), FileMode::OpenReadExclusive); });
+    const auto folder = RaisedBy<EFOpenError>([&] { FileStream f(dir.Path(), FileMode::OpenReadDenyWrite); });
     EXPECT_EQ(folder.Cause(), std::strerror(EISDIR));
 }
 

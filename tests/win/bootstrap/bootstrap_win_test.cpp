@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "engine/archive/archive_writer.h"
 #include "engine/bootstrap/bootstrap.h"
@@ -85,6 +86,36 @@ TEST(WinBootstrap, PayloadLandsBelowTheWorkFolderAndTheProgramAsSetupExe) {
     for (const auto& [path, text] : payload) EXPECT_EQ(test::ReadFile(workDir + path), text) << path;
     EXPECT_EQ(test::ReadFile(workDir + "setup.exe"), test::ReadFile(RunningProgram()));
     EXPECT_EQ(test::ReadFile(workDir + "install.cfg"), "[Setup Screen]\r\n");
+}
+
+// Two setups started from one folder or share: while the first reads the
+// medium (each of its files held open with read sharing, as the file seam
+// holds them), a second expands it whole, into its own work folder.
+TEST(WinBootstrap, AMediumAnotherSetupIsReadingExpandsAllTheSame) {
+    ScratchDir dir;
+    const auto payload = MakeMedium(dir);
+    std::vector<std::unique_ptr<test::HeldFile>> firstSetup;
+    for (const std::string name : {"disk.001", "disk.002", "install.cfg", "finstall.cfg"}) {
+        firstSetup.push_back(std::make_unique<test::HeldFile>(dir / "media\\" + name, GENERIC_READ, FILE_SHARE_READ));
+        ASSERT_TRUE(firstSetup.back()->Opened()) << name << ": " << firstSetup.back()->Error();
+    }
+    for (const char* work : {"Temp\\p2000_093000\\", "Temp\\p2000_093001\\"}) {
+        SCOPED_TRACE(work);
+        const std::string workDir = dir / work;
+        CreateFolderPath(workDir);
+        BootstrapRequest request;
+        request.SourceDir = dir / "media\\";
+        request.WorkDir = workDir;
+        request.SegTempDir = SegTempFolderIn(workDir);
+        request.ProgramPath = RunningProgram();
+        RecordingBox box;
+        const BootstrapResult r = RunBootstrapExpansion(request, box);
+        EXPECT_FALSE(r.ExpandFailed) << r.Error;
+        EXPECT_TRUE(box.messages.empty());
+        EXPECT_TRUE(box.confirms.empty());
+        for (const auto& [path, text] : payload) EXPECT_EQ(test::ReadFile(workDir + path), text) << path;
+        EXPECT_EQ(test::ReadFile(workDir + "finstall.cfg"), test::ReadFile(dir / "media\\finstall.cfg"));
+    }
 }
 
 TEST(WinBootstrap, MissingSecondDiskPromptsTwiceThenTheReadersBox) {

@@ -1,8 +1,9 @@
 // The run's log (/LOG=FILE) read against the machine: an interactive
 // installation of the rich product names every file, folder, shortcut, INI
 // and registry value, the uninstall entry and the follow-up programs with
-// their exit codes; the uninstaller started with /LOG= hands the log on to
-// its Temp copy, which names every removal; a log that cannot be opened
+// their exit codes; the uninstaller started with /LOG=, with its window or
+// quietly (/S), hands the log on to its Temp copy, which names every
+// removal after the original's lines; a log that cannot be opened
 // stops setup before anything is done.
 #include <gtest/gtest.h>
 
@@ -115,6 +116,31 @@ protected:
         run.WalkToInstall(choices);
         run.WaitForFinishedPage();
         return run.Finish(finishChoice);
+    }
+
+    // Everything the installation's own log names, as the removal went.
+    void ExpectEveryRemovalLogged(const std::vector<std::string>& texts, const install::UninstallLog& log) const {
+        const std::string logFile = std::string(kFolder) + "uninstaller.cfg";
+        const std::string ini = windows_ + "\\" + kAcmeIni;
+        for (const std::string& key : log.Keys(install::LogSection::Files)) {
+            std::string expected = "Removed file " + key;
+            if (Upper(key) == Upper(logFile)) expected = "Removed the uninstall log " + key;
+            if (Upper(key) == Upper(ini)) expected = "Deleted INI value " + ini + " [Options] Path";
+            EXPECT_TRUE(LogsOnce(texts, expected));
+        }
+        EXPECT_TRUE(LogsOnce(texts, "Asked whether to delete system file " + windows_ + "\\System\\acmesys.dll: All"));
+        for (const std::string& key : log.Keys(install::LogSection::Created)) {
+            const char* what = key.rfind("HKEY_", 0) == 0 ? "Deleted registry key "
+                               : key.back() == '\\'        ? "Removed folder "
+                                                           : "Removed INI file ";
+            EXPECT_TRUE(LogsOnce(texts, what + key));
+        }
+        for (const std::string& key : log.Keys(install::LogSection::Registry)) {
+            const std::string name = key.find("HKEY_LOCAL_MACHINE") == 0 ? "Dir" : "User";
+            EXPECT_TRUE(LogsOnce(texts, "Deleted registry value " + key + " " + name));
+        }
+        EXPECT_TRUE(LogsOnce(texts, "Removed the uninstall entry HKEY_LOCAL_MACHINE\\" +
+                                        std::string(setup::kUninstallKeyPath) + kTitle));
     }
 
     std::string windows_;
@@ -246,27 +272,45 @@ TEST_F(ActionLogScenario, TheUninstallerAndItsTempCopyLogEveryRemoval) {
     EXPECT_EQ(texts.back(), Upper("Ended with exit code 0"));
     EXPECT_TRUE(LogsOnce(texts, "Uninstallation finished: everything the log names was removed"));
 
-    // Everything the installation's own log names, as it went.
-    const std::string ini = windows_ + "\\" + kAcmeIni;
-    for (const std::string& key : log.Keys(install::LogSection::Files)) {
-        std::string expected = "Removed file " + key;
-        if (Upper(key) == Upper(logFile)) expected = "Removed the uninstall log " + key;
-        if (Upper(key) == Upper(ini)) expected = "Deleted INI value " + ini + " [Options] Path";
-        EXPECT_TRUE(LogsOnce(texts, expected));
+    ExpectEveryRemovalLogged(texts, log);
+}
+
+TEST_F(ActionLogScenario, TheQuietUninstallAndItsTempCopyLogEveryRemoval) {
+    {
+        InstallMedium medium(LoggedProduct());
+        TargetProcess install("\"" + medium.Path("setup.exe") + "\" /S /D=" + kFolder, medium.Folder());
+        ASSERT_EQ(install.WaitForExit(InstallRun::kPageTimeout), 0u);
     }
-    EXPECT_TRUE(LogsOnce(texts, "Asked whether to delete system file " + windows_ + "\\System\\acmesys.dll: All"));
-    for (const std::string& key : log.Keys(install::LogSection::Created)) {
-        const char* what = key.rfind("HKEY_", 0) == 0 ? "Deleted registry key "
-                           : key.back() == '\\'        ? "Removed folder "
-                                                       : "Removed INI file ";
-        EXPECT_TRUE(LogsOnce(texts, what + key));
-    }
-    for (const std::string& key : log.Keys(install::LogSection::Registry)) {
-        const std::string name = key.find("HKEY_LOCAL_MACHINE") == 0 ? "Dir" : "User";
-        EXPECT_TRUE(LogsOnce(texts, "Deleted registry value " + key + " " + name));
-    }
-    EXPECT_TRUE(LogsOnce(texts, "Removed the uninstall entry HKEY_LOCAL_MACHINE\\" +
-                                    std::string(setup::kUninstallKeyPath) + kTitle));
+    const install::UninstallLog log =
+        install::UninstallLog::Parse(test::ReadFile(std::string(kFolder) + "uninstaller.cfg"));
+    ASSERT_FALSE(log.Keys(install::LogSection::Files).empty());
+
+    // As a deployment tool starts it, the log switch among the run switches.
+    TargetProcess original("\"" + std::string(kFolder) + "setup.exe\" /S /LOG=\"" + logPath_ + "\" " + kTitle, "C:\\");
+    EXPECT_EQ(original.WaitForExit(InstallRun::kPageTimeout), 0u);
+    // The copy removes the original's setup.exe and folder once the original has ended.
+    WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
+    EXPECT_FALSE(test::Exists(kFolder)) << "the removal is complete";
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle));
+    const std::vector<std::string> texts = LogTexts(logPath_);
+    ASSERT_GE(texts.size(), 4u);
+
+    // The original's lines, then the copy's; the copy's result is the run's
+    // exit code, and its line is the last.
+    EXPECT_NE(texts[0].find(Upper("in uninstall mode, command line: ")), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], Upper("Handed the removal over to the uninstaller's copy in the Temp folder"));
+    EXPECT_NE(texts[2].find(Upper("in uninstall (the copy that removes) mode, command line: ")), std::string::npos)
+        << texts[2];
+    EXPECT_NE(texts[2].find(Upper("/LOG=\"" + logPath_ + "\" /pellmark-remove \"" + kFolder + "\"")), std::string::npos)
+        << texts[2];
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find(Upper(", command line: ")) != std::string::npos; }),
+              2)
+        << "two runs";
+    EXPECT_EQ(texts.back(), Upper("Ended with exit code 0"));
+    EXPECT_TRUE(LogsOnce(texts, "Ended with exit code 0"));
+    EXPECT_TRUE(LogsOnce(texts, "Uninstallation finished: everything the log names was removed"));
+    ExpectEveryRemovalLogged(texts, log);
 }
 
 TEST_F(ActionLogScenario, ALogThatCannotBeOpenedStopsSetupBeforeAnythingIsDone) {

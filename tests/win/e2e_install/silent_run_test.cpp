@@ -1,13 +1,14 @@
 // Unattended runs (/S) of setup.exe, started directly as a deployment tool
 // starts them and waited for: the silent install against an interactive one
 // of the same product, the quiet uninstall against the machine before the
-// install, the runs that must fail without writing anything, and never a
-// window on the screen.
+// install, two runs reading one medium at once, the runs that must fail
+// without writing anything, and never a window on the screen.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "engine/setup/run_switches.h"
@@ -209,6 +210,50 @@ TEST_F(SilentRunTest, InstallsWhatAnInteractiveRunInstallsAndTheQuietUninstallTa
     WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
     ExpectSameMachine(before, SnapshotMachine());
     EXPECT_FALSE(test::Exists(kFolder));
+}
+
+// Two setups started from one folder or network share: while another
+// setup reads the medium (every file of it held open with read sharing), a
+// silent setup still installs from it; and two silent runs started together
+// both install, each into its own folder.
+TEST_F(SilentRunTest, TwoSetupsReadOneMediumAtOnce) {
+    Product product = SmallProduct("Reader Kit");
+    product.desktop.clear();  // the two runs would save the same shortcut at once
+    product.payload = {{"tool.exe", Filler(400 * 1024, 3)}};
+    product.segmentSize = 32 * 1024;
+    InstallMedium medium(product);
+    ASSERT_GT(medium.Segments(), 2);
+    const std::string folders[] = {"C:\\Program Files\\Reader Kit A\\", "C:\\Program Files\\Reader Kit B\\"};
+    MachineRestorer restorer;
+    for (const std::string& folder : folders) restorer.Path(folder);
+    restorer.Path("C:\\Program Files\\Reader Kit");
+    restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + product.title);
+    const auto installed = [&](const std::string& folder) {
+        return test::Exists(folder + "tool.exe") && test::ReadFile(folder + "tool.exe") == product.Member("tool.exe").bytes;
+    };
+
+    {
+        std::vector<std::unique_ptr<test::HeldFile>> otherSetup;
+        for (const char* pattern : {"disk.*", "*.cfg", "setup.exe"})
+            for (const std::string& name : FolderEntries(medium.Folder(), pattern)) {
+                otherSetup.push_back(std::make_unique<test::HeldFile>(medium.Path(name), GENERIC_READ, FILE_SHARE_READ));
+                ASSERT_TRUE(otherSetup.back()->Opened()) << name << ": " << otherSetup.back()->Error();
+            }
+        ASSERT_GE(otherSetup.size(), 3u + medium.Segments());
+        const SilentRun run = RunSilently(SetupCommand(medium, "/S /D=" + folders[0]));
+        EXPECT_EQ(run.exitCode, kDone);
+        EXPECT_TRUE(installed(folders[0]));
+    }
+    RemovePath(folders[0]);
+
+    std::vector<std::unique_ptr<TargetProcess>> runs;
+    for (const std::string& folder : folders)
+        runs.push_back(std::make_unique<TargetProcess>(SetupCommand(medium, "/S /D=" + folder)));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(folders[i]);
+        EXPECT_EQ(runs[i]->WaitForExit(InstallRun::kPageTimeout), kDone);
+        EXPECT_TRUE(installed(folders[i]));
+    }
 }
 
 TEST_F(SilentRunTest, ARunThatCannotGoOnFailsAndWritesNothing) {

@@ -37,7 +37,7 @@ E RaisedBy(F f) {
 TEST(WinFileErrors, OpenAndCreateCarryTheSystemsText) {
     ScratchDir dir;
     test::WriteFile(dir / "held", "x");
-    FileStream holder(dir / "held", FileMode::OpenReadExclusive);
+    FileStream holder(dir / "held", FileMode::Create);
     struct Case {
         const char* what;
         std::string path;
@@ -46,7 +46,7 @@ TEST(WinFileErrors, OpenAndCreateCarryTheSystemsText) {
     } cases[] = {
         {"missing file", dir / "missing.bin", FileMode::OpenReadDenyWrite, ERROR_FILE_NOT_FOUND},
         {"missing folder", dir / "no\\such\\f.bin", FileMode::Create, ERROR_PATH_NOT_FOUND},
-        {"held by another", dir / "held", FileMode::OpenReadDenyWrite, ERROR_SHARING_VIOLATION},
+        {"being written by another", dir / "held", FileMode::OpenReadDenyWrite, ERROR_SHARING_VIOLATION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

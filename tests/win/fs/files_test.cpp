@@ -31,16 +31,42 @@ TEST(WinFileStream, CreateWriteReadAndSeek) {
     EXPECT_THROW(FileStream(dir / "no\\such\\folder\\f", FileMode::Create), EFCreateError);
 }
 
-TEST(WinFileStream, ExclusiveOpenKeepsOthersOut) {
+// Two setups read one medium at once: a read open lets other readers in,
+// both ways, and keeps writers out while it lasts.
+TEST(WinFileStream, AReadOpenSharesTheFileWithOtherReadersOnly) {
     ScratchDir dir;
-    test::WriteFile(dir / "a", "x");
-    {
-        FileStream excl(dir / "a", FileMode::OpenReadExclusive);
-        EXPECT_THROW(FileStream(dir / "a", FileMode::OpenReadDenyWrite), EFOpenError);
+    test::WriteFile(dir / "disk.001", "segment bytes");
+    const struct {
+        const char* holder;
+        DWORD access, share;
+        bool opens;  // the read open gets the file while the holder has it
+    } cases[] = {
+        {"a reader sharing reading", GENERIC_READ, FILE_SHARE_READ, true},
+        {"a reader sharing reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"a reader sharing nothing", GENERIC_READ, 0, false},
+        {"a writer sharing reading", GENERIC_WRITE, FILE_SHARE_READ, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        const test::HeldFile holder(dir / "disk.001", c.access, c.share);
+        ASSERT_TRUE(holder.Opened()) << holder.Error();
+        if (!c.opens) {
+            EXPECT_THROW(FileStream(dir / "disk.001", FileMode::OpenReadDenyWrite), EFOpenError);
+            continue;
+        }
+        FileStream read(dir / "disk.001", FileMode::OpenReadDenyWrite);
+        char bytes[16] = {};
+        EXPECT_EQ(std::string(bytes, read.Read(bytes, sizeof bytes)), "segment bytes");
     }
-    FileStream shared1(dir / "a", FileMode::OpenReadDenyWrite);
-    FileStream shared2(dir / "a", FileMode::OpenReadDenyWrite);
-    EXPECT_THROW(FileStream(dir / "a", FileMode::Create), EFCreateError) << "deny-write holds";
+
+    FileStream first(dir / "disk.001", FileMode::OpenReadDenyWrite);
+    const test::HeldFile secondSetup(dir / "disk.001", GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_TRUE(secondSetup.Opened()) << "another reader gets in: " << secondSetup.Error();
+    FileStream second(dir / "disk.001", FileMode::OpenReadDenyWrite);
+    const test::HeldFile writer(dir / "disk.001", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_FALSE(writer.Opened()) << "no writer while it is read";
+    EXPECT_EQ(writer.Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_THROW(FileStream(dir / "disk.001", FileMode::Create), EFCreateError) << "deny-write holds";
 }
 
 TEST(WinFiles, DateAttributesFoldersAndPaths) {
@@ -103,8 +129,18 @@ TEST(WinArchiver, WriteThenExpandWithFoldersDatesAndAttributes) {
     EXPECT_NE(files::GetAttributes(list[0]) & faReadOnly, 0u);
     files::SetAttributes(list[0], faArchive);
 
-    // The archive is held exclusively while it is read.
-    FileStream holder(dir / "p.arc", FileMode::OpenReadDenyWrite);
+    // Listed and expanded while another program reads it too; never while
+    // one writes it.
+    {
+        const test::HeldFile reader(dir / "p.arc", GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_TRUE(reader.Opened()) << reader.Error();
+        TArchiveList members;
+        a.ListArchiveFile(dir / "p.arc", members);
+        EXPECT_EQ(members.size(), 2u);
+        EXPECT_NO_THROW(a.ExpandArchiveFile(dir / "p.arc", nullptr));
+    }
+    const test::HeldFile writer(dir / "p.arc", GENERIC_WRITE, FILE_SHARE_READ);
+    ASSERT_TRUE(writer.Opened()) << writer.Error();
     EXPECT_THROW(a.ExpandArchiveFile(dir / "p.arc", nullptr), EFOpenError);
 }
 

@@ -74,6 +74,27 @@ TEST(FileActionLog, AppendsToWhatIsThere) {
     EXPECT_EQ(Texts(path)[2], "second");
 }
 
+// The uninstaller hands its log to its Temp copy: while it holds the file,
+// no other program can append; once released, the other's lines land after
+// its own, and a later line of its own opens the file again.
+TEST(FileActionLog, AReleasedLogIsFreeForAnotherWriterAndTheNextLineAppends) {
+    test::ScratchDir dir;
+    const std::string path = dir / "setup.log";
+    FileActionLog original(path);
+    original.Write("original's first");
+    EXPECT_THROW(FileActionLog{path}, Exception) << "held for writing by one program only";
+    original.Release();
+    {
+        FileActionLog copy(path);
+        copy.Write("copy's line");
+        original.Write("lost while the copy holds it");
+        ASSERT_TRUE(original.WriteError());
+        EXPECT_EQ(original.WriteError()->rfind("Cannot open the log file " + path + ": ", 0), 0u) << *original.WriteError();
+    }
+    original.Write("original's last");
+    EXPECT_EQ(Texts(path), (std::vector<std::string>{"original's first", "copy's line", "original's last"}));
+}
+
 TEST(FileActionLog, APlaceThatCannotHoldTheLogIsAClearErrorAndNothingIsMade) {
     test::ScratchDir dir;
     test::MakeDir(dir / "folder");

@@ -70,4 +70,12 @@ std::string ProgramDir() {
     return p.substr(0, p.find_last_of('\\'));
 }
 
+HeldFile::HeldFile(const std::string& path, DWORD access, DWORD share)
+    : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
+      error_(handle_ == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS) {}
+
+HeldFile::~HeldFile() {
+    if (Opened()) CloseHandle(handle_);
+}
+
 }  // namespace pellmark::test

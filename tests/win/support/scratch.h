@@ -1,5 +1,6 @@
 // Test support for the Windows tier: a scratch folder per test below the
-// prefix's temp folder, and small file helpers on Win32 calls.
+// prefix's temp folder, small file helpers on Win32 calls, and a file held
+// open as another program would hold it.
 #pragma once
 
 #include <windows.h>
@@ -30,5 +31,21 @@ bool Exists(const std::string& path);
 void MakeDir(const std::string& path);
 // Folder of the running test program, without trailing "\".
 std::string ProgramDir();
+
+// A handle on an existing file as another program holds it, opened with
+// that access and sharing, closed at the end of the scope.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, DWORD access, DWORD share);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+    DWORD Error() const { return error_; }  // the system's error when not opened
+
+private:
+    HANDLE handle_;
+    DWORD error_;
+};
 
 }  // namespace pellmark::test
