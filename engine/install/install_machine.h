@@ -23,6 +23,13 @@ class EFileInUse : public EFCreateError {
     using EFCreateError::EFCreateError;
 };
 
+// CopyFileOver's error when another program holds the source open without
+// letting others read it (a sharing violation): no copy of it can be made
+// now. Such a file cannot be replaced now either.
+class EFileHeldExclusively : public EFOpenError {
+    using EFOpenError::EFOpenError;
+};
+
 class InstallMachine {
 public:
     virtual ~InstallMachine() = default;
@@ -38,7 +45,8 @@ public:
 
     // Copies source onto the file path dest (overwriting). Throws
     // pellmark::Exception (EFOpenError, EFCreateError, EWriteError ...,
-    // EFileInUse for a destination held open); a copy that fails leaves no
+    // EFileInUse for a destination held open, EFileHeldExclusively for a
+    // source held open that cannot be read); a copy that fails leaves no
     // partial file at dest.
     virtual void CopyFileOver(const std::string& source, const std::string& dest) = 0;
     // Copies source to dest when nothing stands at dest yet: true when it
@@ -53,6 +61,11 @@ public:
     // Moves staged (a whole file beside dest) over dest when Windows next
     // starts. Throws pellmark::Exception naming dest when it cannot be arranged.
     virtual void ReplaceAtRestart(const std::string& staged, const std::string& dest) = 0;
+    // Takes back what ReplaceAtRestart arranged for staged: no move of it is
+    // left for the next start (the staged file itself stays). nullopt when
+    // done or when none was arranged, else the system's reason.
+    virtual std::optional<std::string> CancelReplaceAtRestart(const std::string& staged,
+                                                              const std::string& dest) = 0;
 
     // The bytes free for this user on the drive that holds the existing
     // folder; nullopt when the system cannot tell.

@@ -125,6 +125,9 @@ private:
     JournalEntry StageForRestart(const std::string& source, const std::string& dest);
     // A copy of the file in the work folder; the failure names what it was for.
     std::string KeepCopyOf(const std::string& path);
+    // The same; nullopt when another program holds the file so that it
+    // cannot be read.
+    std::optional<std::string> KeepUnlessHeld(const std::string& path);
     void CopyScreenPictures();
 
     void CreateShortcuts();
@@ -325,14 +328,24 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         // earlier one first.
         if (!machine_.CopyFileToNew(source, dest)) {
             written.existedBefore = machine_.FileExists(dest);
-            if (written.existedBefore) written.backup = KeepCopyOf(dest);
-            try {
-                machine_.CopyFileOver(source, dest);
-            } catch (const EFileInUse&) {
+            // "" when there is nothing to keep (a folder there fails the copy).
+            const std::optional<std::string> kept =
+                written.existedBefore ? KeepUnlessHeld(dest) : std::optional<std::string>("");
+            if (!kept) {
                 written = StageForRestart(source, dest);
+            } else {
+                written.backup = *kept;
+                try {
+                    machine_.CopyFileOver(source, dest);
+                } catch (const EFileInUse&) {
+                    written = StageForRestart(source, dest);
+                }
             }
         }
         log_.Add(LogSection::Files, dest);
+        // Until the restart the new file waits beside dest: an uninstall
+        // before then removes it too, so nothing moves in afterwards.
+        if (!written.staged.empty()) log_.Add(LogSection::Files, written.staged);
         const std::string& placed = written.staged.empty() ? dest : written.staged;
         installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
         Record(std::move(written));
@@ -355,13 +368,34 @@ JournalEntry InstallRun::StageForRestart(const std::string& source, const std::s
     return entry;
 }
 
+namespace {
+
+// Never replaced without a way back: the change is not made.
+Exception CannotKeep(const std::string& path, const std::exception& why) {
+    return WithContext(Exception("Setup could not keep a copy of " + path), path,
+                       "the file it replaces could not be kept in the work folder: " + CauseText(why));
+}
+
+}  // namespace
+
+// A file held open by a program that lets nobody read it cannot be kept,
+// and need not be: it cannot be replaced now either, so it stays untouched
+// until the restart, and undoing the run only calls that move off.
+std::optional<std::string> InstallRun::KeepUnlessHeld(const std::string& path) {
+    try {
+        return backups_.Keep(path);
+    } catch (const EFileHeldExclusively&) {
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        throw CannotKeep(path, e);
+    }
+}
+
 std::string InstallRun::KeepCopyOf(const std::string& path) {
     try {
         return backups_.Keep(path);
     } catch (const std::exception& e) {
-        // Never replaced without a way back: the change is not made.
-        throw WithContext(Exception("Setup could not keep a copy of " + path), path,
-                          "the file it replaces could not be kept in the work folder: " + CauseText(e));
+        throw CannotKeep(path, e);
     }
 }
 

@@ -111,7 +111,8 @@ std::string QuietUninstallCommand(const std::string& installFolder, const std::s
 // with nothing more written (cancelled). Whatever the run replaces is kept
 // in the work folder first, and the journal names the copy, so the run can
 // be undone (RollBackInstallation). A destination file in use is replaced
-// when Windows restarts (restartNeeded).
+// when Windows restarts (restartNeeded); one held so that nothing can read
+// it needs no copy, since it stays untouched until then.
 InstallResult RunInstallation(const InstallRequest& request, const InstallStart& start, InstallMachine& machine,
                               InstallObserver& observer);
 

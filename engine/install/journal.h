@@ -22,8 +22,8 @@ struct JournalEntry {
         RegistryValueWritten,  // root, path: the key; name; before: the earlier text value;
                                // registryBefore: the earlier value whole
         FileRemoved,       // path: a work-folder copy no longer needed
-        FileReplacedAtRestart,  // path: a file in use; staged: the new file beside it, moved over it
-                                // when Windows restarts
+        FileReplacedAtRestart,  // path: a file in use, untouched; staged: the new file beside it,
+                                // moved over it when Windows restarts (undone: the move called off)
     };
     Kind kind;
     std::string path;

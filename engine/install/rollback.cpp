@@ -86,14 +86,22 @@ std::optional<std::string> UndoRegistryWrite(const JournalEntry& entry, InstallM
     return machine.DeleteRegistryValue(entry.root, entry.path, entry.name);
 }
 
+// A file in use: the move arranged for the restart is called off and the
+// new file beside it goes (so a move that stays finds nothing to put over
+// it). The file in use was never touched and stays as it is.
+std::optional<std::string> UndoReplaceAtRestart(const JournalEntry& entry, InstallMachine& machine) {
+    const std::optional<std::string> notCalledOff = machine.CancelReplaceAtRestart(entry.staged, entry.path);
+    const std::optional<std::string> notDiscarded = machine.DiscardFile(entry.staged);
+    return notCalledOff ? notCalledOff : notDiscarded;
+}
+
 // nullopt when the change is taken back, else the reason it is not.
 std::optional<std::string> Undo(const JournalEntry& entry, InstallMachine& machine) {
     switch (entry.kind) {
         case Kind::FolderCreated: return machine.RemoveEmptyFolder(entry.path);
         case Kind::FileWritten:
         case Kind::ShortcutWritten: return UndoFileWrite(entry, machine);
-        // The pending rename then finds nothing to move.
-        case Kind::FileReplacedAtRestart: return machine.DiscardFile(entry.staged);
+        case Kind::FileReplacedAtRestart: return UndoReplaceAtRestart(entry, machine);
         case Kind::IniValueWritten: return UndoIniWrite(entry, machine);
         case Kind::RegistryKeyCreated: return machine.DeleteEmptyRegistryKey(entry.root, entry.path);
         case Kind::RegistryValueWritten: return UndoRegistryWrite(entry, machine);

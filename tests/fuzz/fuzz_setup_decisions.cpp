@@ -189,6 +189,9 @@ public:
     void ReplaceAtRestart(const std::string& staged, const std::string& dest) override {
         m_.ReplaceAtRestart(staged, dest);
     }
+    std::optional<std::string> CancelReplaceAtRestart(const std::string& staged, const std::string& dest) override {
+        return m_.CancelReplaceAtRestart(staged, dest);
+    }
     std::optional<uint64_t> FreeSpace(const std::string& folder) override { return m_.FreeSpace(folder); }
     bool RemoveFile(const std::string& path) override {
         Require(Below(path, kWork), "the install run removes only work copies", path);

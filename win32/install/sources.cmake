@@ -5,6 +5,7 @@
 target_sources(pellmark_win32 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_action_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pending_renames_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/removal_copy_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_link.cpp

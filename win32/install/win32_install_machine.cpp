@@ -5,6 +5,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
 #include "win32/install/folder_path.h"
+#include "win32/install/pending_renames_win32.h"
 #include "win32/install/registry_writer.h"
 #include "win32/install/shell_link.h"
 #include "win32/install/text_file.h"
@@ -44,6 +45,27 @@ bool HeldOpenByAnother(const std::string& path, DWORD error) {
         if (IsSharingError(GetLastError())) return true;
     }
     return false;
+}
+
+// Whether the file cannot be opened for reading, whatever the opener lets
+// others do, because another program holds it open without sharing it for
+// reading.
+bool HeldWithoutReadSharing(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return IsSharingError(GetLastError());
+}
+
+// The error of a source that could not be opened: told apart when another
+// program holds it so that nothing can read it.
+[[noreturn]] void ThrowSourceError(const Exception& error, const std::string& source) {
+    if (HeldWithoutReadSharing(source))
+        throw WithContext(install::EFileHeldExclusively(error.Message()), source, error.Cause());
+    throw;
 }
 
 // "A\\B\" -> "A\B": what the registry functions open.
@@ -92,7 +114,7 @@ bool Win32InstallMachine::CopyFileToNew(const std::string& source, const std::st
     try {
         return win32::CopyFileToNew(source, dest);
     } catch (const Exception& error) {
-        if (dynamic_cast<const EFOpenError*>(&error)) throw;
+        if (dynamic_cast<const EFOpenError*>(&error)) ThrowSourceError(error, source);
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, error.Cause());
     }
 }
@@ -112,7 +134,7 @@ void Win32InstallMachine::CopyFileOver(const std::string& source, const std::str
         CopyFileTo(source, fresh);
     } catch (const Exception& error) {
         DeleteFileA(fresh.c_str());
-        if (dynamic_cast<const EFOpenError*>(&error)) throw;
+        if (dynamic_cast<const EFOpenError*>(&error)) ThrowSourceError(error, source);
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, error.Cause());
     }
     if (!MoveFileExA(fresh.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -127,6 +149,11 @@ void Win32InstallMachine::CopyFileOver(const std::string& source, const std::str
 void Win32InstallMachine::ReplaceAtRestart(const std::string& staged, const std::string& dest) {
     if (!MoveFileExA(staged.c_str(), dest.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
         throw WithContext(Exception("Cannot replace the file when Windows restarts"), dest, LastErrorText());
+}
+
+std::optional<std::string> Win32InstallMachine::CancelReplaceAtRestart(const std::string& staged,
+                                                                       const std::string&) {
+    return CancelPendingMovesOf(staged);
 }
 
 std::optional<uint64_t> Win32InstallMachine::FreeSpace(const std::string& folder) {

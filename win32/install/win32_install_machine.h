@@ -47,6 +47,7 @@ public:
     void SaveShortcut(const install::ShortcutLink& link, const std::string& linkFile) override;
 
     void ReplaceAtRestart(const std::string& staged, const std::string& dest) override;
+    std::optional<std::string> CancelReplaceAtRestart(const std::string& staged, const std::string& dest) override;
     std::optional<uint64_t> FreeSpace(const std::string& folder) override;
 
     std::optional<install::RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,

@@ -15,6 +15,8 @@ constexpr const char* kAccessDenied = "Access is denied.";
 constexpr const char* kNoFile = "The system cannot find the file specified.";
 constexpr const char* kNoPath = "The system cannot find the path specified.";
 constexpr const char* kNotEmpty = "The directory is not empty.";
+constexpr const char* kSharingViolation =
+    "The process cannot access the file because it is being used by another process.";
 
 bool SameName(const std::string& a, const std::string& b) { return !CaseLess()(a, b) && !CaseLess()(b, a); }
 
@@ -187,6 +189,7 @@ std::vector<std::string> FakeMachine::Snapshot(const std::string& leaveOut) cons
         lines.push_back("value " + name + " = " + std::to_string(data.type) + ":" + Hex(data.bytes));
     for (const auto& [path, link] : shortcuts_)
         if (kept(path)) lines.push_back("shortcut " + path + " -> " + link.target);
+    for (const auto& [staged, dest] : pendingRenames_) lines.push_back("rename at restart " + staged + " -> " + dest);
     return lines;
 }
 
@@ -236,10 +239,11 @@ std::vector<std::string> FakeMachine::CreateFolderPath(const std::string& folder
 void FakeMachine::CopyFileOver(const std::string& source, const std::string& dest) {
     const auto content = Content(source);
     if (!content) throw OpenFailure(source, kNoFile);
+    if (heldExclusively.count(source))
+        throw WithContext(EFileHeldExclusively("Cannot open file " + source), source, kSharingViolation);
     if (failCopyTo.count(dest)) throw CreateFailure(dest, kAccessDenied);
-    if (inUse.count(dest))
-        throw WithContext(EFileInUse("Cannot create file " + dest), dest,
-                          "The process cannot access the file because it is being used by another process.");
+    if (inUse.count(dest) || heldExclusively.count(dest))
+        throw WithContext(EFileInUse("Cannot create file " + dest), dest, kSharingViolation);
     RequireFolderOf(dest);
     files_[dest] = *content;
     // A copy of a saved shortcut is a shortcut; a copy of anything else is not.
@@ -250,7 +254,7 @@ void FakeMachine::CopyFileOver(const std::string& source, const std::string& des
 }
 
 bool FakeMachine::RemoveFile(const std::string& path) {
-    if (!files_.erase(path)) return false;
+    if (heldExclusively.count(path) || !files_.erase(path)) return false;
     shortcuts_.erase(path);
     removed_.push_back(path);
     return true;
@@ -258,7 +262,17 @@ bool FakeMachine::RemoveFile(const std::string& path) {
 
 void FakeMachine::ReplaceAtRestart(const std::string& staged, const std::string& dest) {
     if (!files_.count(staged)) throw CreateFailure(dest, kNoFile);
+    if (failRestartMoves.count(dest))
+        throw Failure("Cannot replace the file when Windows restarts", dest, kAccessDenied);
     pendingRenames_.emplace_back(staged, dest);
+}
+
+std::optional<std::string> FakeMachine::CancelReplaceAtRestart(const std::string& staged, const std::string&) {
+    if (failRestartCancels.count(staged)) return kAccessDenied;
+    pendingRenames_.erase(std::remove_if(pendingRenames_.begin(), pendingRenames_.end(),
+                                         [&](const auto& rename) { return SameName(rename.first, staged); }),
+                          pendingRenames_.end());
+    return std::nullopt;
 }
 
 std::optional<uint64_t> FakeMachine::FreeSpace(const std::string& folder) {
@@ -266,7 +280,10 @@ std::optional<uint64_t> FakeMachine::FreeSpace(const std::string& folder) {
     return freeBytes;
 }
 
-std::optional<std::string> FakeMachine::ReadTextFile(const std::string& path) { return Content(path); }
+std::optional<std::string> FakeMachine::ReadTextFile(const std::string& path) {
+    if (heldExclusively.count(path)) return std::nullopt;
+    return Content(path);
+}
 
 void FakeMachine::WriteTextFile(const std::string& path, const std::string& text) {
     if (failWrites.count(path)) throw CreateFailure(path, kAccessDenied);
@@ -370,6 +387,7 @@ void FakeMachine::WriteRegistryData(setup::RegistryRoot root, const std::string&
 
 std::optional<std::string> FakeMachine::DiscardFile(const std::string& path) {
     if (failRemovals.count(path)) return kAccessDenied;
+    if (heldExclusively.count(path)) return kSharingViolation;
     RemoveFile(path);
     return std::nullopt;
 }

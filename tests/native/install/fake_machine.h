@@ -49,8 +49,8 @@ public:
     const std::vector<std::string>& Removed() const { return removed_; }
     // Moves arranged for the next start of Windows: staged file, destination.
     const std::vector<std::pair<std::string, std::string>>& PendingRenames() const { return pendingRenames_; }
-    // Every file (with its content), folder, key, value and shortcut, one
-    // sorted line each; paths starting with `leaveOut` are left out.
+    // Every file (with its content), folder, key, value, shortcut and move
+    // at restart, one sorted line each; paths starting with `leaveOut` are left out.
     std::vector<std::string> Snapshot(const std::string& leaveOut = "") const;
 
     // Faults: each names the full path (or "HKEY_...\key") whose change fails.
@@ -61,6 +61,11 @@ public:
     NameSet failIniFiles;   // WriteIniValue into this INI file
     NameSet failRegistry;   // any value write into this key
     NameSet inUse;          // CopyFileOver onto this file: held open by another program
+    // Held open by another program that lets nobody else read it: not copied
+    // from, read, replaced or removed.
+    NameSet heldExclusively;
+    NameSet failRestartMoves;  // ReplaceAtRestart onto this destination
+    NameSet failRestartCancels;  // CancelReplaceAtRestart of this staged file
     NameSet failRemovals;   // taking back: this file, folder, INI file or "HKEY_...\key" stays
     std::optional<uint64_t> freeBytes;  // FreeSpace's answer for every drive (nullopt: cannot tell)
     std::vector<std::string> freeSpaceAsked;  // the folders FreeSpace was asked about
@@ -86,6 +91,7 @@ public:
                                                 const std::string& name, uint32_t value) override;
     void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override;
     void ReplaceAtRestart(const std::string& staged, const std::string& dest) override;
+    std::optional<std::string> CancelReplaceAtRestart(const std::string& staged, const std::string& dest) override;
     std::optional<uint64_t> FreeSpace(const std::string& folder) override;
     std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
                                                  const std::string& name) override;

@@ -132,6 +132,9 @@ public:
     void ReplaceAtRestart(const std::string&, const std::string& dest) override {
         throw CreateFailure(dest, kAccessDenied);
     }
+    std::optional<std::string> CancelReplaceAtRestart(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
     std::optional<uint64_t> FreeSpace(const std::string&) override { return std::nullopt; }
     std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
                                                  const std::string& name) override {

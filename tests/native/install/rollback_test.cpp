@@ -122,8 +122,11 @@ InstallRequest Request() {
     return request;
 }
 
-// Lines only one of the snapshots has: "- " before, "+ " after.
-Lines Differences(const Lines& before, const Lines& after) {
+// Lines only one of the snapshots has: "- " before, "+ " after. A snapshot
+// is sorted within each kind of thing only, so each is sorted whole here.
+Lines Differences(Lines before, Lines after) {
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
     Lines differences;
     for (const auto& line : before)
         if (!std::binary_search(after.begin(), after.end(), line)) differences.push_back("- " + line);
@@ -312,44 +315,114 @@ TEST(Rollback, NothingTheJournalDoesNotNameIsRemoved) {
     EXPECT_EQ(machine.Snapshot(), before);
 }
 
+// Another program holds the system file open: sharing it for reading (its
+// earlier bytes are kept as for any file) or not at all (nothing can read
+// it, and nothing needs to: it stays untouched until the restart).
+struct HeldFileCase {
+    const char* name;
+    testing::NameSet FakeMachine::*hold;
+};
+
+const HeldFileCase kHeldFileCases[] = {
+    {"shared for reading", &FakeMachine::inUse},
+    {"shared with nobody", &FakeMachine::heldExclusively},
+};
+
 TEST(Rollback, AFileInUseIsReplacedAtRestartAndLoggedAsTheFileItBecomes) {
+    for (const auto& c : kHeldFileCases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        PrepareMachine(machine, false);
+        const std::string dll = "C:\\Windows\\System\\tool.dll";
+        machine.AddFile(dll + ".pellmark-restart", "someone else's");  // the first name beside it is taken
+        (machine.*c.hold).insert(dll);
+        const Lines before = machine.Snapshot(kWork);
+        const InstallRequest request = Request();
+        const InstallStart start = PrepareInstallation(request, machine);
+        PageObserver page;
+        const InstallResult result = RunInstallation(request, start, machine, page);
+
+        EXPECT_TRUE(result.failedFiles.empty()) << result.failedFiles[0].path << ": " << result.failedFiles[0].why;
+        EXPECT_FALSE(result.fatalError);
+        EXPECT_TRUE(result.restartNeeded);
+        const std::string staged = dll + ".pellmark-restart1";
+        using Rename = std::pair<std::string, std::string>;
+        EXPECT_EQ(machine.PendingRenames(), (std::vector<Rename>{{staged, dll}}));
+        EXPECT_EQ(machine.Content(staged), "new tool.dll");
+        EXPECT_EQ(machine.Content(dll), "old tool");
+        EXPECT_EQ(machine.Content(kAppExe), "new app.exe") << "the other files are installed";
+        EXPECT_TRUE(result.log.Contains(LogSection::Files, dll));
+        EXPECT_TRUE(result.log.Contains(LogSection::Files, staged)) << "an uninstall before the restart removes it";
+        const auto entry = std::find_if(result.journal.begin(), result.journal.end(), [&](const JournalEntry& e) {
+            return e.kind == JournalEntry::Kind::FileReplacedAtRestart;
+        });
+        ASSERT_NE(entry, result.journal.end());
+        EXPECT_EQ(entry->path, dll);
+        EXPECT_EQ(entry->staged, staged);
+        EXPECT_TRUE(entry->existedBefore);
+        EXPECT_EQ(entry->backup, "") << "the file is not replaced now: nothing to put back";
+        // The size that counts is the new file's.
+        size_t bytes = 0;
+        for (const char* content : {"new app.exe", "new tool.dll", "new data\\info.txt", "new readme.txt",
+                                    "new last.txt", "own setup.exe", "own install.cfg", "own finstall.cfg"})
+            bytes += std::string(content).size();
+        EXPECT_EQ(result.installedBytes, bytes);
+
+        // Undone: the move at restart is called off and the new file goes;
+        // the held original is never touched.
+        PageObserver undo;
+        const RollbackResult undone = RollBackInstallation(result.journal, machine, undo);
+        EXPECT_EQ(NotUndone(undone), Lines{});
+        EXPECT_TRUE(machine.PendingRenames().empty());
+        EXPECT_FALSE(machine.FileExists(staged));
+        EXPECT_EQ(machine.Content(dll), "old tool");
+        EXPECT_EQ(machine.Content(dll + ".pellmark-restart"), "someone else's");
+        EXPECT_EQ(Differences(before, machine.Snapshot(kWork)), Lines{});
+    }
+}
+
+// Never reported installed when the replacement could not even be arranged:
+// the file is listed, nothing of it is left beside the held one.
+TEST(Rollback, AHeldFileWhoseReplacementCannotBeArrangedIsAFailure) {
+    for (const auto& c : kHeldFileCases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        PrepareMachine(machine, false);
+        const std::string dll = "C:\\Windows\\System\\tool.dll";
+        (machine.*c.hold).insert(dll);
+        machine.failRestartMoves.insert(dll);
+        const InstallRequest request = Request();
+        const InstallStart start = PrepareInstallation(request, machine);
+        PageObserver page;
+        const InstallResult result = RunInstallation(request, start, machine, page);
+        EXPECT_FALSE(result.restartNeeded);
+        ASSERT_EQ(result.failedFiles.size(), 1u);
+        EXPECT_EQ(result.failedFiles[0].path, dll);
+        EXPECT_TRUE(machine.PendingRenames().empty());
+        EXPECT_FALSE(machine.FileExists(dll + ".pellmark-restart"));
+        EXPECT_EQ(machine.Content(dll), "old tool");
+        EXPECT_FALSE(result.log.Contains(LogSection::Files, dll));
+    }
+}
+
+// A move at restart that cannot be called off is reported; the new file
+// still goes, so the move finds nothing to put over the original.
+TEST(Rollback, AMoveAtRestartThatCannotBeCalledOffIsListed) {
     FakeMachine machine;
     PrepareMachine(machine, false);
     const std::string dll = "C:\\Windows\\System\\tool.dll";
-    machine.AddFile(dll + ".pellmark-restart", "someone else's");  // the first name beside it is taken
-    machine.inUse.insert(dll);
+    machine.heldExclusively.insert(dll);
+    machine.failRestartCancels.insert(dll + ".pellmark-restart");
     const InstallRequest request = Request();
     const InstallStart start = PrepareInstallation(request, machine);
     PageObserver page;
     const InstallResult result = RunInstallation(request, start, machine, page);
-
-    EXPECT_TRUE(result.failedFiles.empty());
-    EXPECT_FALSE(result.fatalError);
-    EXPECT_TRUE(result.restartNeeded);
-    const std::string staged = dll + ".pellmark-restart1";
-    using Rename = std::pair<std::string, std::string>;
-    EXPECT_EQ(machine.PendingRenames(), (std::vector<Rename>{{staged, dll}}));
-    EXPECT_EQ(machine.Content(staged), "new tool.dll");
-    EXPECT_EQ(machine.Content(dll), "old tool");
-    EXPECT_TRUE(result.log.Contains(LogSection::Files, dll));
-    const auto entry = std::find_if(result.journal.begin(), result.journal.end(), [&](const JournalEntry& e) {
-        return e.kind == JournalEntry::Kind::FileReplacedAtRestart;
-    });
-    ASSERT_NE(entry, result.journal.end());
-    EXPECT_EQ(entry->path, dll);
-    EXPECT_EQ(entry->staged, staged);
-    // The size that counts is the new file's.
-    size_t bytes = 0;
-    for (const char* content : {"new app.exe", "new tool.dll", "new data\\info.txt", "new readme.txt",
-                                "new last.txt", "own setup.exe", "own install.cfg", "own finstall.cfg"})
-        bytes += std::string(content).size();
-    EXPECT_EQ(result.installedBytes, bytes);
-
+    ASSERT_TRUE(result.restartNeeded);
     PageObserver undo;
-    EXPECT_TRUE(RollBackInstallation(result.journal, machine, undo).Complete());
-    EXPECT_FALSE(machine.FileExists(staged));  // the rename at restart finds nothing to move
+    const RollbackResult undone = RollBackInstallation(result.journal, machine, undo);
+    EXPECT_EQ(NotUndone(undone), Lines{dll + ".pellmark-restart (Access is denied.)"});
+    EXPECT_FALSE(machine.FileExists(dll + ".pellmark-restart"));
     EXPECT_EQ(machine.Content(dll), "old tool");
-    EXPECT_EQ(machine.Content(dll + ".pellmark-restart"), "someone else's");
 }
 
 TEST(Rollback, ACopyThatFailsForAnyOtherReasonIsAFailureNotARestart) {

@@ -1,7 +1,8 @@
 // An installation that does not finish leaves the machine as it found it:
 // cancelled on the install page, failed late in a silent run, refused for
-// want of space. And one that meets a file in use replaces it at the next
-// restart instead of failing. Each is checked from outside against a
+// want of space. And one that meets a file in use (even one nobody may
+// read) replaces it at the next restart instead of failing; undone, it
+// calls that off. Each is checked from outside against a
 // snapshot of the machine taken before the run.
 #include <gtest/gtest.h>
 
@@ -156,29 +157,98 @@ TEST_F(OverwritingInstall, ASilentRunThatFailsLateUndoesEverything) {
     SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(OverwritingInstall, AFileInUseIsReplacedAtTheNextRestart) {
-    InstallMedium medium(RichProduct());
-    const std::string app = std::string(kFolder) + "app.exe";
-    // Another program holds the old file open without sharing it.
-    HANDLE held = CreateFileA(app.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    test::ScratchDir scratch;
-    const std::string record = scratch / "session.log";
-    TargetProcess witness("\"" + test::ProgramDir() + "\\end_session_witness.exe\" \"" + record + "\"");
-    WaitUntil("the witness to be ready", kDefaultTimeout,
-              [&] { return test::Exists(record) && test::ReadFile(record).find("ready") != std::string::npos; });
-
-    const DWORD exitCode = RunSilently(medium, "/S /NORESTART");
-    CloseHandle(held);
-
-    EXPECT_EQ(exitCode, kExitRestartNeeded);
-    EXPECT_EQ(test::ReadFile(app), "the app of an earlier version") << "replaced only at the restart";
-    bool pending = false;
+// Whether a rename from `from` onto `to` waits for the restart.
+bool RenamePending(const std::string& from, const std::string& to) {
+    const std::string wanted = "\\??\\" + from + "|!\\??\\" + to;
     for (const std::string& pair : PendingRenames())
-        pending = pending || lstrcmpiA(pair.substr(pair.find('|') + 1).c_str(), ("!\\??\\" + app).c_str()) == 0 ||
-                  pair.find(app) != std::string::npos;
-    EXPECT_TRUE(pending) << "a rename onto " << app << " waits for the restart";
-    EXPECT_EQ(test::ReadFile(record).find("queryendsession"), std::string::npos) << "/NORESTART ends no session";
+        if (lstrcmpiA(pair.c_str(), wanted.c_str()) == 0) return true;
+    return false;
+}
+
+// Whether any rename waiting for the restart names the file.
+bool AnyRenameNames(const std::string& path) {
+    for (const std::string& pair : PendingRenames())
+        if (Upper(pair).find(Upper(path)) != std::string::npos) return true;
+    return false;
+}
+
+// Another program holds the old app.exe open: sharing it for reading, or
+// with nobody, so that not even a copy of it can be made.
+struct Hold {
+    const char* name;
+    DWORD share;
+};
+const Hold kHolds[] = {{"shared for reading", FILE_SHARE_READ}, {"shared with nobody", 0}};
+
+TEST_F(OverwritingInstall, AFileInUseIsReplacedAtTheNextRestart) {
+    const Product product = RichProduct();
+    InstallMedium medium(product);
+    const std::string app = std::string(kFolder) + "app.exe", staged = app + ".pellmark-restart";
+    const std::string newApp = HelperProgram("followup_witness.exe");
+    for (const Hold& hold : kHolds) {
+        SCOPED_TRACE(hold.name);
+        RemovePendingRenames();
+        test::MakeDir(kFolder);
+        test::WriteFile(app, "the app of an earlier version");
+        HANDLE held = CreateFileA(app.c_str(), GENERIC_READ, hold.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        test::ScratchDir scratch;
+        const std::string record = scratch / "session.log";
+        TargetProcess witness("\"" + test::ProgramDir() + "\\end_session_witness.exe\" \"" + record + "\"");
+        WaitUntil("the witness to be ready", kDefaultTimeout,
+                  [&] { return test::Exists(record) && test::ReadFile(record).find("ready") != std::string::npos; });
+
+        const DWORD exitCode = RunSilently(medium, std::string("/S /NORESTART /D=") + kFolder);
+        CloseHandle(held);
+
+        EXPECT_EQ(exitCode, kExitRestartNeeded);
+        EXPECT_EQ(test::ReadFile(app), "the app of an earlier version") << "replaced only at the restart";
+        EXPECT_EQ(test::ReadFile(staged), newApp) << "the new version waits beside it";
+        EXPECT_TRUE(RenamePending(staged, app)) << "a rename of " << staged << " onto " << app;
+        EXPECT_EQ(test::ReadFile(std::string(kFolder) + "docs\\readme.txt"), "Read me first.\r\n");
+        EXPECT_EQ(test::ReadFile(std::string(kFolder) + "data\\table.bin"), Filler(150 * 1024, 7));
+        EXPECT_EQ(test::ReadFile(windows_ + "\\system\\acmesys.dll"), Filler(5000, 8));
+        EXPECT_EQ(test::ReadFile(record).find("queryendsession"), std::string::npos) << "/NORESTART ends no session";
+
+        // Uninstalled before the restart: the file and the new version beside
+        // it both go, so the rename finds nothing to move in afterwards.
+        TargetProcess uninstall("\"" + std::string(kFolder) + "setup.exe\" /S Acme Suite", kFolder);
+        EXPECT_EQ(uninstall.WaitForExit(InstallRun::kPageTimeout), 0u);
+        WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
+        EXPECT_FALSE(test::Exists(app));
+        EXPECT_FALSE(test::Exists(staged));
+    }
+}
+
+// Undone after a later failure: the rename waiting for the restart is
+// called off and the new version beside the held file goes; the held file
+// itself is never touched.
+TEST_F(OverwritingInstall, AnUndoneRunCallsOffTheReplacementOfAHeldFile) {
+    Product product = RichProduct();
+    product.payload.push_back({"late.txt", "late"});
+    product.fileList.push_back("Installation Directory,C:\\late.txt");
+    InstallMedium medium(product);
+    const std::string app = std::string(kFolder) + "app.exe", staged = app + ".pellmark-restart";
+    const std::string locked = std::string(kFolder) + "late.txt";
+    test::WriteFile(locked, "read-only, not ours");
+    ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    for (const Hold& hold : kHolds) {
+        SCOPED_TRACE(hold.name);
+        RemovePendingRenames();
+        const MachineSnapshot before = SnapshotMachine();
+        HANDLE held = CreateFileA(app.c_str(), GENERIC_READ, hold.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+        const DWORD exitCode = RunSilently(medium, std::string("/S /NORESTART /D=") + kFolder);
+        CloseHandle(held);
+
+        EXPECT_EQ(exitCode, kExitFailed);
+        EXPECT_EQ(test::ReadFile(app), "the app of an earlier version");
+        EXPECT_FALSE(test::Exists(staged));
+        EXPECT_FALSE(AnyRenameNames(app)) << "no rename waits for the restart";
+        ExpectSameMachine(before, SnapshotMachine());
+    }
+    SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(InstallSpace, TooLittleFreeSpaceIsRefusedBeforeCopying) {

@@ -157,43 +157,81 @@ private:
 };
 
 TEST(Win32InstallMachineUndo, AFileHeldOpenIsReplacedWhenWindowsRestarts) {
-    PendingRenamesKept renames;
-    test::ScratchDir dir;
-    Win32InstallMachine machine;
-    const std::string dest = dir / "tool.dll", fresh = dir / "new.dll", staged = dest + ".pellmark-restart";
-    test::WriteFile(dest, "old tool");
-    test::WriteFile(fresh, "new tool");
-    // Held as a running program holds a library: shared for reading and
-    // writing, but not for deleting or renaming.
-    const HANDLE held = CreateFileA(dest.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    try {
-        machine.CopyFileOver(fresh, dest);
-        ADD_FAILURE() << "replaced a file held open";
-    } catch (const install::EFileInUse& e) {
-        EXPECT_EQ(e.Path(), dest);
-        EXPECT_FALSE(e.Cause().empty());
-    } catch (const Exception& e) {
-        ADD_FAILURE() << "not told as in use: " << e.FullText();
+    const struct {
+        const char* name;
+        DWORD share;
+        bool readable;  // a copy of the earlier file can be kept
+    } cases[] = {
+        // Held as a running program holds a library: shared for reading and
+        // writing, but not for deleting or renaming.
+        {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"shared for reading", FILE_SHARE_READ, true},
+        {"shared with nobody", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingRenamesKept renames;
+        test::ScratchDir dir;
+        Win32InstallMachine machine;
+        const std::string dest = dir / "tool.dll", fresh = dir / "new.dll", staged = dest + ".pellmark-restart";
+        test::WriteFile(dest, "old tool");
+        test::WriteFile(fresh, "new tool");
+        const HANDLE held =
+            CreateFileA(dest.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        try {
+            machine.CopyFileOver(fresh, dest);
+            ADD_FAILURE() << "replaced a file held open";
+        } catch (const install::EFileInUse& e) {
+            EXPECT_EQ(e.Path(), dest);
+            EXPECT_FALSE(e.Cause().empty());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "not told as in use: " << e.FullText();
+        }
+        EXPECT_EQ(test::ReadFile(fresh), "new tool");
+        EXPECT_FALSE(test::Exists(dest + ".pellmark-new"));
+
+        // The copy of the earlier file: made, or refused as held.
+        const std::string kept = dir / "kept.dll";
+        try {
+            machine.CopyFileOver(dest, kept);
+            EXPECT_TRUE(c.readable) << "read a file nobody may read";
+        } catch (const install::EFileHeldExclusively& e) {
+            EXPECT_FALSE(c.readable) << e.FullText();
+            EXPECT_EQ(e.Path(), dest);
+            EXPECT_FALSE(e.Cause().empty());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "not told as held: " << e.FullText();
+        }
+        EXPECT_EQ(test::Exists(kept), c.readable);
+
+        // Another program's move waits for the restart too.
+        const std::string other = dir / "other.tmp";
+        test::WriteFile(other, "another program's");
+        ASSERT_TRUE(MoveFileExA(other.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+        machine.CopyFileOver(fresh, staged);
+        machine.ReplaceAtRestart(staged, dest);
+        CloseHandle(held);
+        const std::vector<std::string> pending = renames.Now();
+        const auto at = std::find(pending.begin(), pending.end(), "\\??\\" + staged);
+        ASSERT_NE(at, pending.end()) << "no rename of " << staged;
+        ASSERT_NE(at + 1, pending.end());
+        EXPECT_EQ(*(at + 1), "!\\??\\" + dest);  // "!": an existing file is replaced
+        EXPECT_EQ(test::ReadFile(dest), "old tool") << "nothing moves before the restart";
+
+        // Undone: the move is called off and the new file goes; the earlier
+        // file stays as it was.
+        EXPECT_EQ(machine.CancelReplaceAtRestart(staged, dest), std::nullopt);
+        const std::vector<std::string> left = renames.Now();
+        EXPECT_EQ(std::find(left.begin(), left.end(), "\\??\\" + staged), left.end()) << "the move is still there";
+        EXPECT_EQ(left.size() + 2, pending.size()) << "other moves stay";
+        EXPECT_NE(std::find(left.begin(), left.end(), "\\??\\" + other), left.end());
+        EXPECT_EQ(machine.DiscardFile(staged), std::nullopt);
+        EXPECT_FALSE(test::Exists(staged));
+        EXPECT_EQ(test::ReadFile(dest), "old tool");
+        EXPECT_EQ(machine.CancelReplaceAtRestart(staged, dest), std::nullopt);
+        EXPECT_EQ(machine.DiscardFile(staged), std::nullopt);
     }
-    EXPECT_EQ(test::ReadFile(dest), "old tool");
-    EXPECT_FALSE(test::Exists(dest + ".pellmark-new"));
-
-    machine.CopyFileOver(fresh, staged);
-    machine.ReplaceAtRestart(staged, dest);
-    CloseHandle(held);
-    const std::vector<std::string> pending = renames.Now();
-    const auto at = std::find(pending.begin(), pending.end(), "\\??\\" + staged);
-    ASSERT_NE(at, pending.end()) << "no rename of " << staged;
-    ASSERT_NE(at + 1, pending.end());
-    EXPECT_EQ(*(at + 1), "!\\??\\" + dest);  // "!": an existing file is replaced
-    EXPECT_EQ(test::ReadFile(dest), "old tool") << "nothing moves before the restart";
-
-    // Undone: the new file goes, and the rename finds nothing to move.
-    EXPECT_EQ(machine.DiscardFile(staged), std::nullopt);
-    EXPECT_FALSE(test::Exists(staged));
-    EXPECT_EQ(machine.DiscardFile(staged), std::nullopt);
 }
 
 TEST(Win32InstallMachineUndo, OnlyAFileInUseCountsAsInUse) {
