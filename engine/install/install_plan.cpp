@@ -111,6 +111,23 @@ std::vector<PayloadLine> CheckPayloadLines(const std::vector<std::string>& lines
     return checked;
 }
 
+std::string NothingToInstallReason(const std::vector<std::string>& fileListLines,
+                                   const setup::FolderContext& folders, const std::string& workDir,
+                                   size_t payloadMembers) {
+    const std::vector<PayloadLine> lines = CheckPayloadLines(fileListLines, folders, workDir);
+    const auto usable = std::find_if(lines.begin(), lines.end(), [](const PayloadLine& l) { return l.usable; });
+    if (usable != lines.end()) return "";
+    if (!lines.empty()) {
+        const std::string which = lines.size() == 1 ? "its one line cannot be used ("
+                                                    : "none of its " + std::to_string(lines.size()) +
+                                                          " lines can be used (the first: ";
+        return "finstall.cfg names nothing that can be installed: " + which + lines.front().why + ")";
+    }
+    if (payloadMembers == 0) return "";
+    return "finstall.cfg names no file to install, though the payload holds " +
+           (payloadMembers == 1 ? std::string("one file") : std::to_string(payloadMembers) + " files");
+}
+
 std::string QuickLaunchFolder(const std::string& windowsDir) {
     return StripTrailingBackslash(windowsDir) + "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch\\";
 }

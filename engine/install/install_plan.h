@@ -56,6 +56,18 @@ struct PayloadLine {
 std::vector<PayloadLine> CheckPayloadLines(const std::vector<std::string>& lines, const setup::FolderContext& folders,
                                            const std::string& workDir);
 
+// Whether the medium leaves the run anything of its own to install, decided
+// once the payload is expanded and before anything is made: "" when it
+// does, else the reason. Refused are a file list of which no line can be
+// installed (a damaged finstall.cfg: the reason names the first line's
+// problem), and a list that names no file at all while the payload holds
+// members (they would be expanded and never installed). A list and a
+// payload both empty is a product of settings alone (values, shortcuts to
+// programs already there, its uninstaller) and goes on.
+std::string NothingToInstallReason(const std::vector<std::string>& fileListLines,
+                                   const setup::FolderContext& folders, const std::string& workDir,
+                                   size_t payloadMembers);
+
 // The shell's folders for shortcuts, each ending with "\". quickLaunch is
 // the Windows directory + "\Application Data\Microsoft\Internet Explorer\Quick Launch\".
 struct ShortcutFolders {

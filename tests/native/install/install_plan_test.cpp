@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/install/install_plan.h"
+#include "engine/setup/file_list.h"
+#include "tests/native/support/corpus.h"
 
 namespace pellmark::install {
 namespace {
@@ -98,6 +100,44 @@ TEST(InstallPlan, PayloadLinesThatCouldLeaveTheirFolderAreNotUsable) {
         }
     }
     EXPECT_EQ(checked[0].entry.source, kWork + "Build\\app.exe");
+}
+
+TEST(InstallPlan, AMediumThatGivesNothingToInstallIsRefused) {
+    const testing::Bytes noise = testing::RandomBytes(4096, 7);
+    const std::string randomFile(noise.begin(), noise.end());
+    const std::string usable = "Installation Directory\tC:\\Build\\app.exe";
+    const std::string skipped = "bin\tC:\\Build\\app.exe";  // no keyword first
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        size_t payloadMembers;
+        const char* refusalHolds;  // "" when the run goes on
+    } cases[] = {
+        {"an empty list, a payload", {}, 3, "names no file to install, though the payload holds 3 files"},
+        {"only blank lines, a payload", {"", "", ""}, 1, "the payload holds one file"},
+        {"every line skipped, a payload", {skipped, "", "C:\\Build\\app.exe"}, 2, "none of its 2 lines can be used"},
+        {"one line, skipped", {skipped}, 1, "its one line cannot be used (the line names no destination folder"},
+        {"random bytes, a payload", setup::SplitTextLines(randomFile), 2, "names nothing that can be installed"},
+        // Lines that cannot be used are a damaged list, whatever the payload holds.
+        {"random bytes, no payload", setup::SplitTextLines(randomFile), 0, "names nothing that can be installed"},
+        {"a normal list", {usable, "System\tC:\\Build\\s.dll"}, 2, ""},
+        {"one usable line among skipped ones", {skipped, usable, skipped}, 3, ""},
+        {"only a folder to create", {"Installation Directory\tdata\t"}, 1, ""},
+        // Nothing expanded and nothing named: a product of settings alone.
+        {"an empty list, an empty payload", {}, 0, ""},
+        {"only blank lines, an empty payload", {"", ""}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = NothingToInstallReason(c.lines, kFolders, kWork, c.payloadMembers);
+        const std::string holds = c.refusalHolds;
+        if (holds.empty()) {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_EQ(reason.rfind("finstall.cfg names ", 0), 0u) << reason;
+            EXPECT_NE(reason.find(holds), std::string::npos) << reason;
+        }
+    }
 }
 
 TEST(InstallPlan, QuickLaunchLiesBelowTheWindowsDirectory) {
