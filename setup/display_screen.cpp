@@ -277,7 +277,10 @@ void DisplayScreen::OnStartTimer() {
     request.WorkDir = folders_.workDir;
     request.SegTempDir = folders_.segTempDir;
     request.ProgramPath = folders_.programPath;
-    request.AfterExpansion = [this] { ReadSetupConfig(folders_.workDir); };
+    request.AfterExpansion = [this](const BootstrapResult& expanded) {
+        ReadSetupConfig(folders_.workDir);
+        setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Members);
+    };
     expanding_ = true;
     bool failed = true;
     {

@@ -3,6 +3,7 @@
 // shortcuts; the shell folders and the Windows folder read from the machine.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
                                             const std::vector<std::string>& fileListLines,
                                             const std::string& installFolder, const std::string& workDir,
                                             bool ownsWorkDir, const ShortcutSelection& shortcuts);
+
+// Once the payload is expanded and before anything is made, on both roads:
+// a medium that gives nothing to install (install::NothingToInstallReason,
+// its lines resolved against the proposed folder) is refused with the
+// reason, an ESetupConfigError that ends the expansion as failed.
+void RefuseNothingToInstall(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
+                            const std::string& workDir, int64_t payloadMembers);
 
 // What the uninstaller removes for the installation in installFolder (the
 // uninstall log's title, the configuration and file list beside it), with the
