@@ -279,7 +279,7 @@ void DisplayScreen::OnStartTimer() {
     request.ProgramPath = folders_.programPath;
     request.AfterExpansion = [this](const BootstrapResult& expanded) {
         ReadSetupConfig(folders_.workDir);
-        setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Members);
+        setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Written);
     };
     expanding_ = true;
     bool failed = true;

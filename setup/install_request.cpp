@@ -57,10 +57,9 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
 }
 
 void RefuseNothingToInstall(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
-                            const std::string& workDir, int64_t payloadMembers) {
+                            const std::string& workDir, const std::vector<std::string>& payloadMembers) {
     const setup::FolderContext folders(ProposedFolder(config), win32::GetWindowsDir());
-    const size_t members = payloadMembers > 0 ? static_cast<size_t>(payloadMembers) : 0;
-    const std::string reason = install::NothingToInstallReason(fileListLines, folders, workDir, members);
+    const std::string reason = install::NothingToInstallReason(config, fileListLines, folders, workDir, payloadMembers);
     if (!reason.empty()) throw setup::ESetupConfigError(reason);
 }
 

@@ -3,7 +3,6 @@
 // shortcuts; the shell folders and the Windows folder read from the machine.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,8 +35,9 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
 // a medium that gives nothing to install (install::NothingToInstallReason,
 // its lines resolved against the proposed folder) is refused with the
 // reason, an ESetupConfigError that ends the expansion as failed.
+// payloadMembers: the expanded members' paths.
 void RefuseNothingToInstall(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
-                            const std::string& workDir, int64_t payloadMembers);
+                            const std::string& workDir, const std::vector<std::string>& payloadMembers);
 
 // What the uninstaller removes for the installation in installFolder (the
 // uninstall log's title, the configuration and file list beside it), with the

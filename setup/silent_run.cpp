@@ -81,7 +81,7 @@ bool Expand(const RunFolders& folders, ExpandedMedium& medium, install::ActionLo
         const win32::ProfileIni ini(folders.workDir + "install.cfg");
         medium.config = setup::ReadSetupConfig(ini, false);
         medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + "finstall.cfg"));
-        RefuseNothingToInstall(medium.config, medium.fileListLines, folders.workDir, expanded.Members);
+        RefuseNothingToInstall(medium.config, medium.fileListLines, folders.workDir, expanded.Written);
     };
     QuietBootstrapUi ui;
     const BootstrapResult result = RunBootstrapExpansion(request, ui);

@@ -10,6 +10,7 @@
 #include "engine/setup/desktop_entries.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/file_list.h"
+#include "engine/setup/setup_config.h"
 
 namespace pellmark::install {
 
@@ -56,17 +57,25 @@ struct PayloadLine {
 std::vector<PayloadLine> CheckPayloadLines(const std::vector<std::string>& lines, const setup::FolderContext& folders,
                                            const std::string& workDir);
 
-// Whether the medium leaves the run anything of its own to install, decided
-// once the payload is expanded and before anything is made: "" when it
-// does, else the reason. Refused are a file list of which no line can be
-// installed (a damaged finstall.cfg: the reason names the first line's
-// problem), and a list that names no file at all while the payload holds
-// members (they would be expanded and never installed). A list and a
-// payload both empty is a product of settings alone (values, shortcuts to
-// programs already there, its uninstaller) and goes on.
-std::string NothingToInstallReason(const std::vector<std::string>& fileListLines,
+// The files of the work folder the configuration uses for their own sake
+// besides the file list: license.txt, the logo and background pictures, the
+// follow-up programs of [Launch Applications]. (The icons the shortcut page
+// shows are of files the product means to install: no use of their own.)
+std::vector<std::string> PayloadFilesUsedBesidesTheList(const setup::SetupConfig& config, const std::string& workDir);
+
+// Whether the medium leaves the run anything to install, decided once the
+// payload is expanded and before anything is made: "" when it does, else
+// the reason. Refused are a file list of which no line can be installed (a
+// damaged finstall.cfg: the reason names the first line's problem), and an
+// empty list while the payload holds members of which the configuration
+// uses none (they would be expanded and never installed). An empty list
+// goes on with an empty payload, or one the configuration uses otherwise
+// (a licence, a follow-up program): a product of settings alone, which
+// installs its values, its shortcuts to programs already there and its
+// uninstaller. payloadMembers: the expanded members' paths in the work folder.
+std::string NothingToInstallReason(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
                                    const setup::FolderContext& folders, const std::string& workDir,
-                                   size_t payloadMembers);
+                                   const std::vector<std::string>& payloadMembers);
 
 // The shell's folders for shortcuts, each ending with "\". quickLaunch is
 // the Windows directory + "\Application Data\Microsoft\Internet Explorer\Quick Launch\".

@@ -451,12 +451,12 @@ InstallRequest RequestFor(const setup::SetupConfig& config, const std::string& f
 }
 
 // The payload as the medium expanded it: every line's copy in the work
-// folder. Returns the number of members.
-size_t PlacePayload(FakeUninstallMachine& machine, const InstallRequest& request) {
+// folder. Returns the members' paths.
+std::vector<std::string> PlacePayload(FakeUninstallMachine& machine, const InstallRequest& request) {
     const setup::FolderContext folders(request.installFolder, kWindows);
-    size_t members = 0;
+    std::vector<std::string> members;
     const auto add = [&](const std::string& path, const std::string& content) {
-        if (!machine.FileExists(path)) ++members;
+        if (!machine.FileExists(path)) members.push_back(path);
         machine.AddFile(path, content);
     };
     for (const auto& line : CheckPayloadLines(request.fileListLines, folders, kWork))
@@ -537,10 +537,10 @@ void Run(const Input& input) {
     CheckCommandLines(installFolder, config.productTitle, switches.logFile);
 
     const InstallRequest request = RequestFor(config, folder, input.fileList, flags);
-    const size_t members = PlacePayload(machine, request);
+    const std::vector<std::string> members = PlacePayload(machine, request);
     // A medium that gives nothing to install ends the run once expanded, before anything is made.
     const setup::FolderContext folders(folder, kWindows);
-    if (!NothingToInstallReason(request.fileListLines, folders, kWork, members).empty()) return;
+    if (!NothingToInstallReason(config, request.fileListLines, folders, kWork, members).empty()) return;
     const bool earlierLog = !input.earlierLog.empty();
     if (earlierLog) machine.AddFile(installFolder + kUninstallLogName, input.earlierLog);
     const auto before = machine.Snapshot();

@@ -290,7 +290,7 @@ TEST_F(ActionLogScenario, AFileListThatNamesNothingFailsBeforeAnythingIsMade) {
         std::vector<std::string> fileList;
         const char* reasonHolds;
     } cases[] = {
-        {"an empty file list", {}, "NO FILE TO INSTALL, THOUGH THE PAYLOAD HOLDS ONE FILE"},
+        {"an empty file list", {}, "NO FILE TO INSTALL, AND NOTHING ELSE USES THE PAYLOAD'S ONE FILE"},
         {"every line skipped", {"Kit\tC:\\tool.exe", "C:\\tool.exe"}, "NONE OF ITS 2 LINES CAN BE USED"},
         {"random bytes", {Filler(4096, 11)}, "NOTHING THAT CAN BE INSTALLED: NONE OF ITS"},
     };
@@ -327,6 +327,22 @@ TEST_F(ActionLogScenario, AFileListThatNamesNothingFailsBeforeAnythingIsMade) {
             EXPECT_EQ(texts.back(), "ENDED WITH EXIT CODE 1");
         }
     }
+
+    // An empty list with a payload the configuration uses otherwise (the
+    // licence): a product of settings alone, installed.
+    Product settingsOnly = SmallProduct("Small Product");
+    settingsOnly.fileList.clear();
+    settingsOnly.desktop.clear();
+    settingsOnly.payload = {{"license.txt", "Use it well.\r\n"}};
+    InstallMedium medium(settingsOnly);
+    MachineRestorer restorer;
+    restorer.Path("C:\\Program Files\\Small Product");
+    restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "Small Product");
+    DeleteFileA(logPath_.c_str());
+    TargetProcess run("\"" + medium.Path("setup.exe") + "\" /S /LOG=\"" + logPath_ + "\"", medium.Folder());
+    EXPECT_EQ(run.WaitForExit(InstallRun::kPageTimeout), 0u);
+    EXPECT_TRUE(test::Exists("C:\\Program Files\\Small Product\\setup.exe"));
+    EXPECT_TRUE(LogsOnce(LogTexts(logPath_), "Installation finished"));
 }
 
 // A Count far above the entries there are: the empty ones the run passes
