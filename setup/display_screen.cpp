@@ -277,7 +277,10 @@ void DisplayScreen::OnStartTimer() {
     request.WorkDir = folders_.workDir;
     request.SegTempDir = folders_.segTempDir;
     request.ProgramPath = folders_.programPath;
-    request.AfterExpansion = [this] { ReadSetupConfig(folders_.workDir); };
+    request.AfterExpansion = [this](const BootstrapResult& expanded) {
+        ReadSetupConfig(folders_.workDir);
+        setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Written);
+    };
     expanding_ = true;
     bool failed = true;
     {
@@ -577,10 +580,8 @@ void DisplayScreen::RunInstallation(const install::InstallRequest& request, cons
 
     const std::string failed = install::FailedFilesMessage(result.failedFiles);
     std::string report = failed;
-    if (!result.skipped.empty()) {
-        report += std::string(report.empty() ? "" : "\r\n\r\n") + "Setup skipped some entries of its configuration:";
-        for (const install::FailedItem& item : result.skipped) report += "\r\n" + item.path + " (" + item.why + ")";
-    }
+    if (const std::string skipped = install::SkippedEntriesMessage(result.skipped); !skipped.empty())
+        report += (report.empty() ? "" : "\r\n\r\n") + skipped;
     if (!failed.empty()) {
         // Some files are missing: the person decides whether the rest stays.
         constexpr int kUndo = 100;

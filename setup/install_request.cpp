@@ -6,6 +6,7 @@
 #include "engine/setup/desktop_entries.h"
 #include "engine/setup/destination_check.h"
 #include "engine/setup/install_folder.h"
+#include "engine/setup/setup_error.h"
 #include "win32/os/routines.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/registry.h"
@@ -53,6 +54,13 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
     request.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);
     request.shell.quickLaunch = install::QuickLaunchFolder(request.windowsDir);
     return request;
+}
+
+void RefuseNothingToInstall(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
+                            const std::string& workDir, const std::vector<std::string>& payloadMembers) {
+    const setup::FolderContext folders(ProposedFolder(config), win32::GetWindowsDir());
+    const std::string reason = install::NothingToInstallReason(config, fileListLines, folders, workDir, payloadMembers);
+    if (!reason.empty()) throw setup::ESetupConfigError(reason);
 }
 
 install::UninstallRequest BuildUninstallRequest(const std::string& installFolder, const std::string& title,

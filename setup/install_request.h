@@ -31,6 +31,14 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
                                             const std::string& installFolder, const std::string& workDir,
                                             bool ownsWorkDir, const ShortcutSelection& shortcuts);
 
+// Once the payload is expanded and before anything is made, on both roads:
+// a medium that gives nothing to install (install::NothingToInstallReason,
+// its lines resolved against the proposed folder) is refused with the
+// reason, an ESetupConfigError that ends the expansion as failed.
+// payloadMembers: the expanded members' paths.
+void RefuseNothingToInstall(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
+                            const std::string& workDir, const std::vector<std::string>& payloadMembers);
+
 // What the uninstaller removes for the installation in installFolder (the
 // uninstall log's title, the configuration and file list beside it), with the
 // machine's shell folders and Quick Launch read from Windows.

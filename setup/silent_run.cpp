@@ -66,10 +66,11 @@ bool Expand(const RunFolders& folders, ExpandedMedium& medium, install::ActionLo
     request.WorkDir = folders.workDir;
     request.SegTempDir = folders.segTempDir;
     request.ProgramPath = folders.programPath;
-    request.AfterExpansion = [&] {
+    request.AfterExpansion = [&](const BootstrapResult& expanded) {
         const win32::ProfileIni ini(folders.workDir + "install.cfg");
         medium.config = setup::ReadSetupConfig(ini, false);
         medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + "finstall.cfg"));
+        RefuseNothingToInstall(medium.config, medium.fileListLines, folders.workDir, expanded.Written);
     };
     QuietBootstrapUi ui;
     const BootstrapResult result = RunBootstrapExpansion(request, ui);

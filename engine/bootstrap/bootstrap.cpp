@@ -108,7 +108,7 @@ void Expand(const BootstrapRequest& request, BootstrapUi& ui, BootstrapResult& r
     result.Written = std::move(expansion.Written);
     switch (expansion.Outcome) {
         case ExpansionOutcome::Done:
-            if (request.AfterExpansion) request.AfterExpansion();
+            if (request.AfterExpansion) request.AfterExpansion(result);
             return;
         case ExpansionOutcome::Cancelled:
             result.ExpandFailed = true;

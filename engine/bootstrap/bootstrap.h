@@ -18,6 +18,8 @@ inline constexpr const char* kExpandFailedMessage = "Error Expanding Files!!";
 // "Please Insert Disk #2 into Floppy Drive."
 std::string InsertDiskMessage(uint32_t number);
 
+struct BootstrapResult;
+
 struct BootstrapRequest {
     std::string SourceDir;   // the medium's folder: segments, install.cfg, finstall.cfg
     std::string WorkDir;     // the run's fresh work folder; the payload lands below it
@@ -28,9 +30,10 @@ struct BootstrapRequest {
     // setup run: the list is read after the expansion). The bar's range is
     // that plus two; the three copies and each member advance it one step.
     int InstallFileCount = 0;
-    // Runs after a successful expansion (the box reads the configuration
-    // from WorkDir here); an exception from it fails the run like any other.
-    std::function<void()> AfterExpansion;
+    // Runs after a successful expansion, given what it wrote (the box reads
+    // the configuration from WorkDir here and refuses a medium that gives
+    // nothing to install); an exception from it fails the run like any other.
+    std::function<void(const BootstrapResult& expanded)> AfterExpansion;
 };
 
 // Ok: look again; Cancel: the person cancelled; GiveUp: nobody is there to

@@ -87,7 +87,10 @@ std::string SkippedLineText(const FailedItem& item) {
 
 std::vector<std::string> InstallResultTexts(const InstallResult& result) {
     std::vector<std::string> texts;
-    for (const FailedItem& item : result.skipped) texts.push_back(SkippedLineText(item));
+    for (const SkippedRun& run : GroupSkipped(result.skipped))
+        texts.push_back(run.count == 1 ? SkippedLineText(run.item)
+                                       : SkippedLineText(run.item) + " (" + std::to_string(run.count) +
+                                             " times in a row)");
     if (result.fatalError) {
         // Messages of more than one failure are joined by line breaks: one line each.
         for (const std::string& message : setup::SplitTextLines(*result.fatalError))

@@ -34,8 +34,9 @@ std::string ExitCodeText(int exitCode);
 std::string JournalEntryText(const JournalEntry& entry);
 std::string FailedFileText(const FailedItem& item);
 std::string SkippedLineText(const FailedItem& item);
-// After the run: the configuration lines not used, each message of the
-// error that ended it, and the outcome.
+// After the run: the configuration lines not used (a run of alike ones in
+// one line with its count), each message of the error that ended it, and
+// the outcome.
 std::vector<std::string> InstallResultTexts(const InstallResult& result);
 
 // The expansion of the medium into the work folder: every member written,

@@ -6,6 +6,7 @@
 
 #include "engine/core/paths.h"
 #include "engine/core/text.h"
+#include "engine/install/finish_actions.h"
 #include "engine/install/safe_names.h"
 
 namespace pellmark::install {
@@ -109,6 +110,36 @@ std::vector<PayloadLine> CheckPayloadLines(const std::vector<std::string>& lines
         checked.push_back(std::move(payload));
     }
     return checked;
+}
+
+std::vector<std::string> PayloadFilesUsedBesidesTheList(const setup::SetupConfig& config, const std::string& workDir) {
+    std::vector<std::string> used = {workDir + "license.txt"};
+    for (const std::string* picture : {&config.settings.logoFile, &config.settings.backgroundBitmap})
+        if (!picture->empty()) used.push_back(workDir + *picture);
+    for (const FollowUpProgram& program : FollowUpPrograms(config.launchEntries, workDir))
+        if (!program.path.empty()) used.push_back(program.path);
+    return used;
+}
+
+std::string NothingToInstallReason(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
+                                   const setup::FolderContext& folders, const std::string& workDir,
+                                   const std::vector<std::string>& payloadMembers) {
+    const std::vector<PayloadLine> lines = CheckPayloadLines(fileListLines, folders, workDir);
+    if (std::any_of(lines.begin(), lines.end(), [](const PayloadLine& line) { return line.usable; })) return "";
+    if (!lines.empty()) {
+        const std::string which = lines.size() == 1 ? "its one line cannot be used ("
+                                                    : "none of its " + std::to_string(lines.size()) +
+                                                          " lines can be used (the first: ";
+        return "finstall.cfg names nothing that can be installed: " + which + lines.front().why + ")";
+    }
+    const std::vector<std::string> used = PayloadFilesUsedBesidesTheList(config, workDir);
+    const bool anyUsed = std::any_of(payloadMembers.begin(), payloadMembers.end(), [&](const std::string& member) {
+        return std::any_of(used.begin(), used.end(), [&](const std::string& path) { return SamePath(path, member); });
+    });
+    if (payloadMembers.empty() || anyUsed) return "";
+    const size_t count = payloadMembers.size();
+    return "finstall.cfg names no file to install, and nothing else uses the payload's " +
+           (count == 1 ? std::string("one file") : std::to_string(count) + " files");
 }
 
 std::string QuickLaunchFolder(const std::string& windowsDir) {

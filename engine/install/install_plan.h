@@ -10,6 +10,7 @@
 #include "engine/setup/desktop_entries.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/file_list.h"
+#include "engine/setup/setup_config.h"
 
 namespace pellmark::install {
 
@@ -55,6 +56,26 @@ struct PayloadLine {
 };
 std::vector<PayloadLine> CheckPayloadLines(const std::vector<std::string>& lines, const setup::FolderContext& folders,
                                            const std::string& workDir);
+
+// The files of the work folder the configuration uses for their own sake
+// besides the file list: license.txt, the logo and background pictures, the
+// follow-up programs of [Launch Applications]. (The icons the shortcut page
+// shows are of files the product means to install: no use of their own.)
+std::vector<std::string> PayloadFilesUsedBesidesTheList(const setup::SetupConfig& config, const std::string& workDir);
+
+// Whether the medium leaves the run anything to install, decided once the
+// payload is expanded and before anything is made: "" when it does, else
+// the reason. Refused are a file list of which no line can be installed (a
+// damaged finstall.cfg: the reason names the first line's problem), and an
+// empty list while the payload holds members of which the configuration
+// uses none (they would be expanded and never installed). An empty list
+// goes on with an empty payload, or one the configuration uses otherwise
+// (a licence, a follow-up program): a product of settings alone, which
+// installs its values, its shortcuts to programs already there and its
+// uninstaller. payloadMembers: the expanded members' paths in the work folder.
+std::string NothingToInstallReason(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
+                                   const setup::FolderContext& folders, const std::string& workDir,
+                                   const std::vector<std::string>& payloadMembers);
 
 // The shell's folders for shortcuts, each ending with "\". quickLaunch is
 // the Windows directory + "\Application Data\Microsoft\Internet Explorer\Quick Launch\".

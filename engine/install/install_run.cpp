@@ -730,6 +730,34 @@ std::string FailedFilesMessage(const std::vector<FailedItem>& failed) {
     return message;
 }
 
+std::vector<SkippedRun> GroupSkipped(const std::vector<FailedItem>& skipped) {
+    std::vector<SkippedRun> runs;
+    for (const FailedItem& item : skipped) {
+        if (!runs.empty() && runs.back().item.path == item.path && runs.back().item.why == item.why)
+            ++runs.back().count;
+        else
+            runs.push_back({item, 1});
+    }
+    return runs;
+}
+
+std::string SkippedEntriesMessage(const std::vector<FailedItem>& skipped) {
+    if (skipped.empty()) return "";
+    const std::vector<SkippedRun> runs = GroupSkipped(skipped);
+    std::string message = "Setup skipped some entries of its configuration:";
+    size_t listed = 0, entriesListed = 0;
+    for (const SkippedRun& run : runs) {
+        if (listed == kMaxListedSkips) break;
+        message += "\r\n" + run.item.path + " (" + run.item.why + ")";
+        if (run.count > 1) message += ", " + std::to_string(run.count) + " times in a row";
+        ++listed;
+        entriesListed += run.count;
+    }
+    if (entriesListed < skipped.size())
+        message += "\r\n... and " + std::to_string(skipped.size() - entriesListed) + " more entries";
+    return message;
+}
+
 namespace {
 
 // The title as the last argument of a command line: quoted when the switch

@@ -96,6 +96,22 @@ struct InstallResult {
 // "Setup could not install some files:" and one path (and reason) a line.
 std::string FailedFilesMessage(const std::vector<FailedItem>& failed);
 
+// The skipped lines with each run of alike ones (same path, same reason)
+// taken together: a Count far above the entries there are skips thousands
+// of empty ones in a row, which a report names once.
+struct SkippedRun {
+    FailedItem item;
+    size_t count = 1;
+};
+std::vector<SkippedRun> GroupSkipped(const std::vector<FailedItem>& skipped);
+
+// The box after the run, "" when nothing was skipped: "Setup skipped some
+// entries of its configuration:" and one path (and reason) a line, a run of
+// alike ones once with its count; past kMaxListedSkips lines, one more says
+// how many entries are left out.
+inline constexpr size_t kMaxListedSkips = 20;
+std::string SkippedEntriesMessage(const std::vector<FailedItem>& skipped);
+
 // The uninstall entry's command: "<folder>setup.exe" <title>, the program
 // quoted. A title whose first word would be taken for a run switch ("/S")
 // is quoted too, so it reaches the uninstaller as the title.

@@ -21,6 +21,7 @@
 #include "engine/core/paths.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/ini_reg_entry.h"
+#include "engine/install/install_plan.h"
 #include "engine/install/install_run.h"
 #include "engine/install/removal_copy.h"
 #include "engine/install/safe_names.h"
@@ -452,15 +453,22 @@ InstallRequest RequestFor(const setup::SetupConfig& config, const std::string& f
     return request;
 }
 
-// The payload as the medium expanded it: every line's copy in the work folder.
-void PlacePayload(FakeUninstallMachine& machine, const InstallRequest& request) {
+// The payload as the medium expanded it: every line's copy in the work
+// folder. Returns the members' paths.
+std::vector<std::string> PlacePayload(FakeUninstallMachine& machine, const InstallRequest& request) {
     const setup::FolderContext folders(request.installFolder, kWindows);
+    std::vector<std::string> members;
+    const auto add = [&](const std::string& path, const std::string& content) {
+        if (!machine.FileExists(path)) members.push_back(path);
+        machine.AddFile(path, content);
+    };
     for (const auto& line : CheckPayloadLines(request.fileListLines, folders, kWork))
         if (line.usable && Below(line.entry.source, kWork) && IsPlainPath(line.entry.source) &&
             !ExtractFileName(line.entry.source).empty())
-            machine.AddFile(line.entry.source, "payload " + line.entry.target);
+            add(line.entry.source, "payload " + line.entry.target);
     for (const std::string* picture : {&request.logoFile, &request.backgroundBitmap})
-        if (!picture->empty() && IsPlainPath(kWork + *picture)) machine.AddFile(kWork + *picture, "picture");
+        if (!picture->empty() && IsPlainPath(kWork + *picture)) add(kWork + *picture, "picture");
+    return members;
 }
 
 std::vector<std::string> Without(const std::vector<std::string>& lines, const std::vector<std::string>& gone) {
@@ -541,7 +549,10 @@ void Run(const Input& input) {
     CheckCommandLines(installFolder, config.productTitle, switches.logFile);
 
     const InstallRequest request = RequestFor(config, folder, input.fileList, flags);
-    PlacePayload(machine, request);
+    const std::vector<std::string> members = PlacePayload(machine, request);
+    // A medium that gives nothing to install ends the run once expanded, before anything is made.
+    const setup::FolderContext folders(folder, kWindows);
+    if (!NothingToInstallReason(config, request.fileListLines, folders, kWork, members).empty()) return;
     const bool earlierLog = !input.earlierLog.empty();
     if (earlierLog) machine.AddFile(installFolder + kUninstallLogName, input.earlierLog);
     const auto before = machine.Snapshot();

@@ -133,9 +133,10 @@ TEST(Bootstrap, AllSegmentsPresentExpandsWithoutAPromptAndCopiesTheProgramAsSetu
     ScriptedBox box;
     bool configRead = false;
     BootstrapRequest request = medium.Request();
-    request.AfterExpansion = [&] {
+    request.AfterExpansion = [&](const BootstrapResult& expanded) {
         // The configuration is read from the work folder once the payload is there.
         EXPECT_EQ(ListTree(medium.Work()).size(), 9u);
+        EXPECT_EQ(expanded.Members, 6);
         configRead = true;
     };
     const BootstrapResult r = RunBootstrapExpansion(request, box);
@@ -266,7 +267,7 @@ TEST(Bootstrap, DamagedSegmentFailsOnceAndLeavesOnlyWholeFiles) {
         ScriptedBox box;
         bool configRead = false;
         BootstrapRequest request = medium.Request();
-        request.AfterExpansion = [&] { configRead = true; };
+        request.AfterExpansion = [&](const BootstrapResult&) { configRead = true; };
         const BootstrapResult r = RunBootstrapExpansion(request, box);
         EXPECT_TRUE(r.ExpandFailed);
         EXPECT_FALSE(r.Cancelled);
@@ -300,7 +301,7 @@ TEST(Bootstrap, FailureAfterTheExpansionIsReportedLikeAnyOther) {
     Medium medium;
     ScriptedBox box;
     BootstrapRequest request = medium.Request();
-    request.AfterExpansion = [] { throw Exception("Configuration unreadable"); };
+    request.AfterExpansion = [](const BootstrapResult&) { throw Exception("Configuration unreadable"); };
     const BootstrapResult r = RunBootstrapExpansion(request, box);
     EXPECT_TRUE(r.ExpandFailed);
     EXPECT_EQ(r.Error, "Configuration unreadable");

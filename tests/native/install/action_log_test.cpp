@@ -134,6 +134,13 @@ TEST(ActionTexts, AnInstallationEndsWithWhatWasSkippedWhatStoppedItAndTheOutcome
     cancelled.cancelled = true;
     InstallResult restart;
     restart.restartNeeded = true;
+    // A Count of 65536 with two entries there: the empty ones are skipped alike.
+    InstallResult countTooHigh;
+    const FailedItem empty{"", "the entry \"\" has fewer than three fields"};
+    countTooHigh.skipped = {{"bad.ini,Options", "the entry has too few fields"}};
+    countTooHigh.skipped.insert(countTooHigh.skipped.end(), 65534, empty);
+    countTooHigh.skipped.push_back({"C:\\App\\", "the path cannot be recorded in the uninstall log"});
+    countTooHigh.skipped.push_back(empty);
     const struct {
         const char* name;
         InstallResult result;
@@ -148,6 +155,12 @@ TEST(ActionTexts, AnInstallationEndsWithWhatWasSkippedWhatStoppedItAndTheOutcome
          stopped,
          {"Error: Setup could not write the INI value x: Access is denied.",
           "Error: Setup could not write its log y: Disk full", "Installation failed"}},
+        {"a run of alike skips, one line",
+         countTooHigh,
+         {"Skipped configuration entry bad.ini,Options: the entry has too few fields",
+          "Skipped configuration entry : the entry \"\" has fewer than three fields (65534 times in a row)",
+          "Skipped configuration entry C:\\App\\: the path cannot be recorded in the uninstall log",
+          "Skipped configuration entry : the entry \"\" has fewer than three fields", "Installation finished"}},
         {"cancelled", cancelled, {"Installation cancelled"}},
         {"a file replaced at the restart", restart, {"Installation finished; Windows must restart to complete it"}},
     };

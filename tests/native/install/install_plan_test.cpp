@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/install/install_plan.h"
+#include "engine/setup/file_list.h"
+#include "tests/native/support/corpus.h"
 
 namespace pellmark::install {
 namespace {
@@ -98,6 +100,66 @@ TEST(InstallPlan, PayloadLinesThatCouldLeaveTheirFolderAreNotUsable) {
         }
     }
     EXPECT_EQ(checked[0].entry.source, kWork + "Build\\app.exe");
+}
+
+TEST(InstallPlan, AMediumThatGivesNothingToInstallIsRefused) {
+    const testing::Bytes noise = testing::RandomBytes(4096, 7);
+    const std::string randomFile(noise.begin(), noise.end());
+    const std::string usable = "Installation Directory\tC:\\Build\\app.exe";
+    const std::string skipped = "bin\tC:\\Build\\app.exe";  // no keyword first
+    const Paths twoFiles = {kWork + "Build\\app.exe", kWork + "Build\\s.dll"};
+    // What the configuration uses of the payload besides the list.
+    setup::SetupConfig plain;
+    setup::SetupConfig withFollowUp;
+    withFollowUp.launchEntries = {"C:\\tools\\prepare.exe"};
+    setup::SetupConfig withLogo;
+    withLogo.settings.logoFile = "art\\logo.gif";
+    setup::SetupConfig withIcon;
+    withIcon.desktop.push_back(setup::DesktopEntry{});
+    withIcon.desktop.back().iconSource = "C:\\icons\\app.ico";
+    const struct {
+        const char* name;
+        const setup::SetupConfig& config;
+        std::vector<std::string> lines;
+        Paths payload;
+        const char* refusalHolds;  // "" when the run goes on
+    } cases[] = {
+        {"an empty list, a payload", plain, {}, twoFiles, "names no file to install, and nothing else uses the payload's 2 files"},
+        {"only blank lines, a payload", plain, {"", "", ""}, {kWork + "a.txt"}, "the payload's one file"},
+        {"every line skipped, a payload", plain, {skipped, "", "C:\\Build\\app.exe"}, twoFiles,
+         "none of its 2 lines can be used"},
+        {"one line, skipped", plain, {skipped}, twoFiles,
+         "its one line cannot be used (the line names no destination folder"},
+        {"random bytes, a payload", plain, setup::SplitTextLines(randomFile), twoFiles,
+         "names nothing that can be installed"},
+        // Lines that cannot be used are a damaged list, whatever the payload holds.
+        {"random bytes, no payload", plain, setup::SplitTextLines(randomFile), {}, "names nothing that can be installed"},
+        {"every line skipped, a licence", plain, {skipped}, {kWork + "license.txt"}, "its one line cannot be used"},
+        {"a normal list", plain, {usable, "System\tC:\\Build\\s.dll"}, twoFiles, ""},
+        {"one usable line among skipped ones", plain, {skipped, usable, skipped}, twoFiles, ""},
+        {"only a folder to create", plain, {"Installation Directory\tdata\t"}, twoFiles, ""},
+        // Nothing expanded and nothing named: a product of settings alone.
+        {"an empty list, an empty payload", plain, {}, {}, ""},
+        {"only blank lines, an empty payload", plain, {"", ""}, {}, ""},
+        // An empty list with a payload the configuration uses otherwise.
+        {"an empty list, a licence", plain, {}, {kWork + "LICENSE.TXT"}, ""},
+        {"an empty list, a follow-up program", withFollowUp, {}, {kWork + "tools\\prepare.exe"}, ""},
+        {"an empty list, the logo", withLogo, {}, {kWork + "art\\logo.gif", kWork + "a.txt"}, ""},
+        // The shortcut page's icon is of a file meant to be installed.
+        {"an empty list, only a shortcut's icon", withIcon, {}, {kWork + "icons\\app.ico"}, "the payload's one file"},
+        {"an empty list, a follow-up program not in the payload", withFollowUp, {}, twoFiles, "the payload's 2 files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reason = NothingToInstallReason(c.config, c.lines, kFolders, kWork, c.payload);
+        const std::string holds = c.refusalHolds;
+        if (holds.empty()) {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_EQ(reason.rfind("finstall.cfg names ", 0), 0u) << reason;
+            EXPECT_NE(reason.find(holds), std::string::npos) << reason;
+        }
+    }
 }
 
 TEST(InstallPlan, QuickLaunchLiesBelowTheWindowsDirectory) {

@@ -684,6 +684,42 @@ TEST(InstallRun, FailedFilesMessageListsEachPathWithItsReason) {
               "C:\\App\\b.dll (Disk full)");
 }
 
+TEST(InstallRun, SkippedEntriesMessageNamesARunOfAlikeEntriesOnceAndStaysShort) {
+    const FailedItem empty{"", "the entry \"\" has fewer than three fields"};
+    const FailedItem badIni{"bad.ini,Options", "the entry has too few fields"};
+    std::vector<FailedItem> countTooHigh = {badIni};
+    countTooHigh.insert(countTooHigh.end(), 65534, empty);
+    std::vector<FailedItem> manyDifferent;
+    for (int i = 0; i < 25; ++i) manyDifferent.push_back({"x" + std::to_string(i) + ".ini,S", "no key"});
+    manyDifferent.insert(manyDifferent.end(), 100, empty);
+    const struct {
+        const char* name;
+        std::vector<FailedItem> skipped;
+        std::string message;
+    } cases[] = {
+        {"nothing skipped", {}, ""},
+        {"one entry", {badIni}, "Setup skipped some entries of its configuration:\r\nbad.ini,Options (the entry has too few fields)"},
+        {"the same entry apart is named twice",
+         {empty, badIni, empty},
+         "Setup skipped some entries of its configuration:\r\n (the entry \"\" has fewer than three fields)\r\n"
+         "bad.ini,Options (the entry has too few fields)\r\n (the entry \"\" has fewer than three fields)"},
+        {"a Count of 65536 with two entries",
+         countTooHigh,
+         "Setup skipped some entries of its configuration:\r\nbad.ini,Options (the entry has too few fields)\r\n"
+         " (the entry \"\" has fewer than three fields), 65534 times in a row"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SkippedEntriesMessage(c.skipped), c.message);
+    }
+    // Many different entries: the first ones, then how many more there are.
+    const std::string message = SkippedEntriesMessage(manyDifferent);
+    const auto lines = std::count(message.begin(), message.end(), '\n');
+    EXPECT_EQ(lines, static_cast<long>(kMaxListedSkips) + 1) << message;
+    EXPECT_NE(message.find("\r\nx19.ini,S (no key)\r\n... and 105 more entries"), std::string::npos) << message;
+    EXPECT_EQ(message.find("x20.ini"), std::string::npos) << message;
+}
+
 TEST(InstallRun, UninstallCommandQuotesTheProgramAndLeavesTheTitleWhole) {
     EXPECT_EQ(UninstallCommand("C:\\Program Files\\App\\", "My  App"),
               "\"C:\\Program Files\\App\\setup.exe\" My  App");

@@ -438,5 +438,112 @@ TEST_F(ActionLogScenario, ASilentRunThatFailsLogsTheFailureNotACancel) {
     }
 }
 
+// A medium whose file list gives nothing to install: the silent run fails
+// with the reason in its log, and the wizard says "Error Expanding Files!!",
+// both before any folder, file or entry is made.
+TEST_F(ActionLogScenario, AFileListThatNamesNothingFailsBeforeAnythingIsMade) {
+    const struct {
+        const char* name;
+        std::vector<std::string> fileList;
+        const char* reasonHolds;
+    } cases[] = {
+        {"an empty file list", {}, "NO FILE TO INSTALL, AND NOTHING ELSE USES THE PAYLOAD'S ONE FILE"},
+        {"every line skipped", {"Kit\tC:\\tool.exe", "C:\\tool.exe"}, "NONE OF ITS 2 LINES CAN BE USED"},
+        {"random bytes", {Filler(4096, 11)}, "NOTHING THAT CAN BE INSTALLED: NONE OF ITS"},
+    };
+    const std::string windowsTemp = windows_ + "\\Temp";
+    for (const auto& c : cases) {
+        for (const bool silent : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? ", silent" : ", wizard"));
+            Product product = SmallProduct("Small Product");
+            product.fileList = c.fileList;
+            InstallMedium medium(product);
+            MachineRestorer restorer;
+            restorer.Path("C:\\Program Files\\Small Product");
+            restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "Small Product");
+            const MachineSnapshot before = SnapshotMachine();
+            const std::vector<std::string> workFoldersBefore = FolderEntries(windowsTemp, "p2000_*");
+            DeleteFileA(logPath_.c_str());
+
+            const std::string switches = std::string(silent ? "/S " : "") + "/LOG=\"" + logPath_ + "\"";
+            TargetProcess run("\"" + medium.Path("setup.exe") + "\" " + switches, medium.Folder());
+            if (!silent) {
+                const MessageBoxInfo box = WaitForMessageBox(run, InstallRun::kPageTimeout);
+                EXPECT_EQ(box.text, "Error Expanding Files!!");
+                AnswerMessageBox(box, IDOK);
+            }
+            EXPECT_EQ(run.WaitForExit(InstallRun::kPageTimeout), 1u);
+            ExpectSameMachine(before, SnapshotMachine());
+            EXPECT_FALSE(test::Exists("C:\\Program Files\\Small Product"));
+            EXPECT_EQ(FolderEntries(windowsTemp, "p2000_*"), workFoldersBefore) << "the work folder is gone";
+
+            const std::vector<std::string> texts = LogTexts(logPath_);
+            const std::string failure = AfterPrefix(texts, "Expansion failed: finstall.cfg names ");
+            EXPECT_NE(failure.find(c.reasonHolds), std::string::npos) << failure;
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "INSTALLATION FINISHED"), 0);
+            EXPECT_EQ(texts.back(), "ENDED WITH EXIT CODE 1");
+        }
+    }
+
+    // An empty list with a payload the configuration uses otherwise (the
+    // licence): a product of settings alone, installed.
+    Product settingsOnly = SmallProduct("Small Product");
+    settingsOnly.fileList.clear();
+    settingsOnly.desktop.clear();
+    settingsOnly.payload = {{"license.txt", "Use it well.\r\n"}};
+    InstallMedium medium(settingsOnly);
+    MachineRestorer restorer;
+    restorer.Path("C:\\Program Files\\Small Product");
+    restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "Small Product");
+    DeleteFileA(logPath_.c_str());
+    TargetProcess run("\"" + medium.Path("setup.exe") + "\" /S /LOG=\"" + logPath_ + "\"", medium.Folder());
+    EXPECT_EQ(run.WaitForExit(InstallRun::kPageTimeout), 0u);
+    EXPECT_TRUE(test::Exists("C:\\Program Files\\Small Product\\setup.exe"));
+    EXPECT_TRUE(LogsOnce(LogTexts(logPath_), "Installation finished"));
+}
+
+// A Count far above the entries there are: the empty ones the run passes
+// over are one line of the log, not one each, and one line of the wizard's
+// box of skipped entries.
+TEST_F(ActionLogScenario, ARunOfAlikeSkippedEntriesIsOneLineOfTheLogAndOfTheBox) {
+    Product product = SmallProduct("Small Product");
+    product.desktop.clear();
+    product.iniRegistry = {"HKEY_CURRENT_USER\\Software\\Acme,Suite,User,Tester",
+                           "HKEY_CURRENT_USER\\Software\\Acme,Suite,Lang,en"};
+    InstallMedium medium(product);
+    std::string cfg = test::ReadFile(medium.Path("install.cfg"));
+    const size_t count = cfg.find("Count=2\r\n");
+    ASSERT_NE(count, std::string::npos) << cfg;
+    test::WriteFile(medium.Path("install.cfg"), cfg.replace(count, 7, "Count=65536"));
+    restorer_.Path("C:\\Program Files\\Small Product");
+    restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "Small Product");
+    const std::string skippedEmpty = "the entry \"\" has fewer than three fields";
+
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "wizard");
+        DeleteFileA(logPath_.c_str());
+        const std::string logSwitch = "/LOG=\"" + logPath_ + "\"";
+        if (silent) {
+            TargetProcess run("\"" + medium.Path("setup.exe") + "\" /S " + logSwitch, medium.Folder());
+            EXPECT_EQ(run.WaitForExit(InstallRun::kPageTimeout), 0u);
+        } else {
+            InstallRun run(medium, logSwitch);
+            run.WalkToInstall(WizardChoices{});
+            const MessageBoxInfo box = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
+            EXPECT_EQ(box.text, "Setup skipped some entries of its configuration:\r\n (" + skippedEmpty +
+                                    "), 65534 times in a row");
+            AnswerMessageBox(box, IDOK);
+            run.WaitForFinishedPage();
+            EXPECT_EQ(run.Finish("Return to Windows "), 0u);
+        }
+        EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kAcmeSuiteKey, "Lang"), "en");
+        const std::vector<std::string> texts = LogTexts(logPath_);
+        EXPECT_LT(texts.size(), 100u);
+        EXPECT_EQ(AfterPrefix(texts, "Skipped configuration entry "),
+                  Upper(": " + skippedEmpty + " (65534 times in a row)"));
+        EXPECT_TRUE(LogsOnce(texts, "Installation finished"));
+    }
+}
+
 }  // namespace
 }  // namespace pellmark::e2e

@@ -71,7 +71,8 @@ SetupMedium::SetupMedium(const MediumOptions& options) : folder_(scratch_ / "med
     segments_ = static_cast<int>(writer.Write({input}).size());
 
     if (options.installCfg) RewriteInstallCfg(options);
-    test::WriteFile(Path("finstall.cfg"), "");
+    // The program is the product's one file; the licence and the logo are used by the wizard itself.
+    test::WriteFile(Path("finstall.cfg"), "Installation Directory,C:\\app.exe\r\n");
     if (!CopyFileA(BuiltSetupExe().c_str(), Path("setup.exe").c_str(), FALSE))
         throw DriverError("cannot copy " + BuiltSetupExe());
 }
