@@ -2,7 +2,8 @@
 // to: the medium built with the pellmark-pack command the guide shows (read
 // from the guide itself, so the two cannot drift apart), setup.exe walked
 // through its wizard, the installation read back from outside, and then
-// removed through its entry in Windows' list of installed programs.
+// removed through its entry in Windows' list of installed programs. And the
+// same medium without its install.cfg, stopped as the guide says.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -197,6 +198,53 @@ TEST(GuideExample, BuildsInstallsAndUninstallsAsTheGuideSays) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kVendorKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kVendorKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+// The guide's line for a medium without install.cfg, as the log writes it
+// (the medium's folder in its place), and the words that say what the
+// person sees and the exit code.
+constexpr const char* kMissingCfgLogLine = "Expansion failed: Cannot open file \"<medium folder>\\install.cfg\". File not found.";
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    text.replace(text.find(what), what.size(), with);
+    return text;
+}
+
+std::vector<std::string> WorkFolders() { return FolderEntries(WindowsDir() + "\\Temp", "p2000_*"); }
+
+TEST(GuideExample, AMediumWithoutInstallCfgStopsAsTheGuideSays) {
+    const std::string guide = WithLf(test::ReadFile(SourcePath("docs\\GUIDE.md")));
+    ASSERT_NE(guide.find(std::string("`") + kMissingCfgLogLine + "`"), std::string::npos)
+        << "the guide no longer shows the log line";
+    MachineRestorer restorer;
+    restorer.Path(kFolder);
+    restorer.Key(HKEY_LOCAL_MACHINE, kEntryKey);
+
+    test::ScratchDir scratch;
+    const std::string medium = scratch / "medium";
+    BuildMediumAsTheGuideSays(GuideCommand(guide, "docs\\example\\install.cfg"), medium);
+    ASSERT_TRUE(DeleteFileA((medium + "\\install.cfg").c_str()));
+    const std::string expectedLine = Replaced(kMissingCfgLogLine, "<medium folder>", medium);
+    const std::vector<std::string> workFolders = WorkFolders();
+
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "interactive");
+        const std::string log = scratch / (silent ? "silent.log" : "interactive.log");
+        TargetProcess setup(Quoted(medium + "\\setup.exe") + (silent ? " /S" : "") + " /LOG=" + Quoted(log), medium);
+        if (!silent) {
+            const MessageBoxInfo box = WaitForMessageBox(setup, kLongTimeout);
+            EXPECT_EQ(box.text, "Error Expanding Files!!");
+            AnswerMessageBox(box, IDOK);
+        }
+        EXPECT_EQ(setup.WaitForExit(kLongTimeout), 1u);
+        const std::string logged = test::ReadFile(log);
+        EXPECT_NE(logged.find(expectedLine + "\r\n"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Ended with exit code 1\r\n"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("Expanded "), std::string::npos) << "nothing is expanded: " << logged;
+        EXPECT_FALSE(test::Exists(kFolder));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+        EXPECT_EQ(WorkFolders(), workFolders) << "a work folder was left behind";
+    }
 }
 
 }  // namespace
