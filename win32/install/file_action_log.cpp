@@ -18,8 +18,10 @@ install::LocalTime Now() {
 FileActionLog::FileActionLog(const std::string& path) : path_(path) {
     // FILE_APPEND_DATA alone: every write lands at the end, whoever else
     // appended meanwhile, and nothing already there can be overwritten.
-    file_ = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+    // Others may append too: a silent uninstaller keeps the log open while
+    // its Temp copy, which it waits for, writes the removal into it.
+    file_ = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file_ == INVALID_HANDLE_VALUE)
         throw WithContext(Exception("Cannot open the log file " + path), path, LastErrorText());
 }

@@ -265,6 +265,27 @@ TEST_F(ActionLogScenario, TheUninstallerAndItsTempCopyLogEveryRemoval) {
                                     std::string(setup::kUninstallKeyPath) + kTitle));
 }
 
+TEST_F(ActionLogScenario, TheSilentUninstallerAndItsTempCopyShareTheLog) {
+    ASSERT_EQ(Install(LoggedProduct(), "", "Return to Windows "), 0u);
+    // As a deployment tool runs the entry's "QuietUninstallString", with the log switch.
+    TargetProcess original("\"" + std::string(kFolder) + "setup.exe\" /S /LOG=\"" + logPath_ + "\" " + kTitle, "C:\\");
+    EXPECT_EQ(original.WaitForExit(InstallRun::kPageTimeout), 0u);
+    // The copy removes the original's setup.exe and the folder once the original has gone.
+    WaitUntil("the installation folder to go", InstallRun::kPageTimeout, [] { return !test::Exists(kFolder); });
+    const std::vector<std::string> texts = LogTexts(logPath_);
+    ASSERT_GE(texts.size(), 4u);
+    // The original starts the log; the copy writes the removal while the
+    // original waits for it; the original ends it with the copy's result.
+    std::string all;
+    for (const std::string& text : texts) all += text + "\n";
+    EXPECT_NE(texts.front().find(Upper("in uninstall mode, command line: ")), std::string::npos) << all;
+    EXPECT_NE(texts[1].find(Upper("in uninstall (the copy that removes) mode, command line: ")), std::string::npos)
+        << all;
+    EXPECT_TRUE(LogsOnce(texts, "Uninstallation finished: everything the log names was removed")) << all;
+    EXPECT_TRUE(LogsOnce(texts, "Handed the removal over to the uninstaller's copy in the Temp folder")) << all;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), Upper("Ended with exit code 0")), 2) << all;
+}
+
 TEST_F(ActionLogScenario, ALogThatCannotBeOpenedStopsSetupBeforeAnythingIsDone) {
     InstallMedium medium(SmallProduct("Small Product"));
     const std::string windowsTemp = windows_ + "\\Temp";
