@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds all three configurations and runs every test tier:
-#   native    GoogleTest on the portable engine and tools, fuzz corpora replayed
+#   native    GoogleTest on the portable engine and tools, fuzz corpora replayed (a Release build)
 #   asan      the same under AddressSanitizer + UndefinedBehaviorSanitizer
 #   fuzz      a few seconds of libFuzzer per target (clang)
 #   wine      the Windows x86_64 tests under Wine, in a throw-away prefix
-#   i686      the shipped 32-bit Windows build: built, not run (no 32-bit kernel support here)
+#   i686      the shipped 32-bit Windows build, Release: built, not run (no 32-bit kernel support here)
+# Every configuration is built with PELLMARK_WERROR=ON: here, and only here,
+# a compiler warning fails the build.
 # Prints each tier's CTest summary and a total; exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +19,7 @@ scripts/deps.sh || { echo "test: installing dependencies failed" >&2; exit 1; }
 step() { printf '\n=== %s ===\n' "$*"; }
 configure_and_build() {  # dir, cmake args...
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
+  cmake -S "$top" -B "$dir" -G Ninja -DPELLMARK_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 ||
     { grep -E -B2 -A8 'error|FAILED' "$dir.build.log" | head -80; return 1; }
@@ -48,7 +50,7 @@ run_ctest() {  # tier, ctest args...
 }
 
 step "native build"
-if configure_and_build "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+if configure_and_build "$build/native" -DCMAKE_BUILD_TYPE=Release; then
   step "native tests"
   run_ctest native --test-dir "$build/native" -j "$jobs"
 else failed_steps+=("native build"); fi
@@ -77,7 +79,7 @@ if configure_and_build "$build/win64" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 else failed_steps+=("Windows x86_64 build"); fi
 
 step "Windows i686 build (built, not run)"
-if configure_and_build "$build/win32" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+if configure_and_build "$build/win32" -DCMAKE_BUILD_TYPE=Release \
      -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake"; then
   echo "i686: built $(find "$build/win32" -path '*/CMakeFiles' -prune -o -name '*.exe' -print | wc -l) programs"
 else failed_steps+=("Windows i686 build"); fi

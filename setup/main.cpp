@@ -59,11 +59,8 @@ int RunSilently(const RunStart& start, install::ActionLog& log) {
     // No box of the system's either: a drive without its disk is an error
     // the run sees, not a question on the screen.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    OwnMedium ownMedium(true);  // a one-file setup's medium, checked before anything is written
-    if (start.mode == RunMode::Setup && !ownMedium.Open()) {
-        log.Write("Error: the setup program's own medium is damaged");
-        return setup::kExitFailed;
-    }
+    OwnMedium ownMedium(log, true);  // a one-file setup's medium, checked before anything is written
+    if (start.mode == RunMode::Setup && !ownMedium.Open()) return setup::kExitFailed;
     RunFolders folders;
     try {
         folders = SetUpFolders(start);
@@ -74,7 +71,6 @@ int RunSilently(const RunStart& start, install::ActionLog& log) {
     if (start.mode == RunMode::Uninstall) return RunSilentUninstall(folders, start, log);
     if (folders.ownsWorkDir) log.Write("Created work folder " + folders.workDir);
     if (ownMedium.Present() && !ownMedium.UnpackInto(folders)) {
-        log.Write("Error: the setup program's own medium could not be written into the work folder");
         RemoveWorkFolder(folders);
         return setup::kExitFailed;
     }
@@ -93,7 +89,7 @@ int RunSilently(const RunStart& start, install::ActionLog& log) {
 int RunWithWindow(const RunStart& start, install::ActionLog& log) {
     ui::Application app;
     app.SetTitle(TitleFor(start.mode));
-    OwnMedium ownMedium;  // a one-file setup's medium, checked before anything is written
+    OwnMedium ownMedium(log, false);  // a one-file setup's medium, checked before anything is written
     if (start.mode == RunMode::Setup && !ownMedium.Open()) return setup::kExitFailed;
     RunFolders folders;
     try {

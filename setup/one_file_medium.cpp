@@ -27,18 +27,18 @@ std::string RunningProgram() {
 
 }  // namespace
 
-void OwnMedium::ShowExpandFailed() const {
+void OwnMedium::Failed(const std::exception& error, const std::string& doing) const {
+    const auto* detailed = dynamic_cast<const Exception*>(&error);
+    log_.Write("Error: " + doing + ": " + (detailed ? detailed->FullText() : std::string(error.what())));
     if (!quiet_) ui::ShowMessage(kExpandFailedMessage);
 }
 
 bool OwnMedium::Open() {
     try {
-        const std::string program = RunningProgram();
-        if (ProbeOneFile(program) == OneFileKind::Plain) return true;
-        medium_ = std::make_unique<OneFileMedium>(program);
+        medium_ = OpenCarriedMedium(RunningProgram());
         return true;
-    } catch (const std::exception&) {
-        ShowExpandFailed();
+    } catch (const std::exception& error) {
+        Failed(error, "the setup program's own medium is damaged");
         return false;
     }
 }
@@ -54,8 +54,8 @@ bool OwnMedium::UnpackInto(RunFolders& folders) {
         folders.programPath = program;
         medium_.reset();
         return true;
-    } catch (const std::exception&) {
-        ShowExpandFailed();
+    } catch (const std::exception& error) {
+        Failed(error, "the setup program's own medium could not be written into the work folder");
         return false;
     }
 }

@@ -4,8 +4,11 @@
 // alone beside it, and the run goes on exactly as from a folder medium.
 #pragma once
 
+#include <exception>
 #include <memory>
+#include <string>
 
+#include "engine/install/action_log.h"
 #include "engine/onefile/one_file_reader.h"
 #include "setup/run_state.h"
 
@@ -13,13 +16,16 @@ namespace pellmark::setupexe {
 
 class OwnMedium {
 public:
-    // quiet: a silent run, where a failure shows nothing (it only fails).
-    explicit OwnMedium(bool quiet = false) : quiet_(quiet) {}
+    // Failures go to log with their reason; quiet: a silent run, where a
+    // failure shows nothing on the screen (it only fails).
+    OwnMedium(install::ActionLog& log, bool quiet) : log_(log), quiet_(quiet) {}
 
     // Looks at the running program: a plain program carries nothing; one
     // that carries a medium is checked whole and kept open. False for a
-    // damaged or unreadable one: the person has then seen "Error Expanding
-    // Files!!" and nothing has been written.
+    // damaged or unreadable one (one cut short by a broken download among
+    // them, which never falls back to a medium in the current folder): the
+    // person has then seen "Error Expanding Files!!" and nothing has been
+    // written.
     bool Open();
     bool Present() const { return medium_ != nullptr; }
 
@@ -30,8 +36,9 @@ public:
     bool UnpackInto(RunFolders& folders);
 
 private:
-    void ShowExpandFailed() const;
+    void Failed(const std::exception& error, const std::string& doing) const;
 
+    install::ActionLog& log_;
     bool quiet_;
     std::unique_ptr<OneFileMedium> medium_;
 };

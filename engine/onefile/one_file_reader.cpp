@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/onefile/crc32.h"
+#include "engine/onefile/pe_image.h"
 
 namespace pellmark {
 namespace {
@@ -15,7 +16,7 @@ EOneFileError Damaged(const std::string& path, const std::string& what) {
     return WithContext(EOneFileError("The setup file is damaged"), path, what);
 }
 
-void ReadAt(FileStream& file, uint64_t offset, void* buffer, int32_t count) {
+void ReadAt(Stream& file, uint64_t offset, void* buffer, int32_t count) {
     file.SetPosition(static_cast<int64_t>(offset));
     file.ReadBuffer(buffer, count);
 }
@@ -37,19 +38,37 @@ void WriteOrRemove(const std::string& target, Write write) {
 
 }  // namespace
 
-OneFileKind ProbeOneFile(const std::string& path) {
-    FileStream file(path, FileMode::OpenReadDenyWrite);
+OneFileKind ProbeOneFile(Stream& file) {
     const int64_t size = file.Size();
     const int32_t tail = static_cast<int32_t>(std::min<int64_t>(size, kProbedTail));
     uint8_t bytes[kProbedTail];
     ReadAt(file, static_cast<uint64_t>(size - tail), bytes, tail);
+    std::optional<OneFileTrailer> trailer;
+    if (tail >= kOneFileTrailerSize) {
+        uint8_t last[kOneFileTrailerSize];
+        std::copy(bytes + tail - kOneFileTrailerSize, bytes + tail, last);
+        trailer = DecodeOneFileTrailer(last);
+    }
+    const uint64_t before = size >= kOneFileTrailerSize ? static_cast<uint64_t>(size - kOneFileTrailerSize) : 0;
+
+    if (const std::optional<uint64_t> imageEnd = PeImageEnd(file)) {
+        // The program's headers say where it ends: nothing may follow but a
+        // medium whose trailer says the same. A download cut short, or bytes
+        // added to either, leave more than the program and no such trailer.
+        const uint64_t fileSize = static_cast<uint64_t>(size);
+        if (fileSize == *imageEnd) return OneFileKind::Plain;
+        if (fileSize > *imageEnd && trailer && trailer->ProgramSize == *imageEnd && *imageEnd <= before)
+            return OneFileKind::Medium;
+        return OneFileKind::Damaged;
+    }
+    // No program's headers to go by: only the trailer's remains can tell.
     if (!ContainsOneFileMagic(bytes, static_cast<size_t>(tail))) return OneFileKind::Plain;
-    if (tail < kOneFileTrailerSize) return OneFileKind::Damaged;
-    uint8_t trailer[kOneFileTrailerSize];
-    std::copy(bytes + tail - kOneFileTrailerSize, bytes + tail, trailer);
-    const auto decoded = DecodeOneFileTrailer(trailer);
-    const uint64_t before = static_cast<uint64_t>(size - kOneFileTrailerSize);
-    return decoded && decoded->ProgramSize <= before ? OneFileKind::Medium : OneFileKind::Damaged;
+    return trailer && trailer->ProgramSize <= before ? OneFileKind::Medium : OneFileKind::Damaged;
+}
+
+OneFileKind ProbeOneFile(const std::string& path) {
+    FileStream file(path, FileMode::OpenReadDenyWrite);
+    return ProbeOneFile(file);
 }
 
 OneFileMedium::OneFileMedium(const std::string& path)
@@ -139,6 +158,18 @@ std::vector<std::string> OneFileMedium::ExtractTo(const std::string& folder) {
 
 void OneFileMedium::WriteProgram(const std::string& target) {
     WriteOrRemove(target, [&](Stream& out) { CopyRange(0, programSize_, out); });
+}
+
+std::unique_ptr<OneFileMedium> OpenCarriedMedium(const std::string& programPath) {
+    switch (ProbeOneFile(programPath)) {
+        case OneFileKind::Plain:
+            return nullptr;
+        case OneFileKind::Medium:
+            return std::make_unique<OneFileMedium>(programPath);
+        case OneFileKind::Damaged:
+            break;
+    }
+    throw Damaged(programPath, "it ends neither where the program does nor with a whole medium");
 }
 
 }  // namespace pellmark

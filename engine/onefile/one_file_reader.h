@@ -14,12 +14,20 @@
 namespace pellmark {
 
 enum class OneFileKind {
-    Plain,    // no trailer: an ordinary program
+    Plain,    // the program and nothing after it: an ordinary setup.exe
     Medium,   // a sound-looking trailer (the data is checked on opening)
-    Damaged,  // trailer remains that do not hold: refuse the file
+    Damaged,  // more or less than the program and no trailer that holds: refuse the file
 };
 
-// Reads only the file's last bytes. File errors raise.
+// What a setup program's file holds, from its bytes. A PE file is a plain
+// program when it ends where its headers say the program ends (see
+// PeImageEnd), a medium when a trailer at the very end says the appended
+// data starts exactly there, and damaged otherwise: cut short by a broken
+// download, a trailer cut or changed, bytes added after it. Bytes that are
+// no PE file are told apart by the trailer alone (plain without any trace
+// of one). Reads the headers and the last bytes only; read errors raise.
+OneFileKind ProbeOneFile(Stream& file);
+// The same for the file at path. File errors raise.
 OneFileKind ProbeOneFile(const std::string& path);
 
 struct OneFileMember {
@@ -61,5 +69,12 @@ private:
     uint64_t programSize_ = 0;
     std::vector<OneFileMember> members_;
 };
+
+// The medium the setup program at programPath carries, checked whole before
+// anything is written: none for a plain program; EOneFileError for a damaged
+// one (see ProbeOneFile), even when what follows the program would read as
+// a medium on its own, so that such a file never falls back to another
+// medium. File errors keep their types.
+std::unique_ptr<OneFileMedium> OpenCarriedMedium(const std::string& programPath);
 
 }  // namespace pellmark

@@ -73,8 +73,15 @@ void CheckInputs(const std::string& program, const std::vector<std::string>& med
     }
     if (SamePath(program, target))
         throw WithContext(EOneFileError("The one-file setup would replace its own input"), target, std::string());
-    if (ProbeOneFile(program) != OneFileKind::Plain)
-        throw WithContext(EOneFileError("The setup program already carries a medium"), program, std::string());
+    switch (ProbeOneFile(program)) {
+        case OneFileKind::Plain:
+            break;
+        case OneFileKind::Medium:
+            throw WithContext(EOneFileError("The setup program already carries a medium"), program, std::string());
+        case OneFileKind::Damaged:
+            throw WithContext(EOneFileError("The setup program is damaged"), program,
+                              "its file does not end where the program does");
+    }
 }
 
 }  // namespace

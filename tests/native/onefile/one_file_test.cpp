@@ -13,6 +13,7 @@
 #include "engine/onefile/one_file_layout.h"
 #include "engine/onefile/one_file_reader.h"
 #include "engine/onefile/one_file_writer.h"
+#include "engine/onefile/pe_image.h"
 #include "tests/native/support/corpus.h"
 #include "tests/native/support/faulty_file_system.h"
 #include "tests/native/support/scratch.h"
@@ -177,6 +178,208 @@ TEST(OneFile, OneFlippedByteAnywhereIsRefused) {
             EXPECT_THROW(OneFileMedium{path}, EOneFileError) << at << " mask " << int{mask};
         }
     }
+}
+
+// A small Windows program laid out as the linker writes one: headers, two
+// sections, and after them, when asked, the COFF symbol table with its
+// string table (an unstripped build) and a certificate table (a signed one).
+struct ProgramShape {
+    bool pe32Plus = false;
+    bool symbols = false;
+    bool certificate = false;
+};
+
+Bytes TinyProgram(const ProgramShape& shape) {
+    constexpr size_t kPeAt = 0x80, kHeaders = 0x400;
+    const size_t optionalSize = shape.pe32Plus ? 240 : 224;
+    const size_t optionalAt = kPeAt + 24, directoriesAt = optionalAt + (shape.pe32Plus ? 112 : 96);
+    Bytes file(kHeaders, 0);
+    auto put = [&file](size_t at, uint64_t value, int count) { PutLittleEndian(file.data() + at, value, count); };
+    file[0] = 'M';
+    file[1] = 'Z';
+    put(0x3C, kPeAt, 4);
+    file[kPeAt] = 'P';
+    file[kPeAt + 1] = 'E';
+    put(kPeAt + 4, shape.pe32Plus ? 0x8664 : 0x14C, 2);
+    put(kPeAt + 6, 2, 2);  // sections
+    put(kPeAt + 20, optionalSize, 2);
+    put(optionalAt, shape.pe32Plus ? 0x20B : 0x10B, 2);
+    put(optionalAt + 60, kHeaders, 4);
+    put(directoriesAt - 4, 16, 4);
+    const size_t sectionsAt = optionalAt + optionalSize;
+    const size_t raw[2][2] = {{0x400, 0x200}, {0x600, 0x600}};  // file offset, size
+    for (size_t i = 0; i < 2; ++i) {
+        put(sectionsAt + 40 * i + 16, raw[i][1], 4);
+        put(sectionsAt + 40 * i + 20, raw[i][0], 4);
+    }
+    const Bytes sections = RandomBytes(0x800, 11);
+    file.insert(file.end(), sections.begin(), sections.end());
+    if (shape.symbols) {
+        put(kPeAt + 12, file.size(), 4);
+        put(kPeAt + 16, 10, 4);  // 18 bytes each
+        file.resize(file.size() + 10 * 18, 0x5A);
+        const std::string names(".debug_info\0.debug_line\0", 24);
+        const size_t stringsAt = file.size();
+        file.resize(stringsAt + 4);
+        put(stringsAt, 4 + names.size(), 4);  // the string table's size counts its own four bytes
+        file.insert(file.end(), names.begin(), names.end());
+    }
+    if (shape.certificate) {
+        file.resize((file.size() + 7) / 8 * 8, 0);
+        put(directoriesAt + 8 * 4, file.size(), 4);
+        put(directoriesAt + 8 * 4 + 4, 64, 4);
+        file.resize(file.size() + 64, 0xC3);
+    }
+    return file;
+}
+
+Bytes Cut(Bytes bytes, size_t count) {
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+Bytes Appended(Bytes bytes, const Bytes& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return bytes;
+}
+
+// The file signed as signing tools do it: padded to a multiple of 8, the
+// certificate table appended and named by the security directory.
+Bytes SignedAfterwards(Bytes bytes) {
+    const size_t directoriesAt = 0x80 + 24 + 96;  // a PE32 TinyProgram
+    bytes.resize((bytes.size() + 7) / 8 * 8, 0);
+    PutLittleEndian(bytes.data() + directoriesAt + 8 * 4, bytes.size(), 4);
+    PutLittleEndian(bytes.data() + directoriesAt + 8 * 4 + 4, 64, 4);
+    bytes.resize(bytes.size() + 64, 0xC3);
+    return bytes;
+}
+
+// The trailer of a one-file setup with another offset of the appended data,
+// still sound in itself.
+Bytes WithProgramSize(Bytes bytes, uint64_t programSize) {
+    uint8_t trailer[kOneFileTrailerSize];
+    std::copy(bytes.end() - kOneFileTrailerSize, bytes.end(), trailer);
+    OneFileTrailer decoded = *DecodeOneFileTrailer(trailer);
+    decoded.ProgramSize = programSize;
+    EncodeOneFileTrailer(decoded, trailer);
+    std::copy(trailer, trailer + kOneFileTrailerSize, bytes.end() - kOneFileTrailerSize);
+    return bytes;
+}
+
+TEST(OneFile, AProgramEndsWhereItsHeadersSayAndOnlyASoundMediumMayFollow) {
+    const Bytes plain = TinyProgram({});
+    const Bytes unstripped = TinyProgram({.pe32Plus = true, .symbols = true});
+    const Bytes signedProgram = TinyProgram({.certificate = true});
+    const std::vector<Bytes> medium = {TextBytes("[Setup Screen]\r\n"), TextBytes("C:\\a.txt\r\n"), RandomBytes(20000, 3)};
+    const Bytes whole = ReadFile(Inputs(medium, plain).Write());
+    const Bytes wholeUnstripped = ReadFile(Inputs(medium, unstripped).Write());
+    const Bytes wholeSigned = ReadFile(Inputs(medium, signedProgram).Write());
+    ASSERT_GT(whole.size() / 2, plain.size()) << "half of the file lies in the appended data";
+    const struct {
+        const char* what;
+        Bytes bytes;
+        OneFileKind kind;
+    } cases[] = {
+        {"plain program", plain, OneFileKind::Plain},
+        {"plain program with its symbols after the sections", unstripped, OneFileKind::Plain},
+        {"signed plain program", signedProgram, OneFileKind::Plain},
+        {"whole one-file setup", whole, OneFileKind::Medium},
+        {"whole one-file setup of an unstripped program", wholeUnstripped, OneFileKind::Medium},
+        {"whole one-file setup of a signed program", wholeSigned, OneFileKind::Medium},
+        {"cut by 1,000 bytes", Cut(whole, 1000), OneFileKind::Damaged},
+        {"cut to half", Cut(whole, whole.size() - whole.size() / 2), OneFileKind::Damaged},
+        {"cut inside the trailer", Cut(whole, 20), OneFileKind::Damaged},
+        {"cut by one byte", Cut(whole, 1), OneFileKind::Damaged},
+        {"cut inside the program", Cut(whole, whole.size() - 0x900), OneFileKind::Damaged},
+        {"cut inside the program's string table", Cut(unstripped, 5), OneFileKind::Damaged},
+        {"cut inside the certificate table", Cut(signedProgram, 10), OneFileKind::Damaged},
+        {"extra bytes after a one-file setup", Appended(whole, RandomBytes(100, 4)), OneFileKind::Damaged},
+        {"extra bytes after a plain program", Appended(plain, RandomBytes(100, 4)), OneFileKind::Damaged},
+        {"plain program signed", SignedAfterwards(plain), OneFileKind::Plain},
+        {"one-file setup signed afterwards", SignedAfterwards(whole), OneFileKind::Damaged},
+        {"trailer's data starting inside the program", WithProgramSize(whole, plain.size() - 1), OneFileKind::Damaged},
+        {"trailer's data starting after the program", WithProgramSize(whole, plain.size() + 1), OneFileKind::Damaged},
+    };
+    for (const auto& c : cases) {
+        ReadOnlyMemoryStream bytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(ProbeOneFile(bytes), c.kind) << c.what;
+    }
+    ScratchDir dir;
+    WriteFile(dir.At("cut.exe"), Cut(whole, 1000));
+    EXPECT_EQ(ProbeOneFile(dir.At("cut.exe")), OneFileKind::Damaged);
+}
+
+TEST(OneFile, ImageEndOfEachProgramLayout) {
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::optional<uint64_t> end;
+    } cases[] = {
+        {"sections", TinyProgram({}), 0xC00},
+        {"PE32+ sections", TinyProgram({.pe32Plus = true}), 0xC00},
+        {"symbols and strings", TinyProgram({.symbols = true}), 0xC00 + 180 + 28},
+        {"certificates", TinyProgram({.certificate = true}), 0xC00 + 64},
+        {"strings cut off", Cut(TinyProgram({.symbols = true}), 28), 0xC00 + 180 + 4},
+        {"program cut inside its sections", Cut(TinyProgram({}), 0x300), 0xC00},
+        {"no program", RandomBytes(5000, 1), std::nullopt},
+        {"headers cut short", Cut(TinyProgram({}), 0xC00 - 0x100), std::nullopt},
+        {"empty", Bytes{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ReadOnlyMemoryStream bytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(PeImageEnd(bytes), c.end) << c.what;
+    }
+}
+
+// A one-file setup whose program got extra bytes before the medium was
+// appended: the trailer and the checksum say it is whole, the program's
+// headers say the program ends earlier.
+Bytes WithBytesAfterTheProgram(const Bytes& whole, size_t programSize, const Bytes& extra) {
+    Bytes bytes(whole.begin(), whole.end() - kOneFileTrailerSize);
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(programSize), extra.begin(), extra.end());
+    uint8_t trailer[kOneFileTrailerSize];
+    std::copy(whole.end() - kOneFileTrailerSize, whole.end(), trailer);
+    OneFileTrailer decoded = *DecodeOneFileTrailer(trailer);
+    decoded.ProgramSize = programSize + extra.size();
+    decoded.DataCrc = Crc32(bytes.data(), bytes.size());
+    EncodeOneFileTrailer(decoded, trailer);
+    bytes.insert(bytes.end(), trailer, trailer + kOneFileTrailerSize);
+    return bytes;
+}
+
+TEST(OneFile, TheCarriedMediumIsNoneForAPlainProgramAndRefusedWhenDamaged) {
+    const Bytes plain = TinyProgram({});
+    Inputs in(SmallMedium(), plain);
+    const Bytes whole = ReadFile(in.Write());
+    const std::string path = in.dir.At("setup-copy.exe");
+    WriteFile(path, plain);
+    EXPECT_EQ(OpenCarriedMedium(path), nullptr);
+    WriteFile(path, whole);
+    const auto medium = OpenCarriedMedium(path);
+    ASSERT_NE(medium, nullptr);
+    EXPECT_EQ(medium->ProgramSize(), plain.size());
+    const Bytes glued = WithBytesAfterTheProgram(whole, plain.size(), TextBytes("junk"));
+    WriteFile(path, glued);
+    EXPECT_EQ(OneFileMedium(path).ProgramSize(), plain.size() + 4) << "a medium on its own";
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } damaged[] = {
+        {"cut by 1,000 bytes", Cut(whole, 1000)},
+        {"cut to half", Cut(whole, whole.size() - whole.size() / 2)},
+        {"extra bytes after the program", Appended(plain, TextBytes("junk"))},
+        {"extra bytes between the program and the medium", glued},
+    };
+    for (const auto& c : damaged) {
+        WriteFile(path, c.bytes);
+        EXPECT_THROW(OpenCarriedMedium(path), EOneFileError) << c.what;
+    }
+}
+
+TEST(OneFile, WriterRefusesAProgramWithBytesAfterIt) {
+    Inputs in(SmallMedium(), Appended(TinyProgram({}), TextBytes("junk")));
+    EXPECT_THROW(in.Write(), EOneFileError);
+    EXPECT_FALSE(stdfs::exists(in.dir.At("one.exe")));
 }
 
 // A one-file setup with any member list, its checksums right: only the

@@ -55,8 +55,10 @@ std::vector<std::string> WriteSegments(const std::string& dir, const Bytes& stre
     for (size_t i = 0; i <= slices.size(); ++i) {
         const size_t len = i < slices.size() ? std::min(slices[i], stream.size() - pos) : stream.size() - pos;
         const auto header = pellmark::EncodeSegmentHeader(static_cast<uint16_t>(i + 1));
-        Bytes file(header.begin(), header.end());
-        file.insert(file.end(), stream.begin() + static_cast<long>(pos), stream.begin() + static_cast<long>(pos + len));
+        // Sized once and filled: no vector growth, which GCC 12 at -O3 misreads as an overflow.
+        Bytes file(header.size() + len);
+        std::copy(header.begin(), header.end(), file.begin());
+        std::copy_n(stream.begin() + static_cast<long>(pos), len, file.begin() + static_cast<long>(header.size()));
         pos += len;
         const std::string path = (fs::path(dir) / pellmark::SegmentFileName(base, "", static_cast<uint32_t>(i + 1))).string();
         WriteFile(path, file);

@@ -2,7 +2,9 @@
 // to: the medium built with the pellmark-pack command the guide shows (read
 // from the guide itself, so the two cannot drift apart), setup.exe walked
 // through its wizard, the installation read back from outside, and then
-// removed through its entry in Windows' list of installed programs.
+// removed through its entry in Windows' list of installed programs. And the
+// same medium without its install.cfg, stopped as the guide says; and every
+// message the guide lists is one setup.exe can show.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -197,6 +199,98 @@ TEST(GuideExample, BuildsInstallsAndUninstallsAsTheGuideSays) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, kVendorKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kVendorKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+}
+
+// The guide's line for a medium without install.cfg, as the log writes it
+// (the medium's folder in its place), and the words that say what the
+// person sees and the exit code.
+constexpr const char* kMissingCfgLogLine = "Expansion failed: Cannot open file \"<medium folder>\\install.cfg\". File not found.";
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+    text.replace(text.find(what), what.size(), with);
+    return text;
+}
+
+std::vector<std::string> WorkFolders() { return FolderEntries(WindowsDir() + "\\Temp", "p2000_*"); }
+
+TEST(GuideExample, AMediumWithoutInstallCfgStopsAsTheGuideSays) {
+    const std::string guide = WithLf(test::ReadFile(SourcePath("docs\\GUIDE.md")));
+    ASSERT_NE(guide.find(std::string("`") + kMissingCfgLogLine + "`"), std::string::npos)
+        << "the guide no longer shows the log line";
+    MachineRestorer restorer;
+    restorer.Path(kFolder);
+    restorer.Key(HKEY_LOCAL_MACHINE, kEntryKey);
+
+    test::ScratchDir scratch;
+    const std::string medium = scratch / "medium";
+    BuildMediumAsTheGuideSays(GuideCommand(guide, "docs\\example\\install.cfg"), medium);
+    ASSERT_TRUE(DeleteFileA((medium + "\\install.cfg").c_str()));
+    const std::string expectedLine = Replaced(kMissingCfgLogLine, "<medium folder>", medium);
+    const std::vector<std::string> workFolders = WorkFolders();
+
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "interactive");
+        const std::string log = scratch / (silent ? "silent.log" : "interactive.log");
+        TargetProcess setup(Quoted(medium + "\\setup.exe") + (silent ? " /S" : "") + " /LOG=" + Quoted(log), medium);
+        if (!silent) {
+            const MessageBoxInfo box = WaitForMessageBox(setup, kLongTimeout);
+            EXPECT_EQ(box.text, "Error Expanding Files!!");
+            AnswerMessageBox(box, IDOK);
+        }
+        EXPECT_EQ(setup.WaitForExit(kLongTimeout), 1u);
+        const std::string logged = test::ReadFile(log);
+        EXPECT_NE(logged.find(expectedLine + "\r\n"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Ended with exit code 1\r\n"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("Expanded "), std::string::npos) << "nothing is expanded: " << logged;
+        EXPECT_FALSE(test::Exists(kFolder));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kEntryKey));
+        EXPECT_EQ(WorkFolders(), workFolders) << "a work folder was left behind";
+    }
+}
+
+// The quoted messages of the guide's "Messages you may see" table.
+std::vector<std::string> GuideMessages(const std::string& guide) {
+    const size_t start = guide.find("\n## 10. Messages you may see\n");
+    if (start == std::string::npos) throw DriverError("the guide has no section \"Messages you may see\"");
+    std::vector<std::string> messages;
+    std::istringstream in(guide.substr(start));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| \"", 0) != 0) continue;
+        const size_t close = line.find("\" |", 3);
+        if (close != std::string::npos) messages.push_back(line.substr(3, close - 3));
+    }
+    return messages;
+}
+
+// The pieces of a message around its placeholders ("#N", "…"): the texts
+// the program holds as they stand.
+std::vector<std::string> FixedPieces(const std::string& message) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (size_t i = 0; i < message.size(); ++i) {
+        const bool number = message[i] == 'N' && i > 0 && message[i - 1] == '#';
+        const bool ellipsis = message.compare(i, 3, "\xE2\x80\xA6") == 0;
+        if (!number && !ellipsis) {
+            piece += message[i];
+            continue;
+        }
+        if (!piece.empty()) pieces.push_back(piece);
+        piece.clear();
+        if (ellipsis) i += 2;
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+TEST(GuideExample, EveryMessageTheGuideListsIsOneSetupExeHas) {
+    const std::string guide = WithLf(test::ReadFile(SourcePath("docs\\GUIDE.md")));
+    const std::string program = test::ReadFile(BuiltProgram("setup\\setup.exe"));
+    const std::vector<std::string> messages = GuideMessages(guide);
+    ASSERT_GE(messages.size(), 5u);
+    for (const std::string& message : messages) {
+        for (const std::string& piece : FixedPieces(message))
+            EXPECT_NE(program.find(piece), std::string::npos) << "\"" << message << "\": setup.exe has no \"" << piece << "\"";
+    }
 }
 
 }  // namespace

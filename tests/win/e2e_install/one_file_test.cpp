@@ -106,44 +106,105 @@ TEST(OneFileSetup, InstallsLikeTheFolderMediumWithTheProgramAloneAsUninstaller) 
     EXPECT_EQ(FolderEntries(scratch / "download", "*").size(), 3u) << "only . .. and setup.exe";
 }
 
+// The folder medium's own files (install.cfg, finstall.cfg, the segments)
+// copied into folder: another medium a damaged download may lie beside.
+void CopyFolderMedium(const InstallMedium& medium, const std::string& folder) {
+    std::vector<std::string> names = {"install.cfg", "finstall.cfg"};
+    for (int n = 1; n <= medium.Segments(); ++n) names.push_back(SegmentFileName("disk", "", n));
+    for (const std::string& name : names) test::WriteFile(folder + "\\" + name, test::ReadFile(medium.Path(name)));
+}
+
 TEST(OneFileSetup, DamagedCopyWritesNothing) {
-    const Product product = OneFileProduct();
+    // Half of the one-file setup lies beyond the program: its payload is larger.
+    const size_t programSize = test::ReadFile(test::ProgramDir() + "\\..\\..\\setup\\setup.exe").size();
+    Product product = OneFileProduct();
+    product.payload.push_back({"big.bin", Filler(programSize + 64 * 1024, 5)});
+    product.fileList.push_back("Installation Directory\tC:\\big.bin");
+    product.segmentSize = 16 * 1024 * 1024;
     InstallMedium medium(product);
+    ASSERT_EQ(test::ReadFile(medium.Path("setup.exe")).size(), programSize);
     test::ScratchDir scratch;
     const std::string sound = test::ReadFile(WriteOneFileSetup(medium, scratch / "sound"));
-    const size_t programSize = test::ReadFile(medium.Path("setup.exe")).size();
+    ASSERT_GT(sound.size() / 2, programSize);
     ProductTraces traces;
     Uninstalled();
     const struct {
         const char* name;
         const char* screenshot;
         std::function<void(std::string&)> damage;
-    } cases[] = {
+    } damages[] = {
         {"one byte of the payload", "one-file-damaged-payload-box", [&](std::string& b) { b[programSize + (b.size() - programSize) / 2] ^= 0x20; }},
         {"the trailer cut short", "one-file-cut-trailer-box", [](std::string& b) { b.resize(b.size() - 10); }},
+        {"cut by 1,000 bytes", "one-file-cut-1000-box", [](std::string& b) { b.resize(b.size() - 1000); }},
+        {"cut to half", "", [](std::string& b) { b.resize(b.size() / 2); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string folder = scratch / "damaged";
-        test::MakeDir(folder);
-        std::string bytes = sound;
-        c.damage(bytes);
-        test::WriteFile(folder + "\\setup.exe", bytes);
-        const std::set<std::string> workFoldersBefore = WorkFolders();
+    // A download cut short may lie in a folder with another medium, which
+    // the program must not take for its own.
+    for (const bool besideAMedium : {false, true}) {
+        for (const auto& c : damages) {
+            SCOPED_TRACE(std::string(c.name) + (besideAMedium ? ", beside a folder medium" : ", alone"));
+            const std::string folder = scratch / "damaged";
+            RemovePath(folder);
+            test::MakeDir(folder);
+            if (besideAMedium) CopyFolderMedium(medium, folder);
+            std::string bytes = sound;
+            c.damage(bytes);
+            test::WriteFile(folder + "\\setup.exe", bytes);
+            const std::vector<std::string> entriesBefore = FolderEntries(folder, "*");
+            const std::set<std::string> workFoldersBefore = WorkFolders();
+            const std::string log = scratch / "damaged.log";
+            DeleteFileA(log.c_str());
 
-        TargetProcess target("\"" + folder + "\\setup.exe\"", folder);
-        const MessageBoxInfo box = WaitForMessageBox(target, InstallRun::kPageTimeout);
-        EXPECT_EQ(box.text, "Error Expanding Files!!");
-        Screenshot::OfSettledScreen().SaveArtefact(c.screenshot);
-        AnswerMessageBox(box, IDOK);
-        EXPECT_EQ(target.WaitForExit(InstallRun::kPageTimeout), 1u);
+            TargetProcess target("\"" + folder + "\\setup.exe\" /LOG=\"" + log + "\"", folder);
+            const MessageBoxInfo box = WaitForMessageBox(target, InstallRun::kPageTimeout);
+            EXPECT_EQ(box.text, "Error Expanding Files!!");
+            if (!besideAMedium && *c.screenshot) Screenshot::OfSettledScreen().SaveArtefact(c.screenshot);
+            AnswerMessageBox(box, IDOK);
+            EXPECT_EQ(target.WaitForExit(InstallRun::kPageTimeout), 1u);
 
-        EXPECT_FALSE(test::Exists(kFolder));
-        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle));
-        EXPECT_EQ(WorkFolders(), workFoldersBefore) << "a work folder was left behind";
-        EXPECT_EQ(FolderEntries(folder, "*").size(), 3u) << "only . .. and setup.exe";
-        EXPECT_EQ(test::ReadFile(folder + "\\setup.exe"), bytes);
+            EXPECT_FALSE(test::Exists(kFolder));
+            EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle));
+            EXPECT_EQ(WorkFolders(), workFoldersBefore) << "a work folder was left behind";
+            EXPECT_EQ(FolderEntries(folder, "*"), entriesBefore);
+            EXPECT_EQ(test::ReadFile(folder + "\\setup.exe"), bytes);
+            const std::string logged = test::ReadFile(log);
+            EXPECT_NE(logged.find("Error: the setup program's own medium is damaged: The setup file is damaged: " +
+                                  folder + "\\setup.exe"),
+                      std::string::npos)
+                << logged;
+            EXPECT_EQ(logged.find("Created work folder"), std::string::npos) << logged;
+        }
     }
+}
+
+TEST(OneFileSetup, DamagedCopyRunSilentlyBesideAMediumFailsWithoutWriting) {
+    const Product product = OneFileProduct();
+    InstallMedium medium(product);
+    test::ScratchDir scratch;
+    std::string bytes = test::ReadFile(WriteOneFileSetup(medium, scratch / "sound"));
+    bytes.resize(bytes.size() - 1000);
+    const std::string folder = scratch / "download";
+    test::MakeDir(folder);
+    CopyFolderMedium(medium, folder);
+    test::WriteFile(folder + "\\setup.exe", bytes);
+    ProductTraces traces;
+    Uninstalled();
+    const std::vector<std::string> entriesBefore = FolderEntries(folder, "*");
+    const std::set<std::string> workFoldersBefore = WorkFolders();
+    const std::string log = scratch / "silent.log";
+
+    TargetProcess target("\"" + folder + "\\setup.exe\" /S /LOG=\"" + log + "\"", folder);
+    EXPECT_EQ(target.WaitForExit(InstallRun::kPageTimeout), 1u);
+    EXPECT_FALSE(test::Exists(kFolder));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle));
+    EXPECT_EQ(WorkFolders(), workFoldersBefore) << "a work folder was left behind";
+    EXPECT_EQ(FolderEntries(folder, "*"), entriesBefore);
+    const std::string logged = test::ReadFile(log);
+    EXPECT_NE(logged.find("Error: the setup program's own medium is damaged: The setup file is damaged: " + folder +
+                          "\\setup.exe: it ends neither where the program does nor with a whole medium"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Ended with exit code 1"), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -94,12 +94,17 @@ TEST(RegistryWriter, HklmValuesAndKeyExistence) {
 TEST(RegistryWriter, FailuresNameRootKeyAndValue) {
     TestKeyTree tree;
     const std::string tooLong(300, 'k');  // longer than a key name may be
+    // Set member by member: GCC 12 at -O3 takes the name of a root braced
+    // in place for one used uninitialised.
+    RegistryRootKey bogus;
+    bogus.handle = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7F00));
+    bogus.name = "BOGUS_ROOT";
     const struct {
         RegistryRootKey root;
         std::string path;
         std::string named;  // what the error text must contain
     } cases[] = {
-        {{reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7F00)), "BOGUS_ROOT"}, "Software\\X", "BOGUS_ROOT\\Software"},
+        {bogus, "Software\\X", "BOGUS_ROOT\\Software"},
         {RootKeyOf(RegistryRoot::CurrentUser), Under("\\" + tooLong + "\\Y"),
          "HKEY_CURRENT_USER\\" + Under("\\" + tooLong)},
         {RootKeyOf(RegistryRoot::LocalMachine), "\\", "HKEY_LOCAL_MACHINE\\"},  // the root itself
