@@ -36,6 +36,10 @@ public:
     Rgb Pixel(int x, int y) const;
     // The pixel at client coordinates of window (as placed when called).
     Rgb PixelOfWindow(HWND window, int x, int y) const;
+    // The colour most pixels of the window's whole rectangle (as placed when
+    // called, cut to the shot) have, leaving out those inside any of the
+    // screen rectangles leaveOut; ties go to the colour met first.
+    Rgb MostCommonColourOf(HWND window, const std::vector<RECT>& leaveOut = {}) const;
 
     void SaveBmp(const std::string& path) const;
     // Needs GDI+; throws DriverError when it cannot be loaded.
