@@ -292,15 +292,17 @@ void DisplayScreen::OnStartTimer() {
         form_.Close();
         return;
     }
-    wizard_.SetVisible(true);
     Relayout();
     InvalidateRect(form_.Handle(), nullptr, TRUE);
     animatedLogo_.Start();
     LoadLicence();
     flow_.firstPage = setup::FirstPage(config_.settings.restartOption);
     flow_.displayDesktopOptions = config_.settings.displayDesktopOptions;
+    // The first page is chosen (the licence passed over when there is none)
+    // and laid out while the wizard is hidden: no other page is ever seen first.
     notebook_.SetPageIndex(flow_.firstPage);
     OnPageChanged();
+    ShowWizard();
 }
 
 void DisplayScreen::ReadSetupConfig(const std::string& folder) {
@@ -417,6 +419,12 @@ void DisplayScreen::Relayout() {
     animatedLogo_.SetBoundsPixels((logoWidth - picture.cx) / 2, (logoHeight - picture.cy) / 2, picture.cx,
                                   picture.cy);
     CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
+}
+
+void DisplayScreen::ShowWizard() {
+    wizard_.SetVisible(true);
+    ui::Form::EnsureFocusIn(form_.Handle());
+    form_.PaintNow();
 }
 
 void DisplayScreen::CentreWizard(int width, int height) {
@@ -703,7 +711,6 @@ void DisplayScreen::WaitForProgram(HANDLE process) {
 }
 
 void DisplayScreen::PrepareUninstall() {
-    wizard_.SetVisible(true);
     textInfo2_.SetText("Uninstall Software!");
     bool found = false;
     const std::string logText = ReadWholeFile(folders_.workDir + install::kUninstallLogName, found);
@@ -731,6 +738,7 @@ void DisplayScreen::PrepareUninstall() {
     }
     notebook_.SetPageIndex(setup::kUninstallerPage);
     OnPageChanged();
+    ShowWizard();
 }
 
 void DisplayScreen::OnRemove() {
