@@ -1,6 +1,5 @@
 #include "tests/win/driver/first_frame.h"
 
-#include <optional>
 #include <sstream>
 
 #include "tests/win/driver/window_query.h"
@@ -27,18 +26,24 @@ std::string Describe(HWND window, Rgb shown) {
 }  // namespace
 
 PageSight CatchNextPage(const TargetProcess& target, HWND form, const std::string& leaving, Milliseconds timeout) {
-    HWND page = nullptr;
-    std::string name;
-    std::optional<Screenshot> shot;
-    WaitForTarget(target, "a page after " + (leaving.empty() ? std::string("none") : "\"" + leaving + "\""), timeout,
-                  [&] {
-                      page = FindVisibleChildOfClass(form, kPageClass);
-                      if (!page || StoredText(page) == leaving) return false;
-                      name = TextOf(page);
-                      shot = Screenshot::OfScreen();
-                      return true;
-                  });
-    return PageSight{page, name, std::move(*shot)};
+    const std::string what = "a page after " + (leaving.empty() ? std::string("none") : "\"" + leaving + "\"");
+    // The form makes its pages before it shows; only their visibility is
+    // looked at, a millisecond apart, so a page is seen as soon as it shows.
+    std::vector<HWND> pages;
+    for (HWND child : Descendants(form))
+        if (ClassNameOf(child) == kPageClass && StoredText(child) != leaving) pages.push_back(child);
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    for (;;) {
+        for (HWND page : pages) {
+            if (!IsWindowVisible(page)) continue;
+            std::string name;
+            Screenshot shot = Screenshot::OfScreenWhen([&] { name = TextOf(page); });
+            return PageSight{page, std::move(name), std::move(shot)};
+        }
+        if (!target.Running()) throw DriverError("the target exited while waiting for " + what);
+        if (GetTickCount64() >= deadline) ThrowTimeout(what, timeout);
+        Sleep(1);
+    }
 }
 
 std::vector<std::string> UnpaintedControls(const PageSight& sight, const Screenshot& later) {

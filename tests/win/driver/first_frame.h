@@ -22,11 +22,11 @@ struct PageSight {
 
 // Waits for a visible page below form whose name is not `leaving` ("" for
 // any page) and copies the screen as soon as the page is seen the way
-// WaitForPage sees it: the visible "TPage" is looked for without bothering
-// the target (its stored caption), then its name is asked of the target
-// (WM_GETTEXT, answered when the target next reads its messages), and the
-// copy is taken when the answer comes. A question still pending for the
-// page left would hide the moment the new one shows, so none is asked.
+// WaitForPage sees it: visible, and its name answered by the target
+// (WM_GETTEXT, answered when the target next reads its messages); the copy
+// is taken when the answer comes. The pages are watched closely and without
+// a question to the target until one shows: a question pending for the page
+// left would be answered at the moment the new one shows and hide it.
 PageSight CatchNextPage(const TargetProcess& target, HWND form, const std::string& leaving,
                         Milliseconds timeout = kDefaultTimeout);
 

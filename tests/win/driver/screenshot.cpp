@@ -149,6 +149,10 @@ std::ostream& operator<<(std::ostream& out, Rgb colour) {
 }
 
 Screenshot Screenshot::OfScreen() {
+    return OfScreenWhen([] {});
+}
+
+Screenshot Screenshot::OfScreenWhen(const std::function<void()>& event) {
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     Screenshot shot(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
     if (shot.width_ <= 0 || shot.height_ <= 0) throw DriverError("the screen has no size");
@@ -156,6 +160,7 @@ Screenshot Screenshot::OfScreen() {
     MemoryDc memory(screen.Get());
     DibSection dib(screen.Get(), shot.width_, shot.height_);
     memory.Select(dib.Get());
+    event();
     if (!BitBlt(memory.Get(), 0, 0, shot.width_, shot.height_, screen.Get(), left, top, SRCCOPY | CAPTUREBLT))
         throw DriverError("cannot copy the screen: " + LastErrorText());
     GdiFlush();

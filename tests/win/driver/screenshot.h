@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class Screenshot {
 public:
     // Copies the whole screen as it is now. Throws DriverError on failure.
     static Screenshot OfScreen();
+    // Copies the screen the moment event() returns (what the copy needs is
+    // made ready before, so that only the copy itself follows it).
+    static Screenshot OfScreenWhen(const std::function<void()>& event);
     // Copies the screen once it has stopped changing (two copies in a row
     // alike), so windows just shown have been painted. Throws DriverError
     // when it is still changing after the timeout (an animation).
