@@ -455,11 +455,14 @@ void DisplayScreen::OnPageChanged() {
     if (page == setup::kInstallPage) LayOutInstallPage();
     if (page == setup::kFinishedPage) LayOutFinishedPage();
     if (page == setup::kUninstallerPage) {
-        wizard_.SetBounds(0, 0, 345, 175);
+        CentreWizard(ui::Scale(345), ui::Scale(175));
         notebook_.SetBounds(5, 5, 335, 165);
-        CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
     }
     ui::Form::EnsureFocusIn(form_.Handle());
+    // The page is painted in full before anything else runs (the install
+    // page's run starts when this returns) and before the loop answers
+    // anyone who looks: its first frame is already the whole page.
+    form_.PaintNow();
     if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
 }
 
@@ -649,23 +652,23 @@ void DisplayScreen::UndoInstallation(const install::Journal& journal, install::I
 }
 
 void DisplayScreen::LayOutInstallPage() {
-    wizard_.SetBounds(0, 0, 300, 165);
-    notebook_.SetBounds(5, 5, 290, 155);
-    for (ui::Image* mark : {&install_.mark1, &install_.mark2, &install_.mark3}) mark->SetVisible(false);
     // Centred across, its bottom a little above the screen's last text line.
-    const int width = wizard_.WidthPixels(), height = wizard_.HeightPixels();
+    // Sized and placed in one step: a move on its own would first show the
+    // pixels of the spot it moved from.
+    const int width = ui::Scale(300), height = ui::Scale(165);
     int top = textInfo4_.BoundsPixels().top - height - ui::Scale(15);
     if (top < 0) top = form_.ClientHeightPixels() / 2 - height / 2;
     wizard_.SetBoundsPixels(form_.ClientWidthPixels() / 2 - width / 2, top, width, height);
+    notebook_.SetBounds(5, 5, 290, 155);
+    for (ui::Image* mark : {&install_.mark1, &install_.mark2, &install_.mark3}) mark->SetVisible(false);
 }
 
 void DisplayScreen::LayOutFinishedPage() {
     finished_.title.SetText(config_.productTitle);
     const setup::FolderContext folders(destination_.mainDir.Text(), win32::GetWindowsDir());
     finished_.launchIt.SetText(setup::ExpandPathMacro(config_.settings.launchApplication, folders));
-    wizard_.SetBounds(0, 0, 440, 230);
+    CentreWizard(ui::Scale(440), ui::Scale(230));
     notebook_.SetBounds(5, 5, 430, 220);
-    CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
     finished_.finished.Focus();
 }
 

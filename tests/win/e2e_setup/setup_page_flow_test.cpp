@@ -193,5 +193,27 @@ TEST(SetupFirstFrames, TheFirstPageSeenIsTheFirstPagePainted) {
     }
 }
 
+// Next, Accept and Back show each page painted in full in the frame the
+// driver first sees it in.
+TEST(SetupFirstFrames, EveryWizardPageIsPaintedWhenItShows) {
+    SetupMedium medium;
+    SetupRun run(medium);
+    HWND form = run.Form();
+    PageSight sight = CatchNextPage(run.Target(), form, "", SetupRun::kPageTimeout);
+    const std::vector<std::pair<std::string, const char*>> steps = {
+        {"page1", kNext}, {"Page2", kAccept}, {"Page3", kNext}, {"Page4", kNext}, {"ReadyToInstall", kBack}};
+    for (const auto& [page, button] : steps) {
+        ASSERT_EQ(sight.name, page);
+        sight.shot.SaveArtefact("setup-first-frame-" + page);
+        ExpectPainted(sight, "setup-first-frame-" + page + "-wrong");
+        PressButton(run.Target(), form, button);
+        sight = CatchNextPage(run.Target(), form, page);
+    }
+    EXPECT_EQ(sight.name, "Page4");
+    ExpectPainted(sight, "setup-first-frame-Page4-back-wrong");
+    PressButton(run.Target(), form, kCancel);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
+}
+
 }  // namespace
 }  // namespace pellmark::e2e
