@@ -1,6 +1,6 @@
 // A page's first frame as the driver sees it: the page caught the moment it
-// becomes visible (polled the way every scenario waits for a page) with the
-// screen copied at once, and what that copy shows wrong on the page.
+// shows (visible, and its name answered by the target, as WaitForPage sees
+// a page) with the screen copied at once, and what that copy shows wrong.
 #pragma once
 
 #include <windows.h>
