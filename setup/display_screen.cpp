@@ -295,15 +295,17 @@ void DisplayScreen::OnStartTimer() {
         form_.Close();
         return;
     }
-    wizard_.SetVisible(true);
     Relayout();
     InvalidateRect(form_.Handle(), nullptr, TRUE);
     animatedLogo_.Start();
     LoadLicence();
     flow_.firstPage = setup::FirstPage(config_.settings.restartOption);
     flow_.displayDesktopOptions = config_.settings.displayDesktopOptions;
+    // The first page is chosen (the licence passed over when there is none)
+    // and laid out while the wizard is hidden: no other page is ever seen first.
     notebook_.SetPageIndex(flow_.firstPage);
     OnPageChanged();
+    ShowWizard();
 }
 
 void DisplayScreen::ReadSetupConfig(const std::string& folder) {
@@ -422,6 +424,12 @@ void DisplayScreen::Relayout() {
     CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
 }
 
+void DisplayScreen::ShowWizard() {
+    wizard_.SetVisible(true);
+    ui::Form::EnsureFocusIn(form_.Handle());
+    form_.PaintNow();
+}
+
 void DisplayScreen::CentreWizard(int width, int height) {
     const int formWidth = form_.ClientWidthPixels(), formHeight = form_.ClientHeightPixels();
     wizard_.SetBoundsPixels(formWidth / 2 - width / 2, formHeight / 2 - height / 2, width, height);
@@ -450,11 +458,14 @@ void DisplayScreen::OnPageChanged() {
     if (page == setup::kInstallPage) LayOutInstallPage();
     if (page == setup::kFinishedPage) LayOutFinishedPage();
     if (page == setup::kUninstallerPage) {
-        wizard_.SetBounds(0, 0, 345, 175);
+        CentreWizard(ui::Scale(345), ui::Scale(175));
         notebook_.SetBounds(5, 5, 335, 165);
-        CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
     }
     ui::Form::EnsureFocusIn(form_.Handle());
+    // The page is painted in full before anything else runs (the install
+    // page's run starts when this returns) and before the loop answers
+    // anyone who looks: its first frame is already the whole page.
+    form_.PaintNow();
     if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
 }
 
@@ -642,23 +653,23 @@ void DisplayScreen::UndoInstallation(const install::Journal& journal, install::I
 }
 
 void DisplayScreen::LayOutInstallPage() {
-    wizard_.SetBounds(0, 0, 300, 165);
-    notebook_.SetBounds(5, 5, 290, 155);
-    for (ui::Image* mark : {&install_.mark1, &install_.mark2, &install_.mark3}) mark->SetVisible(false);
     // Centred across, its bottom a little above the screen's last text line.
-    const int width = wizard_.WidthPixels(), height = wizard_.HeightPixels();
+    // Sized and placed in one step: a move on its own would first show the
+    // pixels of the spot it moved from.
+    const int width = ui::Scale(300), height = ui::Scale(165);
     int top = textInfo4_.BoundsPixels().top - height - ui::Scale(15);
     if (top < 0) top = form_.ClientHeightPixels() / 2 - height / 2;
     wizard_.SetBoundsPixels(form_.ClientWidthPixels() / 2 - width / 2, top, width, height);
+    notebook_.SetBounds(5, 5, 290, 155);
+    for (ui::Image* mark : {&install_.mark1, &install_.mark2, &install_.mark3}) mark->SetVisible(false);
 }
 
 void DisplayScreen::LayOutFinishedPage() {
     finished_.title.SetText(config_.productTitle);
     const setup::FolderContext folders(destination_.mainDir.Text(), win32::GetWindowsDir());
     finished_.launchIt.SetText(setup::ExpandPathMacro(config_.settings.launchApplication, folders));
-    wizard_.SetBounds(0, 0, 440, 230);
+    CentreWizard(ui::Scale(440), ui::Scale(230));
     notebook_.SetBounds(5, 5, 430, 220);
-    CentreWizard(wizard_.WidthPixels(), wizard_.HeightPixels());
     finished_.finished.Focus();
 }
 
@@ -704,7 +715,6 @@ void DisplayScreen::WaitForProgram(HANDLE process) {
 }
 
 void DisplayScreen::PrepareUninstall() {
-    wizard_.SetVisible(true);
     textInfo2_.SetText("Uninstall Software!");
     bool found = false;
     const std::string logText = ReadWholeFile(folders_.workDir + install::kUninstallLogName, found);
@@ -732,6 +742,7 @@ void DisplayScreen::PrepareUninstall() {
     }
     notebook_.SetPageIndex(setup::kUninstallerPage);
     OnPageChanged();
+    ShowWizard();
 }
 
 void DisplayScreen::OnRemove() {

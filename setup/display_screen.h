@@ -120,7 +120,9 @@ private:
     bool DestinationAccepted();
     void BuildShortcutPage();
     void BuildSummary();
-    void CentreWizard(int designWidth, int designHeight);
+    // Shows the wizard on the page it has been laid out for, painted at once.
+    void ShowWizard();
+    void CentreWizard(int width, int height);  // device pixels
     void ApplyFinishChoices();
     // Installing and finishing.
     install::InstallRequest BuildInstallRequest() const;

@@ -126,6 +126,15 @@ bool Window::ContainsFocus() const {
     return focus && (focus == hwnd_ || IsChild(hwnd_, focus));
 }
 
+void Window::PaintNow() {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    // A window system may hold what was drawn until the thread next waits
+    // for messages (Wine does, for a thread busy since it last did): a wait
+    // that returns at once hands it on, and reads or answers no message.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+}
+
 void Window::SetHint(const std::string& text) {
     if (!hint_) {
         hint_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,

@@ -65,6 +65,13 @@ public:
     void Focus();
     bool ContainsFocus() const;
 
+    // Paints what is waiting to be painted in the window and in every window
+    // inside it now, not when the message loop comes to it, and hands the
+    // result to the screen. For a window changed just before long work runs
+    // or before the loop answers anyone looking at it: a frame seen from here
+    // on shows it whole.
+    void PaintNow();
+
     // A tip shown while the mouse rests on the window ("" removes it).
     void SetHint(const std::string& text);
     std::string Hint() const;

@@ -6,6 +6,7 @@
 
 #include "tests/win/driver/artefacts.h"
 #include "tests/win/driver/controls.h"
+#include "tests/win/driver/first_frame.h"
 #include "tests/win/driver/keyboard.h"
 #include "tests/win/driver/list_view.h"
 #include "tests/win/driver/message_box.h"

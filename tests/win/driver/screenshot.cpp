@@ -1,7 +1,9 @@
 #include "tests/win/driver/screenshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <unordered_map>
 #include <utility>
 
 #include "tests/win/driver/artefacts.h"
@@ -147,6 +149,10 @@ std::ostream& operator<<(std::ostream& out, Rgb colour) {
 }
 
 Screenshot Screenshot::OfScreen() {
+    return OfScreenWhen([] {});
+}
+
+Screenshot Screenshot::OfScreenWhen(const std::function<void()>& event) {
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     Screenshot shot(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
     if (shot.width_ <= 0 || shot.height_ <= 0) throw DriverError("the screen has no size");
@@ -154,6 +160,7 @@ Screenshot Screenshot::OfScreen() {
     MemoryDc memory(screen.Get());
     DibSection dib(screen.Get(), shot.width_, shot.height_);
     memory.Select(dib.Get());
+    event();
     if (!BitBlt(memory.Get(), 0, 0, shot.width_, shot.height_, screen.Get(), left, top, SRCCOPY | CAPTUREBLT))
         throw DriverError("cannot copy the screen: " + LastErrorText());
     GdiFlush();
@@ -187,6 +194,31 @@ Rgb Screenshot::PixelOfWindow(HWND window, int x, int y) const {
     POINT point{x, y};
     if (!ClientToScreen(window, &point)) throw DriverError("cannot place a point of a window that is gone");
     return Pixel(point.x - GetSystemMetrics(SM_XVIRTUALSCREEN), point.y - GetSystemMetrics(SM_YVIRTUALSCREEN));
+}
+
+Rgb Screenshot::MostCommonColourOf(HWND window, const std::vector<RECT>& leaveOut) const {
+    RECT rect;
+    if (!GetWindowRect(window, &rect)) throw DriverError("cannot place a window that is gone");
+    const int originX = GetSystemMetrics(SM_XVIRTUALSCREEN), originY = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int left = std::max<int>(rect.left - originX, 0), top = std::max<int>(rect.top - originY, 0);
+    const int right = std::min<int>(rect.right - originX, width_), bottom = std::min<int>(rect.bottom - originY, height_);
+    std::unordered_map<std::uint32_t, int> counts;
+    std::uint32_t best = 0;
+    int bestCount = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const POINT point{x + originX, y + originY};
+            if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const RECT& r) { return PtInRect(&r, point); }))
+                continue;
+            const std::uint32_t value = pixels_[size_t(y) * width_ + x];
+            if (++counts[value] > bestCount) {
+                bestCount = counts[value];
+                best = value;
+            }
+        }
+    if (bestCount == 0) throw DriverError("the window lies outside the screenshot");
+    return {static_cast<std::uint8_t>(best >> 16), static_cast<std::uint8_t>(best >> 8),
+            static_cast<std::uint8_t>(best)};
 }
 
 void Screenshot::SaveBmp(const std::string& path) const {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class Screenshot {
 public:
     // Copies the whole screen as it is now. Throws DriverError on failure.
     static Screenshot OfScreen();
+    // Copies the screen the moment event() returns (what the copy needs is
+    // made ready before, so that only the copy itself follows it).
+    static Screenshot OfScreenWhen(const std::function<void()>& event);
     // Copies the screen once it has stopped changing (two copies in a row
     // alike), so windows just shown have been painted. Throws DriverError
     // when it is still changing after the timeout (an animation).
@@ -36,6 +40,10 @@ public:
     Rgb Pixel(int x, int y) const;
     // The pixel at client coordinates of window (as placed when called).
     Rgb PixelOfWindow(HWND window, int x, int y) const;
+    // The colour most pixels of the window's whole rectangle (as placed when
+    // called, cut to the shot) have, leaving out those inside any of the
+    // screen rectangles leaveOut; ties go to the colour met first.
+    Rgb MostCommonColourOf(HWND window, const std::vector<RECT>& leaveOut = {}) const;
 
     void SaveBmp(const std::string& path) const;
     // Needs GDI+; throws DriverError when it cannot be loaded.

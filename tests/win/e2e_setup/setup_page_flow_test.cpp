@@ -2,7 +2,9 @@
 // ("ReStart Option"), the licence (license.txt in the payload or not) and the
 // shortcut page ("Display Desktop Options"): the first page shown, the pages
 // Next and Accept lead through to the summary, the pages Back leads through
-// from there, the navigation bar on each, and Cancel at the end.
+// from there, the navigation bar on each, and Cancel at the end. And the
+// first frame of every page, as a driver sees it the moment the page shows.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -52,14 +54,9 @@ const FlowCase kCases[] = {
     {false, false, false, {"Page3", "ReadyToInstall"}, {"Page3"}, false},
 };
 
-// The wizard becomes visible on its design page just before the run switches
-// to its first page, handling no message in between: a message sent once any
-// page is visible is answered only when the first page is in place.
+// The first page the driver sees as it polls for pages.
 std::string FirstPageShown(SetupRun& run) {
-    WaitForTarget(run.Target(), "the wizard's first page", SetupRun::kPageTimeout,
-                  [&] { return !VisiblePage(run.Form()).empty(); });
-    SendToWindow(run.Form(), WM_NULL, 0, 0);
-    return VisiblePage(run.Form());
+    return CatchNextPage(run.Target(), run.Form(), "", SetupRun::kPageTimeout).name;
 }
 
 // Clicks the button and returns once the target has handled the click. The
@@ -154,6 +151,69 @@ TEST_P(SetupPageFlow, ForwardToTheSummaryBackAndCancel) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCombination, SetupPageFlow, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FlowCase>& info) { return CaseName(info.param); });
+
+// The page's labels, buttons and bars painted in its first frame as once the
+// screen has settled; else both frames are kept.
+void ExpectPainted(const PageSight& sight, const std::string& artefact) {
+    const Screenshot settled = Screenshot::OfSettledScreen();
+    const std::vector<std::string> wrong = UnpaintedControls(sight, settled);
+    EXPECT_THAT(wrong, testing::IsEmpty()) << "page \"" << sight.name << "\" in its first frame";
+    if (wrong.empty()) return;
+    sight.shot.SaveArtefact(artefact);
+    settled.SaveArtefact(artefact + "-settled");
+}
+
+// The wizard shows no page before its first one is chosen, laid out and
+// painted: a driver that polls for the first visible page sees that page, in
+// full, at every start.
+TEST(SetupFirstFrames, TheFirstPageSeenIsTheFirstPagePainted) {
+    const struct {
+        bool welcome, licence;
+        const char* first;
+        int starts;
+    } cases[] = {
+        {false, false, "Page3", 4},  // the licence page passes on to the destination page
+        {false, true, "Page2", 2},
+        {true, false, "page1", 2},
+    };
+    for (const auto& c : cases) {
+        MediumOptions options;
+        options.welcome = c.welcome;
+        options.licence = c.licence;
+        SetupMedium medium(options);
+        for (int start = 1; start <= c.starts; ++start) {
+            SCOPED_TRACE(std::string(c.first) + " first, start " + std::to_string(start));
+            SetupRun run(medium);
+            const PageSight first = CatchNextPage(run.Target(), run.Form(), "", SetupRun::kPageTimeout);
+            EXPECT_EQ(first.name, c.first);
+            ExpectPainted(first, std::string("setup-first-frame-of-the-start-") + c.first);
+            PressButton(run.Target(), run.Form(), kCancel);
+            EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
+        }
+    }
+}
+
+// Next, Accept and Back show each page painted in full in the frame the
+// driver first sees it in.
+TEST(SetupFirstFrames, EveryWizardPageIsPaintedWhenItShows) {
+    SetupMedium medium;
+    SetupRun run(medium);
+    HWND form = run.Form();
+    PageSight sight = CatchNextPage(run.Target(), form, "", SetupRun::kPageTimeout);
+    const std::vector<std::pair<std::string, const char*>> steps = {
+        {"page1", kNext}, {"Page2", kAccept}, {"Page3", kNext}, {"Page4", kNext}, {"ReadyToInstall", kBack}};
+    for (const auto& [page, button] : steps) {
+        ASSERT_EQ(sight.name, page);
+        sight.shot.SaveArtefact("setup-first-frame-" + page);
+        ExpectPainted(sight, "setup-first-frame-" + page + "-wrong");
+        PressButton(run.Target(), form, button);
+        sight = CatchNextPage(run.Target(), form, page);
+    }
+    EXPECT_EQ(sight.name, "Page4");
+    ExpectPainted(sight, "setup-first-frame-Page4-back-wrong");
+    PressButton(run.Target(), form, kCancel);
+    EXPECT_EQ(run.Target().WaitForExit(), kCancelledExit);
+}
 
 }  // namespace
 }  // namespace pellmark::e2e

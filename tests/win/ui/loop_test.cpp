@@ -80,6 +80,41 @@ TEST(ApplicationLoop, CloseRequestIsDeferredWhileTheHookRefusesAndEndOfSessionAs
     EXPECT_FALSE(sample.form.CloseRequested());
 }
 
+// The screen's colour at a point, as another thread (or process) copies it.
+COLORREF ScreenPixelSeenElsewhere(POINT point) {
+    struct Look {
+        POINT point;
+        COLORREF colour = CLR_INVALID;
+    } look{point};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* data) -> DWORD {
+            auto* look = static_cast<Look*>(data);
+            HDC screen = GetDC(nullptr);
+            look->colour = GetPixel(screen, look->point.x, look->point.y);
+            ReleaseDC(nullptr, screen);
+            return 0;
+        },
+        &look, 0, nullptr);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    return look.colour;
+}
+
+TEST(ApplicationLoop, PaintNowShowsTheChangeBeforeAnyMessageIsRead) {
+    ui::Application app;
+    SampleForm sample;
+    sample.form.Show();
+    app.ProcessMessages();  // painted and idle
+    POINT spot{ui::Scale(400), ui::Scale(150)};  // on the second page, clear of its controls
+    MapWindowPoints(sample.second.Handle(), HWND_DESKTOP, &spot, 1);
+    const COLORREF red = RGB(255, 0, 0);
+    sample.second.SetColor(red);
+    sample.notebook.SetPageIndex(1);
+    sample.form.PaintNow();
+    EXPECT_EQ(ScreenPixelSeenElsewhere(spot), red);
+}
+
 TEST(ApplicationLoop, FullScreenFormCoversTheScreenAndFollowsADisplayChange) {
     ui::Application app;
     ui::FormOptions options;
