@@ -80,22 +80,23 @@ TEST(ApplicationLoop, CloseRequestIsDeferredWhileTheHookRefusesAndEndOfSessionAs
     EXPECT_FALSE(sample.form.CloseRequested());
 }
 
+struct PixelLook {
+    POINT point;
+    COLORREF colour = CLR_INVALID;
+};
+
+DWORD WINAPI LookAtPixel(void* data) {
+    auto* look = static_cast<PixelLook*>(data);
+    HDC screen = GetDC(nullptr);
+    look->colour = GetPixel(screen, look->point.x, look->point.y);
+    ReleaseDC(nullptr, screen);
+    return 0;
+}
+
 // The screen's colour at a point, as another thread (or process) copies it.
 COLORREF ScreenPixelSeenElsewhere(POINT point) {
-    struct Look {
-        POINT point;
-        COLORREF colour = CLR_INVALID;
-    } look{point};
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void* data) -> DWORD {
-            auto* look = static_cast<Look*>(data);
-            HDC screen = GetDC(nullptr);
-            look->colour = GetPixel(screen, look->point.x, look->point.y);
-            ReleaseDC(nullptr, screen);
-            return 0;
-        },
-        &look, 0, nullptr);
+    PixelLook look{point};
+    HANDLE thread = CreateThread(nullptr, 0, LookAtPixel, &look, 0, nullptr);
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);
     return look.colour;
