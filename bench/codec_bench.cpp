@@ -62,24 +62,29 @@ const Bytes& RunCorpus() {
 const Bytes& CorpusFor(uint8_t method) { return method == coRLE ? RunCorpus() : MixedCorpus(); }
 
 Bytes Encode(const Bytes& plain, uint8_t method) {
-    CodecRunner runner;
     ReadOnlyMemoryStream src(plain.data(), plain.size());
     MemoryStream dst;
     int32_t checksum = 0;
-    runner.RunCodec(dst, src, static_cast<int32_t>(plain.size()), 0, method, checksum, false, false, 0, nullptr);
+    RunCodec({.dest = dst,
+              .source = src,
+              .sourceSize = static_cast<int32_t>(plain.size()),
+              .method = method,
+              .checksum = checksum});
     return dst.Data();
 }
 
 void BM_Encode(benchmark::State& state) {
     const auto method = static_cast<uint8_t>(state.range(0));
     const Bytes& plain = CorpusFor(method);
-    CodecRunner runner;
     for (auto _ : state) {
         ReadOnlyMemoryStream src(plain.data(), plain.size());
         NullStream dst;
         int32_t checksum = 0;
-        runner.RunCodec(dst, src, static_cast<int32_t>(plain.size()), 0, method, checksum, false, false, 0,
-                        nullptr);
+        RunCodec({.dest = dst,
+                  .source = src,
+                  .sourceSize = static_cast<int32_t>(plain.size()),
+                  .method = method,
+                  .checksum = checksum});
         benchmark::DoNotOptimize(checksum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
@@ -89,13 +94,17 @@ void BM_Decode(benchmark::State& state) {
     const auto method = static_cast<uint8_t>(state.range(0));
     const Bytes& plain = CorpusFor(method);
     const Bytes coded = Encode(plain, method);
-    CodecRunner runner;
     for (auto _ : state) {
         ReadOnlyMemoryStream src(coded.data(), coded.size());
         NullStream dst;
         int32_t checksum = 0;
-        runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), static_cast<int32_t>(plain.size()), method,
-                        checksum, true, false, 0, nullptr);
+        RunCodec({.dest = dst,
+                  .source = src,
+                  .sourceSize = static_cast<int32_t>(coded.size()),
+                  .targetSize = static_cast<int32_t>(plain.size()),
+                  .method = method,
+                  .checksum = checksum,
+                  .expand = true});
         benchmark::DoNotOptimize(checksum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
@@ -138,15 +147,19 @@ int RawTool(int argc, char** argv) {
     const char* inPath = argv[decode ? 5 : 4];
     const char* outPath = argc > (decode ? 6 : 5) ? argv[decode ? 6 : 5] : nullptr;
     const Bytes input = ReadAll(inPath);
-    CodecRunner runner;
     ReadOnlyMemoryStream src(input.data(), input.size());
     MemoryStream mem;
     NullStream null;
     Stream& dst = outPath ? static_cast<Stream&>(mem) : static_cast<Stream&>(null);
     int32_t checksum = 0;
     try {
-        runner.RunCodec(dst, src, static_cast<int32_t>(input.size()), target, method, checksum, decode, false, 0,
-                        nullptr);
+        RunCodec({.dest = dst,
+                  .source = src,
+                  .sourceSize = static_cast<int32_t>(input.size()),
+                  .targetSize = target,
+                  .method = method,
+                  .checksum = checksum,
+                  .expand = decode});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -209,14 +209,18 @@ void BM_RawLh5Decode(benchmark::State& state) {
             s.Seek(h.CompressedSize, SeekOrigin::Current);
         }
     }
-    CodecRunner codec;
     for (auto _ : state) {
         for (const auto& c : coded) {
             ReadOnlyMemoryStream src(archive.data() + c.offset, static_cast<size_t>(c.header.CompressedSize));
             NullStream sink;
             int32_t checksum = 0;
-            codec.RunCodec(sink, src, c.header.CompressedSize, c.header.ExpandedSize, c.header.Method, checksum, true,
-                           false, 0, {});
+            RunCodec({.dest = sink,
+                      .source = src,
+                      .sourceSize = c.header.CompressedSize,
+                      .targetSize = c.header.ExpandedSize,
+                      .method = c.header.Method,
+                      .checksum = checksum,
+                      .expand = true});
             benchmark::DoNotOptimize(checksum);
         }
     }

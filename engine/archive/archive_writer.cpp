@@ -104,8 +104,8 @@ std::vector<uint8_t> ReadMemberFile(const std::string& path, int64_t recordedSiz
 
 }  // namespace
 
-TArchiveWriter::Coded TArchiveWriter::CodeMember(const Pending& p, CodecRunner& codec,
-                                                 const TShowProgressEvent& cancel) const {
+TArchiveWriter::Coded TArchiveWriter::CodeMember(const Pending& p, const TShowProgressEvent& cancel,
+                                                 bool yieldsProcessor) const {
     std::vector<uint8_t> fileData;
     if (!p.SourcePath.empty()) fileData = ReadMemberFile(p.SourcePath, p.Size);
     const std::vector<uint8_t>& data = p.SourcePath.empty() ? p.Data : fileData;
@@ -118,7 +118,17 @@ TArchiveWriter::Coded TArchiveWriter::CodeMember(const Pending& p, CodecRunner& 
         coded.Data().reserve(data.size() + 64);
         ReadOnlyMemoryStream source(data.data(), data.size());
         c.Checksum = 0;
-        codec.RunCodec(coded, source, size, size, m, c.Checksum, false, key_ != 0, key_, cancel);
+        RunCodec({.dest = coded,
+                  .source = source,
+                  .sourceSize = size,
+                  .targetSize = size,
+                  .method = m,
+                  .checksum = c.Checksum,
+                  .expand = false,
+                  .keyed = key_ != 0,
+                  .key = key_,
+                  .onShowProgress = cancel,
+                  .yieldsProcessor = yieldsProcessor});
         c.Bytes = std::move(coded.Data());
     };
     try {
@@ -176,11 +186,9 @@ void TArchiveWriter::Write(Stream& dest) {
     constexpr int64_t kBytesInFlight = 32 << 20;
     const auto threads = static_cast<size_t>(Threads());
     OrderedPool<Coded> pool({threads, 2 * threads, kBytesInFlight});
-    while (codecs_.size() < std::min(threads, std::max<size_t>(1, pending_.size())))
-        codecs_.push_back(std::make_unique<CodecRunner>());
     // Pool workers are background threads: they need not hand the processor
     // on. One thread codes on the caller's, which may have more to do.
-    for (auto& codec : codecs_) codec->SetYieldsProcessor(threads == 1);
+    const bool yieldsProcessor = threads == 1;
     // A member coded while the pool stops is never written: its coder may end early.
     TShowProgressEvent cancel;
     if (threads > 1) {
@@ -196,7 +204,7 @@ void TArchiveWriter::Write(Stream& dest) {
     if (onProgress_) onProgress_(done, total);
     pool.Run(
         sizes,
-        [&](size_t i, size_t worker) { return CodeMember(pending_[i], *codecs_[worker], cancel); },
+        [&](size_t i, size_t) { return CodeMember(pending_[i], cancel, yieldsProcessor); },
         [&](size_t i, Coded&& c) {
             WriteMember(dest, pending_[i], c);
             done += pending_[i].Size;

@@ -88,7 +88,7 @@ private:
     };
     struct Coded;
     void Add(Pending p);
-    Coded CodeMember(const Pending& p, CodecRunner& codec, const TShowProgressEvent& cancel) const;
+    Coded CodeMember(const Pending& p, const TShowProgressEvent& cancel, bool yieldsProcessor) const;
     void WriteMember(Stream& dest, const Pending& p, const Coded& c);
     TCompressionMethod method_ = coLZH5;
     int32_t key_ = 0;
@@ -98,7 +98,6 @@ private:
     TWriteProgressEvent onProgress_;
     std::vector<Pending> pending_;
     std::vector<WrittenMember> written_;
-    std::vector<std::unique_ptr<CodecRunner>> codecs_;  // one per thread
 };
 
 }  // namespace pellmark

@@ -34,13 +34,7 @@ std::string FolderPart(const std::string& path) {
     return std::string();
 }
 
-constexpr const char* kIdentifiers[] = {"NON", "RLE", "LZH", "CUS", "LH5"};
-
 }  // namespace
-
-std::string MethodIdentifier(uint8_t method) {
-    return method < 5 ? kIdentifiers[method] : std::string();
-}
 
 TArchiver::TArchiver() = default;
 TArchiver::~TArchiver() = default;
@@ -93,8 +87,7 @@ bool TArchiver::IsSafeMemberName(const std::string& name) {
 // ---- Reading -----------------------------------------------------------------
 
 TCompressionMethod TArchiver::MethodFromID(const std::string& id) {
-    for (uint8_t i = 0; i < 5; ++i)
-        if (id == kIdentifiers[i]) return static_cast<TCompressionMethod>(i);
+    if (const auto method = MethodFromIdentifier(id)) return *method;
     if (onRecognize_) {
         bool recognized = false;
         onRecognize_(id, recognized);
@@ -275,10 +268,8 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
 }
 
 void TArchiver::CheckMemberMethod(const TMemberHeader& header) {
-    if (header.Method > coLZH5 || (header.Method == coCustom && !onExpand_)) {
-        const std::string id = MethodIdentifier(header.Method);
-        throw EUnrecognizedCompressionMethod(id.empty() ? "#" + std::to_string(header.Method) : id);
-    }
+    if (header.Method > coLZH5 || (header.Method == coCustom && !onExpand_))
+        throw EUnrecognizedCompressionMethod::ForNumber(header.Method);
 }
 
 void TArchiver::ExpandMember(Stream& dest, Stream& source, const TMemberHeader& header,
@@ -289,14 +280,23 @@ void TArchiver::ExpandMember(Stream& dest, Stream& source, const TMemberHeader& 
     if (header.Method == coCustom) {
         onExpand_(dest, source, header.CompressedSize, header.ExpandedSize, methodID, computed);
     } else {
+        CodecRunResult run;
         try {
-            codec_.RunCodec(dest, source, header.CompressedSize, header.ExpandedSize, header.Method,
-                            computed, true, header.Lock == 2, key_, onShowProgress_);
+            run = RunCodec({.dest = dest,
+                            .source = source,
+                            .sourceSize = header.CompressedSize,
+                            .targetSize = header.ExpandedSize,
+                            .method = header.Method,
+                            .checksum = computed,
+                            .expand = true,
+                            .keyed = header.Lock == 2,
+                            .key = key_,
+                            .onShowProgress = onShowProgress_});
         } catch (const ELZHBadDecodeTable&) {
             if (header.Lock > 0) throw EInvalidKey();
             throw;
         }
-        if (codec_.Aborted()) throw EExpansionAborted();
+        if (run.aborted) throw EExpansionAborted();
     }
     const uint32_t stored = static_cast<uint32_t>(header.Checksum);
     const uint32_t sum = static_cast<uint32_t>(computed);

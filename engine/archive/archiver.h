@@ -1,7 +1,7 @@
 // TArchiver: reads multi-file archives (a 21-byte archive header, then
 // members of a 25-byte header, the stored name and the coded data), lists
-// them and expands them into files below TargetPath. Decoding goes through
-// the owned CodecRunner. The segmented-set reader derives from this class.
+// them and expands them into files below TargetPath. Each member is decoded
+// by one RunCodec. The segmented-set reader derives from this class.
 #pragma once
 
 #include <cstdint>
@@ -18,18 +18,13 @@ namespace pellmark {
 class FileStream;
 
 // ---- Errors ---------------------------------------------------------------
-// ELZHBadDecodeTable and EUnableToCompress come from engine/codec/codec.h.
+// ELZHBadDecodeTable, EUnableToCompress and EUnrecognizedCompressionMethod
+// come from engine/codec/codec.h.
 
 class EInsufficientDiskSpace : public Exception {
 public:
     explicit EInsufficientDiskSpace(const std::string& path)
         : Exception("Not enough disk space to expand " + path) {}
-};
-
-class EUnrecognizedCompressionMethod : public Exception {
-public:
-    explicit EUnrecognizedCompressionMethod(const std::string& id)
-        : Exception("Unrecognized compression method: \"" + id + "\" in header") {}
 };
 
 class EInvalidHeaderArchiveType : public Exception {
@@ -80,10 +75,6 @@ inline constexpr int kArchiveHeaderSize = 21;
 inline constexpr int kMemberHeaderSize = 25;
 inline constexpr char kArchiveSignature[5] = {'H', 'V', 'R', 'Z', 0x1A};
 inline constexpr uint8_t caMulti = 1;
-
-// The three-character identifier of a method ("NON", "RLE", "LZH", "CUS",
-// "LH5"); empty for an unknown ordinal.
-std::string MethodIdentifier(uint8_t method);
 
 // The 25 bytes before a member's name, decoded.
 struct TMemberHeader {
@@ -205,8 +196,6 @@ public:
     using FreeSpaceQuery = std::function<double(int drive, const std::string& path)>;
     void SetFreeSpaceQuery(FreeSpaceQuery q) { freeSpaceQuery_ = std::move(q); }
 
-    CodecRunner& Codec() { return codec_; }
-
     // True when a stored name stays inside its folder and names a plain file:
     // no ".." component, no drive or other ":", no \\.\ or \\?\ device
     // prefix, no device name such as CON or COM1.
@@ -215,7 +204,6 @@ public:
 private:
     int32_t FreeBytesAt(const std::string& path);
 
-    CodecRunner codec_;
     TCompressEvent onCompress_;
     TExpandEvent onExpand_;
     TRecognizeEvent onRecognize_;

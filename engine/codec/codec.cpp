@@ -1,45 +1,15 @@
-// RunCodec: sets up the working record, runs one coder over one stream and
-// flushes the output; plus the buffer paths of ReadByte/WriteByte that leave
-// the inline fast path, and the stored method.
+// RunCodec: finds the method's coder, sets up the run's CodecIo, runs the
+// coder over one stream and flushes the output; plus the buffer paths of
+// ReadByte/WriteByte that leave the inline fast path.
 #include "engine/codec/codec.h"
 
+#include <memory>
 #include <thread>
 
-#include "engine/codec/codec_state.h"
-#include "engine/codec/lh5.h"
-#include "engine/codec/lzhuf.h"
-#include "engine/codec/rle.h"
+#include "engine/codec/codec_io.h"
+#include "engine/codec/methods.h"
 
 namespace pellmark {
-
-namespace {
-
-// Stored method, both directions: the coded form is the data itself.
-void StoredCopy(TCompThreadSafety& s) {
-    for (;;) {
-        const uint8_t b = s.ReadByte();
-        if (s.endOfInput) return;
-        s.WriteByte(b);
-    }
-}
-
-// Frees the run buffers whichever way the run leaves.
-struct BufferGuard {
-    TCompThreadSafety& s;
-    std::unique_ptr<uint8_t[]> in{new uint8_t[kCodecBufferSize]};
-    std::unique_ptr<uint8_t[]> out{new uint8_t[kCodecBufferSize]};
-    explicit BufferGuard(TCompThreadSafety& st) : s(st) {
-        s.inBuf = in.get();
-        s.outBuf = out.get();
-    }
-    ~BufferGuard() {
-        s.inBuf = s.outBuf = s.outEnd = s.outCursor = nullptr;
-        s.inEnd = s.inCursor = nullptr;
-        s.source = s.dest = nullptr;
-    }
-};
-
-}  // namespace
 
 // Thrown out of the decoder by a progress answer of -1 and caught by RunCodec.
 struct DecodeAborted {};
@@ -49,12 +19,12 @@ struct DecodeAborted {};
 // this is decoding bits that do not exist.
 constexpr int32_t kMaxLookAheadBytes = 8;
 
-uint8_t TCompThreadSafety::PastEnd() {
+uint8_t CodecIo::PastEnd() {
     if (expanding && ++pastEnd > kMaxLookAheadBytes) throw ECodedDataTruncated();
     return 0;
 }
 
-bool TCompThreadSafety::Refill() {
+bool CodecIo::Refill() {
     endOfInput = true;
     if (remaining <= 0) {  // a negative source size reads nothing either
         PastEnd();
@@ -74,7 +44,7 @@ bool TCompThreadSafety::Refill() {
     if (onProgress) {
         bytesRead += got;
         int32_t percent = PercentOf(bytesRead, bytesRead + remaining);
-        onProgress(percent);
+        (*onProgress)(percent);
         if (percent == -1) {
             if (expanding) throw DecodeAborted();
             return false;
@@ -85,94 +55,72 @@ bool TCompThreadSafety::Refill() {
     return true;
 }
 
-void TCompThreadSafety::FlushFull() {
+void CodecIo::FlushFull() {
     if (yields) std::this_thread::yield();
     dest->WriteBuffer(outBuf, kCodecBufferSize);
     outCursor = outBuf;
 }
 
-void TCompThreadSafety::RaiseUnableToCompress() { throw EUnableToCompress(); }
+void CodecIo::RaiseUnableToCompress() { throw EUnableToCompress(); }
 
-CodecRunner::CodecRunner() : state_(std::make_unique<TCompThreadSafety>()) {}
-CodecRunner::~CodecRunner() = default;
+CodecRunResult RunCodec(const CodecRequest& request) {
+    const CodecMethod* method = FindCodecMethod(request.method);
+    const CodecCoder coder = !method ? nullptr : request.expand ? method->expand : method->compress;
+    if (!coder) throw EUnrecognizedCompressionMethod::ForNumber(request.method);
 
-void CodecRunner::SetYieldsProcessor(bool yields) { state_->yields = yields; }
-
-int32_t CodecRunner::RunCodec(Stream& dest, Stream& source, int32_t sourceSize, int32_t targetSize,
-                              uint8_t method, int32_t& checksum, bool expand, bool keyed,
-                              int32_t key, const TShowProgressEvent& onShowProgress) {
-    TCompThreadSafety& s = *state_;
-    aborted_ = false;
-    s.onProgress = onShowProgress;
-    if (s.onProgress) {
+    CodecRunResult result;
+    const TShowProgressEvent* progress = request.onShowProgress ? &request.onShowProgress : nullptr;
+    if (progress) {
         int32_t percent = 0;
-        s.onProgress(percent);
+        (*progress)(percent);
         if (percent == -1) {
-            aborted_ = true;
-            return 0;
+            result.aborted = true;
+            return result;
         }
     }
 
-    s.source = &source;
-    s.dest = &dest;
-    {
-        BufferGuard buffers(s);
-        s.inEnd = s.inCursor = s.inBuf;
-        s.outCursor = s.outBuf;
-        s.outEnd = s.outBuf + kCodecBufferSize;
-        s.endOfInput = false;
-        s.inRun = false;
-        s.firstByte = true;
-        s.prevByte = 0;
-        s.runCount = 0;
-        s.remaining = sourceSize;
-        s.chunkSize = kCodecBufferSize;
-        s.inSum = s.outSum = 0;
-        s.bytesRead = 0;
-        s.outLimit = expand ? 0x7fffffff : sourceSize;
+    const auto inBuf = std::make_unique<uint8_t[]>(kCodecBufferSize);
+    const auto outBuf = std::make_unique<uint8_t[]>(kCodecBufferSize);
+    CodecIo io;
+    io.source = &request.source;
+    io.dest = &request.dest;
+    io.inBuf = inBuf.get();
+    io.outBuf = outBuf.get();
+    io.inEnd = io.inCursor = io.inBuf;
+    io.outCursor = io.outBuf;
+    io.outEnd = io.outBuf + kCodecBufferSize;
+    io.remaining = request.sourceSize;
+    io.outLimit = request.expand ? 0x7fffffff : request.sourceSize;
+    const uint32_t k = static_cast<uint32_t>(request.key);
+    io.scrambleOutput = !request.expand && request.key != 0;
+    io.unscrambleInput = request.expand && request.key != 0 && request.keyed;
+    for (int i = 0; i < 4; ++i) io.keyBytes[i] = static_cast<uint8_t>(k >> (8 * i));
+    io.expanding = request.expand;
+    io.yields = request.yieldsProcessor;
+    io.onProgress = progress;
 
-        const uint32_t k = static_cast<uint32_t>(key);
-        s.scrambleOutput = !expand && key != 0;
-        s.unscrambleInput = expand && key != 0 && keyed;
-        for (int i = 0; i < 4; ++i) s.keyBytes[i] = static_cast<uint8_t>(k >> (8 * i));
-        s.keyIndex = 0;
-        s.outCount = 0;
-        s.expanding = expand;
-        s.pastEnd = 0;
-
-        if (expand) {
-            try {
-                switch (method) {
-                    case coNone: StoredCopy(s); break;
-                    case coRLE: RLEExpand(s); break;
-                    case coLZH: LZHExpand(s, targetSize); break;
-                    case coLZH5: LZH5Expand(s, targetSize); break;
-                    default: break;
-                }
-            } catch (const DecodeAborted&) {
-                aborted_ = true;
-                return s.outCount;
-            }
-        } else {
-            switch (method) {
-                case coNone: StoredCopy(s); break;
-                case coRLE: RLECompress(s); break;
-                case coLZH: LZHCompress(s); break;
-                case coLZH5: LZH5Compress(s); break;
-                default: break;
-            }
+    if (request.expand) {
+        try {
+            coder(io, request.targetSize);
+        } catch (const DecodeAborted&) {
+            result.written = io.outCount;
+            result.aborted = true;
+            return result;
         }
-        checksum = static_cast<int32_t>(expand ? s.outSum : s.inSum);
-
-        if (s.outCursor != s.outBuf)
-            dest.WriteBuffer(s.outBuf, static_cast<int32_t>(s.outCursor - s.outBuf));
+        request.checksum = static_cast<int32_t>(io.outSum);
+    } else {
+        coder(io, request.targetSize);
+        request.checksum = static_cast<int32_t>(io.inSum);
     }
+    if (io.outCursor != io.outBuf)
+        request.dest.WriteBuffer(io.outBuf, static_cast<int32_t>(io.outCursor - io.outBuf));
 
-    if (s.onProgress) {
+    if (progress) {
         int32_t percent = 100;
-        s.onProgress(percent);
+        (*progress)(percent);
     }
-    return s.outCount;
+    result.written = io.outCount;
+    return result;
 }
 
 }  // namespace pellmark

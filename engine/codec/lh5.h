@@ -7,14 +7,14 @@
 
 namespace pellmark {
 
-class TCompThreadSafety;
+class CodecIo;
 
-// Decodes a method-4 stream through the record's ReadByte/WriteByte until at
+// Decodes a method-4 stream through the run's ReadByte/WriteByte until at
 // least targetSize bytes are produced (the last match is not cut). Raises
 // ELZHBadDecodeTable on a table that cannot describe a prefix code.
-void LZH5Expand(TCompThreadSafety& state, int32_t targetSize);
+void LZH5Expand(CodecIo& io, int32_t targetSize);
 
-// Encodes all input of the record as a method-4 stream.
-void LZH5Compress(TCompThreadSafety& state);
+// Encodes all input of the run as a method-4 stream.
+void LZH5Compress(CodecIo& io);
 
 }  // namespace pellmark

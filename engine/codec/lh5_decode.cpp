@@ -7,7 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
+#include "engine/codec/lh5_state.h"
 #include "engine/codec/lh5.h"
 
 namespace pellmark {
@@ -20,11 +21,11 @@ using namespace lh5;
 // bits of the last byte fetched wait behind them. A byte is fetched exactly
 // when a fill needs more bits than are waiting, so input is consumed at the
 // same moments as a 16-bit buffer plus an 8-bit sub-buffer would consume it.
-// Once the record's end-of-input flag is set no further byte is asked for:
+// Once the run's end-of-input flag is set no further byte is asked for:
 // the stream goes on with zero bits.
 class BitReader {
 public:
-    explicit BitReader(TCompThreadSafety& io) : io_(io) {}
+    explicit BitReader(CodecIo& io) : io_(io) {}
 
     void Start() {
         acc_ = 0;
@@ -58,20 +59,13 @@ public:
     uint64_t acc_ = 0;  // right-aligned; the low valid_ bits are unread
     int valid_ = 16;
 
-    // Leaves the reader's position in the record's bit fields.
-    void Save(Lh5State& st) const {
-        st.bitBuffer = static_cast<uint16_t>(Peek16());
-        st.bitCount = static_cast<uint8_t>(valid_ - 16);
-        st.subBitBuffer = static_cast<uint8_t>(st.bitCount == 0 ? 0 : (acc_ << (8 - st.bitCount)) & 0xFF);
-    }
-
 private:
     uint32_t Fetch() {
         if (io_.endOfInput) return io_.PastEnd();
         return io_.ReadByte();
     }
 
-    TCompThreadSafety& io_;
+    CodecIo& io_;
 };
 
 [[noreturn]] void BadTable() { throw ELZHBadDecodeTable(); }
@@ -193,7 +187,7 @@ void MakeTable(int nchar, const uint8_t* bitLen, int tableBits, uint16_t* table,
 
 class Lh5Decoder {
 public:
-    Lh5Decoder(TCompThreadSafety& io, Lh5State& st) : io_(io), st_(st), in_(io) {}
+    explicit Lh5Decoder(CodecIo& io) : io_(io), in_(io) {}
 
     void Run(int32_t targetSize) {
         st_.text.reset(new uint8_t[kHistorySize]);
@@ -215,13 +209,11 @@ public:
         in_.Start();
         std::memset(window_, 0x20, kWindowSize);
         Decode(targetSize);
-        st_.blockSize = blockSize_;
-        in_.Save(st_);
     }
 
 private:
     // The decoding loop. Bit reader, input cursor and output cursor live in
-    // locals here; they are handed back to the record (and to in_) around the
+    // locals here; they are handed back to the run's CodecIo (and to in_) around the
     // rare calls that need them: a block header, an input refill, a full
     // output buffer.
     //
@@ -236,7 +228,7 @@ private:
     // and the moments of every ReadByte/WriteByte that reaches a buffer edge
     // are those of the plain byte-by-byte loop.
     void Decode(int32_t targetSize) {
-        TCompThreadSafety& io = io_;
+        CodecIo& io = io_;
         uint8_t* const hist = window_;
         const uint32_t* const symFast = symFast_.get();
         const uint32_t* const posFast = posFast_;
@@ -526,8 +518,8 @@ private:
         }
     }
 
-    TCompThreadSafety& io_;
-    Lh5State& st_;
+    CodecIo& io_;
+    Lh5State st_;  // the method's tables, freed with the decoder
     BitReader in_;
     std::unique_ptr<uint32_t[]> symFast_{new uint32_t[1 << kSymbolTableBits]};
     uint32_t posFast_[1 << kPtTableBits] = {};
@@ -541,18 +533,11 @@ private:
     uint16_t blockSize_ = 0;
 };
 
-// Frees the method's tables when a run ends, also by an exception.
-struct TableGuard {
-    Lh5State& st;
-    ~TableGuard() { st.Release(); }
-};
-
 }  // namespace
 
-void LZH5Expand(TCompThreadSafety& state, int32_t targetSize) {
+void LZH5Expand(CodecIo& io, int32_t targetSize) {
     if (targetSize <= 0) return;
-    TableGuard guard{state.lh5};
-    Lh5Decoder(state, state.lh5).Run(targetSize);
+    Lh5Decoder(io).Run(targetSize);
 }
 
 }  // namespace pellmark

@@ -4,7 +4,8 @@
 // 16 bits.
 #include <cstring>
 
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
+#include "engine/codec/lh5_state.h"
 #include "engine/codec/lh5.h"
 
 namespace pellmark {
@@ -22,7 +23,7 @@ inline int BitLength(uint32_t p) { return p == 0 ? 0 : 32 - __builtin_clz(p); }
 
 class Lh5Encoder {
 public:
-    Lh5Encoder(TCompThreadSafety& io, Lh5State& st) : io_(io), st_(st) {}
+    explicit Lh5Encoder(CodecIo& io) : io_(io) {}
 
     void Run() {
         Allocate();
@@ -43,10 +44,7 @@ public:
             const int i = kWindowSize + kMaxMatch + n;
             if (i < kTextSize) std::memset(text_ + i, 0x20, static_cast<size_t>(kTextSize - i));
         }
-        if (remainder_ == 0) {
-            SaveState();
-            return;
-        }
+        if (remainder_ == 0) return;
 
         matchPos_ = 0;
         matchLen_ = 0;
@@ -67,7 +65,6 @@ public:
         }
         WriteBlock();
         PutBits(7, 0);
-        SaveState();
     }
 
 private:
@@ -108,7 +105,7 @@ private:
     // set is taken and dropped); returns the number stored. Whole stretches
     // of the input buffer are copied and summed at once.
     int ReadInput(uint8_t* dst, int want) {
-        TCompThreadSafety& io = io_;
+        CodecIo& io = io_;
         int n = 0;
         while (n < want) {
             const ptrdiff_t avail = io.inEnd - io.inCursor;
@@ -128,19 +125,6 @@ private:
             dst[n++] = b;
         }
         return n;
-    }
-
-    void SaveState() {
-        st_.subBitBuffer = static_cast<uint8_t>(bits_ << (8 - pending_));
-        st_.bitCount = static_cast<uint8_t>(8 - pending_);
-        st_.textPosition = static_cast<uint16_t>(pos_);
-        st_.matchPosition = static_cast<uint16_t>(matchPos_);
-        st_.matchLength = static_cast<int16_t>(matchLen_);
-        st_.remainder = static_cast<int16_t>(remainder_);
-        st_.outputPosition = static_cast<uint16_t>(outPos_);
-        st_.outputMask = static_cast<uint16_t>(outMask_);
-        st_.flagPosition = static_cast<uint16_t>(flagPos_);
-        st_.freeNode = static_cast<uint16_t>(avail_);
     }
 
     // ---- dictionary ----
@@ -585,8 +569,8 @@ private:
     // Writes the n low bits of w.
     void PutBits(int n, uint32_t w) { PutCode(n, n == 0 ? 0 : w << (16 - n)); }
 
-    TCompThreadSafety& io_;
-    Lh5State& st_;
+    CodecIo& io_;
+    Lh5State st_;  // the method's tables, freed with the encoder
 
     uint8_t* text_ = nullptr;
     uint8_t* level_ = nullptr;
@@ -616,16 +600,8 @@ private:
     int pending_ = 0;    // 0..7
 };
 
-struct TableGuard {
-    Lh5State& st;
-    ~TableGuard() { st.Release(); }
-};
-
 }  // namespace
 
-void LZH5Compress(TCompThreadSafety& state) {
-    TableGuard guard{state.lh5};
-    Lh5Encoder(state, state.lh5).Run();
-}
+void LZH5Compress(CodecIo& io) { Lh5Encoder(io).Run(); }
 
 }  // namespace pellmark

@@ -1,7 +1,7 @@
-// Working state of the -lh5- coder (method 4), one member of the codec
-// working record (TCompThreadSafety holds `Lh5State lh5;` after the LZHUF
-// state). The tables are allocated when a run of the method starts and
-// released when it ends; the small fixed arrays live in the record.
+// Working state of the -lh5- coder (method 4): the tables of both
+// directions. The decoder or encoder of a run holds one for the length of
+// the run and allocates the tables it uses when it starts; the small fixed
+// arrays live in the state itself.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +40,6 @@ struct Lh5State {
     std::unique_ptr<uint16_t[]> treePrevious;   // kLeafLimit
     std::unique_ptr<uint8_t[]> blockBuffer;     // kBlockBufferSize
 
-    uint8_t subBitBuffer = 0;
-    uint8_t bitCount = 0;
-    uint16_t blockSize = 0;
-    uint16_t bitBuffer = 0;
-
     std::unique_ptr<uint16_t[]> left;           // kTreeSize
     std::unique_ptr<uint16_t[]> right;          // kTreeSize
     std::unique_ptr<uint8_t[]> symbolLengths;   // kSymbols
@@ -56,37 +51,7 @@ struct Lh5State {
     std::unique_ptr<uint16_t[]> ptTable;        // 256
     std::unique_ptr<uint16_t[]> ptCodes;        // kLengthCodes
     uint16_t lengthCodeFreq[37] = {};
-
-    uint16_t textPosition = 0;
-    uint16_t matchPosition = 0;
-    uint16_t freeNode = 0;
     std::unique_ptr<uint16_t[]> hashChain;      // kHashChainSize
-    uint8_t depth = 0;
-    uint16_t outputPosition = 0;
-    uint16_t outputMask = 0;
-    uint16_t flagPosition = 0;
-    int16_t remainder = 0;
-    int16_t matchLength = 0;
-
-    // Drops every table; called when a run of the method ends, also by an exception.
-    void Release() {
-        text.reset();
-        level.reset();
-        childCount.reset();
-        nodePosition.reset();
-        treeParent.reset();
-        treePrevious.reset();
-        blockBuffer.reset();
-        left.reset();
-        right.reset();
-        symbolLengths.reset();
-        symbolFreq.reset();
-        symbolTable.reset();
-        symbolCodes.reset();
-        ptTable.reset();
-        ptCodes.reset();
-        hashChain.reset();
-    }
 };
 
 }  // namespace pellmark

@@ -10,15 +10,15 @@
 
 namespace pellmark {
 
-class TCompThreadSafety;
+class CodecIo;
 
 // Decodes until at least targetSize bytes are produced (the last match is
 // not cut). A target size of 0 or less reads nothing. Missing input reads as
 // zero bits.
-void LZHExpand(TCompThreadSafety& state, int32_t targetSize);
+void LZHExpand(CodecIo& io, int32_t targetSize);
 
-// Encodes all input of the record. Empty input gives an empty stream.
-void LZHCompress(TCompThreadSafety& state);
+// Encodes all input of the run. Empty input gives an empty stream.
+void LZHCompress(CodecIo& io);
 
 // One decoded item of a method-2 stream: a literal byte (symbol < 256) or a
 // match of symbol - 253 bytes whose position field (distance - 1) follows.

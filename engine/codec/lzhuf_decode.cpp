@@ -2,7 +2,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
 #include "engine/codec/lzhuf.h"
 #include "engine/codec/lzhuf_model.h"
 
@@ -17,7 +17,7 @@ namespace {
 // so each take reads at most one byte. Once the input has ended (or the run
 // was aborted) the missing bytes read as zero.
 struct BitReader {
-    explicit BitReader(TCompThreadSafety& s) : s_(s) {}
+    explicit BitReader(CodecIo& s) : s_(s) {}
 
     int Bit() {
         Top();
@@ -45,7 +45,7 @@ struct BitReader {
         }
     }
 
-    TCompThreadSafety& s_;
+    CodecIo& s_;
     uint16_t buf = 0;
     uint8_t count = 0;
 };
@@ -80,7 +80,7 @@ constexpr ptrdiff_t kOutputMargin = kMaxMatch;
 // 9 and 16 bits before every take but the first of a run, so after a take
 // that started at bit t it has consumed t / 8 + 2 bytes. The bytes it took
 // are added to the input sum, the bytes written to the output sum.
-void DecodeFast(TCompThreadSafety& s, LzhufState& z, BitReader& in, unsigned& r, int64_t& produced,
+void DecodeFast(CodecIo& s, LzhufState& z, BitReader& in, unsigned& r, int64_t& produced,
                 int64_t target) {
     const uint8_t* const base = s.inCursor;
     const uint8_t* const inEnd = s.inEnd;
@@ -181,7 +181,7 @@ void DecodeFast(TCompThreadSafety& s, LzhufState& z, BitReader& in, unsigned& r,
     s.outLimit -= written;
 }
 
-bool FastPathOpen(const TCompThreadSafety& s, const BitReader& in) {
+bool FastPathOpen(const CodecIo& s, const BitReader& in) {
     return in.count > 0 && !s.endOfInput && !s.unscrambleInput && !s.scrambleOutput &&
            s.inEnd - s.inCursor >= kInputMargin && s.outEnd - s.outCursor >= kOutputMargin &&
            s.outLimit >= kOutputMargin;
@@ -189,10 +189,9 @@ bool FastPathOpen(const TCompThreadSafety& s, const BitReader& in) {
 
 }  // namespace
 
-void LZHExpand(TCompThreadSafety& s, int32_t targetSize) {
+void LZHExpand(CodecIo& s, int32_t targetSize) {
     if (targetSize <= 0) return;
-    LzhufState& z = s.lzh;
-    TablesGuard guard{z};
+    LzhufState z;
     AllocateModel(z);
     StartModel(z);
 
@@ -231,16 +230,15 @@ void LZHExpand(TCompThreadSafety& s, int32_t targetSize) {
 std::vector<LzhufToken> LZHDecodeTokens(const uint8_t* data, size_t size, int32_t targetSize) {
     std::vector<LzhufToken> tokens;
     if (targetSize <= 0) return tokens;
-    // A record whose input buffer is the caller's data; no source behind it.
-    auto s = std::make_unique<TCompThreadSafety>();
-    s->inCursor = data;
-    s->inEnd = data + size;
-    s->remaining = 0;
-    LzhufState& z = s->lzh;
-    TablesGuard guard{z};
+    // Input whose buffer is the caller's data; no source behind it.
+    CodecIo s;
+    s.inCursor = data;
+    s.inEnd = data + size;
+    s.remaining = 0;
+    LzhufState z;
     AllocateModel(z);
     StartModel(z);
-    BitReader in(*s);
+    BitReader in(s);
     int64_t produced = 0;
     while (produced < targetSize) {
         const uint16_t* son = z.children.get();

@@ -2,7 +2,7 @@
 // and the adaptive Huffman model shared with the decoder.
 #include <cstring>
 
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
 #include "engine/codec/lzhuf.h"
 #include "engine/codec/lzhuf_model.h"
 
@@ -35,7 +35,7 @@ public:
     }
 
     // Adds the string at r to its tree and leaves the longest match (the
-    // nearest among equally long ones) in the record's match fields.
+    // nearest among equally long ones) in the state's match fields.
     void Insert(int r) {
         const uint8_t* key = &text_[r];
         left_[r] = right_[r] = kNil;
@@ -172,9 +172,8 @@ private:
 
 }  // namespace
 
-void LZHCompress(TCompThreadSafety& s) {
-    LzhufState& z = s.lzh;
-    TablesGuard guard{z};
+void LZHCompress(CodecIo& s) {
+    LzhufState z;
     AllocateModel(z);
     z.left = std::make_unique<uint16_t[]>(kWindow + 1);
     z.right = std::make_unique<uint16_t[]>(2 * kWindow + 1);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
 #include "engine/codec/lzhuf_state.h"
 
 namespace pellmark::lzhuf {
@@ -69,12 +69,6 @@ inline void AllocateModel(LzhufState& z) {
     z.parents = std::make_unique<uint16_t[]>(kNodes + kSymbols);
     z.children = std::make_unique<uint16_t[]>(kNodes);
 }
-
-// Releases the method tables when the run leaves, also by an exception.
-struct TablesGuard {
-    LzhufState& z;
-    ~TablesGuard() { z.Release(); }
-};
 
 // Initial model: every symbol weight 1, a balanced tree; empties both bit
 // buffers.
@@ -204,7 +198,7 @@ inline void UpdateModelOnPath(LzhufState& z, int c, const uint16_t* path, int de
 }
 
 // Output bits, collected left-aligned in a 16-bit buffer.
-inline void PutCode(TCompThreadSafety& s, LzhufState& z, int n, uint16_t v) {
+inline void PutCode(CodecIo& s, LzhufState& z, int n, uint16_t v) {
     const int before = z.outBitCount;
     z.outBitBuf = static_cast<uint16_t>(z.outBitBuf | (v >> before));
     int count = before + n;
@@ -224,7 +218,7 @@ inline void PutCode(TCompThreadSafety& s, LzhufState& z, int n, uint16_t v) {
 
 // The code of symbol c is the path from the root to its leaf; it may be
 // longer than 16 bits.
-inline void EncodeSymbol(TCompThreadSafety& s, LzhufState& z, int c) {
+inline void EncodeSymbol(CodecIo& s, LzhufState& z, int c) {
     const uint16_t* prnt = z.parents.get();
     uint32_t code = 0;
     int len = 0;
@@ -245,11 +239,11 @@ inline void EncodeSymbol(TCompThreadSafety& s, LzhufState& z, int c) {
 }
 
 // Writes the last, partly filled byte.
-inline void FlushCode(TCompThreadSafety& s, LzhufState& z) {
+inline void FlushCode(CodecIo& s, LzhufState& z) {
     if (z.outBitCount != 0) s.WriteByte(static_cast<uint8_t>(z.outBitBuf >> 8));
 }
 
-inline void EncodePosition(TCompThreadSafety& s, LzhufState& z, int p) {
+inline void EncodePosition(CodecIo& s, LzhufState& z, int p) {
     const int u = p >> 6;
     PutCode(s, z, kPositionCode.len[u], static_cast<uint16_t>(kPositionCode.code[u] << 8));
     PutCode(s, z, 6, static_cast<uint16_t>((p & 0x3F) << 10));

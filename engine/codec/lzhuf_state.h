@@ -1,5 +1,5 @@
-// Working state of the LZHUF coder (method 2), a part of TCompThreadSafety.
-// The tables exist only while a method-2 run is going on.
+// Working state of the LZHUF coder (method 2). Each run's coder holds one
+// for the length of the run; the tables exist only while it goes on.
 #pragma once
 
 #include <cstdint>
@@ -28,18 +28,6 @@ struct LzhufState {
     uint8_t inBitCount = 0;
     uint16_t matchPos = 0;
     uint16_t matchLen = 0;
-
-    // Drops every table; the small fields are set up again by the next run.
-    void Release() {
-        window.reset();
-        left.reset();
-        right.reset();
-        parent.reset();
-        prefixLen.reset();
-        freq.reset();
-        parents.reset();
-        children.reset();
-    }
 };
 
 }  // namespace pellmark

@@ -1,6 +1,6 @@
 #include "engine/codec/rle.h"
 
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
 
 namespace pellmark {
 
@@ -8,69 +8,74 @@ namespace {
 
 // Closes a run of n equal bytes whose first copy is already written: 1 or 2
 // are cheaper as plain copies; 0 (escaped marker) and 3 or more as a token.
-void WriteRun(TCompThreadSafety& s, int32_t n, uint8_t b) {
+void WriteRun(CodecIo& io, int32_t n, uint8_t b) {
     if (n == 1 || n == 2) {
-        for (int32_t i = 1; i < n; ++i) s.WriteByte(b);
+        for (int32_t i = 1; i < n; ++i) io.WriteByte(b);
     } else {
-        s.WriteByte(kRLEMarker);
-        s.WriteByte(static_cast<uint8_t>(n));
+        io.WriteByte(kRLEMarker);
+        io.WriteByte(static_cast<uint8_t>(n));
     }
 }
 
-void WriteLiteral(TCompThreadSafety& s, uint8_t b) {
+void WriteLiteral(CodecIo& io, uint8_t b) {
     if (b == kRLEMarker)
-        WriteRun(s, 0, kRLEMarker);
+        WriteRun(io, 0, kRLEMarker);
     else
-        s.WriteByte(b);
+        io.WriteByte(b);
 }
 
 }  // namespace
 
-void RLECompress(TCompThreadSafety& s) {
+void RLECompress(CodecIo& io) {
+    bool firstByte = true;  // no byte processed yet
+    bool inRun = false;     // counting a run of prevByte
+    uint8_t prevByte = 0;
+    int32_t runCount = 0;
     for (;;) {
-        const uint8_t b = s.ReadByte();
-        if (s.endOfInput) break;
-        if (s.inRun) {
-            if (b == s.prevByte && s.runCount < 255) {
-                ++s.runCount;
+        const uint8_t b = io.ReadByte();
+        if (io.endOfInput) break;
+        if (inRun) {
+            if (b == prevByte && runCount < 255) {
+                ++runCount;
             } else {
-                WriteRun(s, s.runCount, s.prevByte);
-                s.prevByte = b;
-                WriteLiteral(s, b);
-                s.inRun = false;
+                WriteRun(io, runCount, prevByte);
+                prevByte = b;
+                WriteLiteral(io, b);
+                inRun = false;
             }
         } else {
             if (b == kRLEMarker) {
-                WriteRun(s, 0, kRLEMarker);
-            } else if (b != s.prevByte || s.firstByte) {
-                s.WriteByte(b);
+                WriteRun(io, 0, kRLEMarker);
+            } else if (b != prevByte || firstByte) {
+                io.WriteByte(b);
             } else {
-                s.runCount = 2;
-                s.inRun = true;
+                runCount = 2;
+                inRun = true;
             }
-            s.prevByte = b;
+            prevByte = b;
         }
-        s.firstByte = false;
+        firstByte = false;
     }
-    if (s.inRun) WriteRun(s, s.runCount, s.prevByte);
+    if (inRun) WriteRun(io, runCount, prevByte);
 }
 
-void RLEExpand(TCompThreadSafety& s) {
+void RLEExpand(CodecIo& io) {
+    uint8_t prevByte = 0;
     for (;;) {
-        const uint8_t b = s.ReadByte();
-        if (s.endOfInput) break;
+        const uint8_t b = io.ReadByte();
+        if (io.endOfInput) break;
         if (b == kRLEMarker) {
             // At the end of the input the count reads as 0: a final lone marker.
-            const uint8_t n = s.ReadByte();
+            const uint8_t n = io.ReadByte();
             if (n == 0) {
-                s.WriteByte(kRLEMarker);
+                io.WriteByte(kRLEMarker);
             } else {
-                for (int32_t i = 1; i < n; ++i) s.WriteByte(s.prevByte);
+                for (int32_t i = 1; i < n; ++i) io.WriteByte(prevByte);
             }
         } else {
-            s.WriteByte(b);
+            io.WriteByte(b);
         }
-        s.prevByte = b;
+        prevByte = b;
     }
 }
 

@@ -6,12 +6,12 @@
 
 namespace pellmark {
 
-class TCompThreadSafety;
+class CodecIo;
 
 inline constexpr uint8_t kRLEMarker = 0x94;
 
-// Both work through the record's ReadByte/WriteByte until the end of input.
-void RLECompress(TCompThreadSafety& state);
-void RLEExpand(TCompThreadSafety& state);
+// Both work through the run's ReadByte/WriteByte until the end of input.
+void RLECompress(CodecIo& io);
+void RLEExpand(CodecIo& io);
 
 }  // namespace pellmark

@@ -16,11 +16,16 @@ using namespace pellmark;
 namespace {
 
 std::vector<uint8_t> RunLh5(const uint8_t* data, size_t size, int32_t target, bool expand) {
-    CodecRunner runner;
     ReadOnlyMemoryStream src(data, size);
     MemoryStream dst;
     int32_t checksum = 0;
-    runner.RunCodec(dst, src, static_cast<int32_t>(size), target, coLZH5, checksum, expand, false, 0, nullptr);
+    RunCodec({.dest = dst,
+              .source = src,
+              .sourceSize = static_cast<int32_t>(size),
+              .targetSize = target,
+              .method = coLZH5,
+              .checksum = checksum,
+              .expand = expand});
     return dst.Data();
 }
 

@@ -20,13 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* coded = data + 2;
     const size_t codedSize = size - 2;
 
-    CodecRunner runner;
     ReadOnlyMemoryStream src(coded, codedSize);
     MemoryStream out;
     int32_t checksum = 0;
     try {
-        runner.RunCodec(out, src, static_cast<int32_t>(codedSize), target, coLZH, checksum, true, false,
-                        0, nullptr);
+        RunCodec({.dest = out,
+                  .source = src,
+                  .sourceSize = static_cast<int32_t>(codedSize),
+                  .targetSize = target,
+                  .method = coLZH,
+                  .checksum = checksum,
+                  .expand = true});
     } catch (const ECodedDataTruncated&) {
         // Ran out of bits well before the target: at most one buffer written.
         if (out.Data().size() > 8192) std::abort();
@@ -47,16 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryStream recoded;
     int32_t sum1 = 0;
     try {
-        runner.RunCodec(recoded, again, static_cast<int32_t>(plain.size()), 0, coLZH, sum1, false,
-                        false, 0, nullptr);
+        RunCodec({.dest = recoded,
+                  .source = again,
+                  .sourceSize = static_cast<int32_t>(plain.size()),
+                  .method = coLZH,
+                  .checksum = sum1});
     } catch (const EUnableToCompress&) {
         return 0;
     }
     ReadOnlyMemoryStream back(recoded.Data().data(), recoded.Data().size());
     MemoryStream plain2;
     int32_t sum2 = 0;
-    runner.RunCodec(plain2, back, static_cast<int32_t>(recoded.Data().size()),
-                    static_cast<int32_t>(plain.size()), coLZH, sum2, true, false, 0, nullptr);
+    RunCodec({.dest = plain2,
+              .source = back,
+              .sourceSize = static_cast<int32_t>(recoded.Data().size()),
+              .targetSize = static_cast<int32_t>(plain.size()),
+              .method = coLZH,
+              .checksum = sum2,
+              .expand = true});
     if (plain2.Data() != plain || sum1 != sum2 || sum1 != checksum) std::abort();
     return 0;
 }

@@ -6,6 +6,8 @@
 //   rest: the data.
 // Expanding must never fail except by ELZHBadDecodeTable; compressing must
 // either give up with EUnableToCompress or give a stream that expands back.
+// A method without a coder (3, 5 to 7) must be refused with
+// EUnrecognizedCompressionMethod before anything is read, written or reported.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -37,24 +39,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t bodySize = static_cast<int32_t>(size - 4);
 
     int calls = 0;
+    int reports = 0;
     TShowProgressEvent progress = [&](int32_t& pct) {
+        ++reports;
         if (pct < 0 || pct > 100) std::abort();
         if (abortRun && ++calls == 2) pct = -1;
     };
 
-    CodecRunner runner;
     ReadOnlyMemoryStream src(body, static_cast<size_t>(bodySize));
     MemoryStream out;
     int32_t checksum = 0;
-    if (expand) {
+    const CodecRequest request{.dest = out,
+                               .source = src,
+                               .sourceSize = bodySize,
+                               .targetSize = expand ? target : 0,
+                               .method = method,
+                               .checksum = checksum,
+                               .expand = expand,
+                               .keyed = expand && keyed,
+                               .key = key,
+                               .onShowProgress = progress};
+    if (method == coCustom || method > coLZH5) {
         try {
-            runner.RunCodec(out, src, bodySize, target, method, checksum, true, keyed, key, progress);
+            RunCodec(request);
+        } catch (const EUnrecognizedCompressionMethod&) {
+            if (src.Position() != 0 || !out.Data().empty() || checksum != 0 || reports != 0) std::abort();
+            return 0;
+        }
+        std::abort();
+    }
+    if (expand) {
+        CodecRunResult run;
+        try {
+            run = RunCodec(request);
         } catch (const ELZHBadDecodeTable&) {
             return 0;
         } catch (const ECodedDataTruncated&) {
             return 0;
         }
-        if (runner.Aborted()) return 0;
+        if (run.aborted) return 0;
         if (static_cast<uint32_t>(checksum) != Sum(out.Data())) std::abort();
         if (src.Position() > bodySize) std::abort();
         if ((method == coLZH || method == coLZH5) && !abortRun && out.Data().size() < static_cast<size_t>(target))
@@ -64,19 +87,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int32_t coded = 0;
     try {
-        coded = runner.RunCodec(out, src, bodySize, 0, method, checksum, false, false, key, progress);
+        coded = RunCodec(request).written;
     } catch (const EUnableToCompress&) {
         if (method == coNone) std::abort();  // stored output is never longer
         return 0;
     }
     if (coded != static_cast<int32_t>(out.Data().size()) || coded > bodySize) std::abort();
-    if (abortRun || method > coLZH5 || method == coCustom) return 0;
+    if (abortRun) return 0;
     if (static_cast<uint32_t>(checksum) != Sum(std::vector<uint8_t>(body, body + bodySize))) std::abort();
 
     ReadOnlyMemoryStream back(out.Data().data(), out.Data().size());
     MemoryStream plain;
     int32_t checksum2 = 0;
-    runner.RunCodec(plain, back, coded, bodySize, method, checksum2, true, true, key, nullptr);
+    RunCodec({.dest = plain,
+              .source = back,
+              .sourceSize = coded,
+              .targetSize = bodySize,
+              .method = method,
+              .checksum = checksum2,
+              .expand = true,
+              .keyed = true,
+              .key = key});
     if (plain.Data() != std::vector<uint8_t>(body, body + bodySize)) std::abort();
     if (checksum2 != checksum) std::abort();
     return 0;

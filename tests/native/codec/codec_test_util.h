@@ -24,24 +24,35 @@ struct CodecResult {
 };
 
 inline CodecResult Compress(const Bytes& data, uint8_t method, int32_t key = 0) {
-    CodecRunner runner;
     ReadOnlyMemoryStream src(data.data(), data.size());
     MemoryStream dst;
     CodecResult r;
-    r.result = runner.RunCodec(dst, src, static_cast<int32_t>(data.size()), 0, method, r.checksum,
-                               false, false, key, nullptr);
+    r.result = RunCodec({.dest = dst,
+                         .source = src,
+                         .sourceSize = static_cast<int32_t>(data.size()),
+                         .method = method,
+                         .checksum = r.checksum,
+                         .key = key})
+                   .written;
     r.out = dst.Data();
     return r;
 }
 
 inline CodecResult Expand(const Bytes& coded, uint8_t method, int32_t targetSize,
                           int32_t key = 0, bool keyed = false) {
-    CodecRunner runner;
     ReadOnlyMemoryStream src(coded.data(), coded.size());
     MemoryStream dst;
     CodecResult r;
-    r.result = runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), targetSize, method,
-                               r.checksum, true, keyed, key, nullptr);
+    r.result = RunCodec({.dest = dst,
+                         .source = src,
+                         .sourceSize = static_cast<int32_t>(coded.size()),
+                         .targetSize = targetSize,
+                         .method = method,
+                         .checksum = r.checksum,
+                         .expand = true,
+                         .keyed = keyed,
+                         .key = key})
+                   .written;
     r.out = dst.Data();
     return r;
 }

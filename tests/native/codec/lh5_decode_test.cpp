@@ -53,13 +53,17 @@ struct Outcome {
 };
 
 Outcome Expand(const Bytes& coded, int32_t target) {
-    CodecRunner runner;
     ReadOnlyMemoryStream src(coded.data(), coded.size());
     MemoryStream dst;
     Outcome o;
     try {
-        runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), target, coLZH5, o.checksum, true,
-                        false, 0, nullptr);
+        RunCodec({.dest = dst,
+                  .source = src,
+                  .sourceSize = static_cast<int32_t>(coded.size()),
+                  .targetSize = target,
+                  .method = coLZH5,
+                  .checksum = o.checksum,
+                  .expand = true});
     } catch (const ELZHBadDecodeTable& e) {
         o.error = e.what();
     } catch (const ECodedDataTruncated& e) {
@@ -228,13 +232,13 @@ TEST(Lh5Decode, MatchesWrapAroundTheWindow) {
     const Bytes tail(data.begin(), data.begin() + 300);
     data.insert(data.end(), tail.begin(), tail.end());
     data.insert(data.end(), tail.begin(), tail.end());
-    const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+    const Bytes coded = ls::RawRun(data, [](CodecIo& s) { LZH5Compress(s); });
     const Outcome o = Expand(coded, static_cast<int32_t>(data.size()));
     EXPECT_TRUE(o.out == data);
 }
 
 TEST(Lh5Decode, TargetSizeZeroReadsNothing) {
-    const Bytes coded = ls::RawRun(TextData(5000, 3), [](TCompThreadSafety& s) { LZH5Compress(s); });
+    const Bytes coded = ls::RawRun(TextData(5000, 3), [](CodecIo& s) { LZH5Compress(s); });
     const Outcome o = Expand(coded, 0);
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(o.sourcePos, 0);
@@ -251,7 +255,7 @@ TEST(Lh5Decode, EmptyInputIsTruncated) {
 
 TEST(Lh5Decode, TruncatedStreamStopsWithinOneBufferOfTheDataItHad) {
     const Bytes data = TextData(300000, 5);
-    const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+    const Bytes coded = ls::RawRun(data, [](CodecIo& s) { LZH5Compress(s); });
     const Bytes cut(coded.begin(), coded.begin() + static_cast<long>(coded.size() / 2));
     const Outcome o = Expand(cut, static_cast<int32_t>(data.size()));
     EXPECT_EQ(o.error, ECodedDataTruncated().Message());
@@ -265,21 +269,25 @@ TEST(Lh5Decode, TruncatedStreamStopsWithinOneBufferOfTheDataItHad) {
 
 TEST(Lh5Decode, SourceShorterThanItsSizeFailsAtOnce) {
     const Bytes data = TextData(60000, 6);
-    const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+    const Bytes coded = ls::RawRun(data, [](CodecIo& s) { LZH5Compress(s); });
     const Bytes cut(coded.begin(), coded.begin() + 1000);
-    CodecRunner runner;
     ReadOnlyMemoryStream src(cut.data(), cut.size());
     MemoryStream dst;
     int32_t sum = 0;
-    EXPECT_THROW(runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), static_cast<int32_t>(data.size()),
-                                 coLZH5, sum, true, false, 0, nullptr),
+    EXPECT_THROW(RunCodec({.dest = dst,
+                           .source = src,
+                           .sourceSize = static_cast<int32_t>(coded.size()),
+                           .targetSize = static_cast<int32_t>(data.size()),
+                           .method = coLZH5,
+                           .checksum = sum,
+                           .expand = true}),
                  ECodedDataTruncated);
     EXPECT_LE(dst.Data().size(), static_cast<size_t>(kCodecBufferSize));
 }
 
 TEST(Lh5Decode, ShortTargetStopsAfterTheMatchThatReachesIt) {
     const Bytes data(1000, 'a');
-    const Bytes coded = ls::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+    const Bytes coded = ls::RawRun(data, [](CodecIo& s) { LZH5Compress(s); });
     EXPECT_EQ(Expand(coded, 1).out, Bytes(1, 'a'));
     const Outcome two = Expand(coded, 2);
     EXPECT_EQ(two.out, Bytes(257, 'a')) << "literal, then one whole match of 256";

@@ -36,12 +36,16 @@ std::vector<CorpusCase> PeerCorpus() {
 }
 
 Bytes Expand(const Bytes& coded, int32_t target) {
-    CodecRunner runner;
     ReadOnlyMemoryStream src(coded.data(), coded.size());
     MemoryStream dst;
     int32_t checksum = 0;
-    runner.RunCodec(dst, src, static_cast<int32_t>(coded.size()), target, coLZH5, checksum, true, false, 0,
-                    nullptr);
+    RunCodec({.dest = dst,
+              .source = src,
+              .sourceSize = static_cast<int32_t>(coded.size()),
+              .targetSize = target,
+              .method = coLZH5,
+              .checksum = checksum,
+              .expand = true});
     return dst.Data();
 }
 
@@ -94,7 +98,7 @@ void CheckExtractedByPeer(const std::string& tool, const std::string& extractCmd
     std::map<std::string, Bytes> files;
     for (const auto& c : PeerCorpus()) {
         const std::string name = c.name + ".bin";
-        const Bytes coded = ls::RawRun(c.data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+        const Bytes coded = ls::RawRun(c.data, [](CodecIo& s) { LZH5Compress(s); });
         ls::AppendLevel0Member(archive, name, "-lh5-", coded, static_cast<uint32_t>(c.data.size()),
                                Crc16(c.data));
         files[name] = c.data;

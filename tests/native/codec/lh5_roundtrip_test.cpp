@@ -17,11 +17,11 @@ using namespace pellmark::testing;
 using lh5support::Bytes;
 
 Bytes RawCompress(const Bytes& data) {
-    return lh5support::RawRun(data, [](TCompThreadSafety& s) { LZH5Compress(s); });
+    return lh5support::RawRun(data, [](CodecIo& s) { LZH5Compress(s); });
 }
 
 Bytes RawExpand(const Bytes& coded, int32_t target) {
-    return lh5support::RawRun(coded, [target](TCompThreadSafety& s) { LZH5Expand(s, target); });
+    return lh5support::RawRun(coded, [target](CodecIo& s) { LZH5Expand(s, target); });
 }
 
 struct RunResult {
@@ -31,12 +31,19 @@ struct RunResult {
 };
 
 RunResult RunLh5(const Bytes& input, bool expand, int32_t target, int32_t key = 0, bool keyed = false) {
-    CodecRunner runner;
     ReadOnlyMemoryStream src(input.data(), input.size());
     MemoryStream dst;
     RunResult r;
-    r.result = runner.RunCodec(dst, src, static_cast<int32_t>(input.size()), target, coLZH5, r.checksum,
-                               expand, keyed, key, nullptr);
+    r.result = RunCodec({.dest = dst,
+                         .source = src,
+                         .sourceSize = static_cast<int32_t>(input.size()),
+                         .targetSize = target,
+                         .method = coLZH5,
+                         .checksum = r.checksum,
+                         .expand = expand,
+                         .keyed = keyed,
+                         .key = key})
+                   .written;
     r.out = dst.Data();
     return r;
 }

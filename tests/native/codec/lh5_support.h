@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/codec/codec.h"
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
 #include "engine/core/stream.h"
 #include "tests/native/support/checksum.h"
 
@@ -28,13 +28,13 @@ using Bytes = std::vector<uint8_t>;
 
 // ---------------------------------------------------------------- raw coder runs
 
-// Runs a coder on a working record set up like a codec run (no key, no
-// progress handler), but without the output limit, so incompressible data can
+// Runs a coder on a CodecIo set up like a codec run (no key, no progress
+// handler), but without the output limit, so incompressible data can
 // be encoded too (an archive builder would store such data instead). Returns
 // the coded or decoded bytes.
 template <class Coder>
 Bytes RawRun(const Bytes& input, Coder&& coder) {
-    auto s = std::make_unique<TCompThreadSafety>();
+    auto s = std::make_unique<CodecIo>();
     ReadOnlyMemoryStream src(input.data(), input.size());
     MemoryStream dst;
     std::vector<uint8_t> inBuf(kCodecBufferSize), outBuf(kCodecBufferSize);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "codec_test_util.h"
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
 #include "engine/codec/lzhuf.h"
 #include "engine/codec/lzhuf_model.h"
 
@@ -159,9 +159,8 @@ TEST(LzhufVectors, TargetSizeZeroReadsNothing) {
     Bytes coded = {0x8C, 0x00, 0x00};
     ProbeStream src(coded);
     ProbeStream dst;
-    CodecRunner runner;
     int32_t sum = -1;
-    runner.RunCodec(dst, src, 3, 0, coLZH, sum, true, false, 0, nullptr);
+    RunCodec({.dest = dst, .source = src, .sourceSize = 3, .method = coLZH, .checksum = sum, .expand = true});
     EXPECT_TRUE(src.reads.empty());
     EXPECT_TRUE(dst.Data().empty());
     EXPECT_EQ(sum, 0);
@@ -241,14 +240,16 @@ TEST(LzhufEncoder, MatchesReachBackAcrossTheWindow) {
 TEST(LzhufEncoder, IsDeterministicAcrossRunsAndRunners) {
     const Bytes a = Concat({RandomBytes(5000, 1), Bytes(300, 'z'), RandomBytes(20, 2)});
     const Bytes b = Concat({Bytes(50, ' '), TextBytes("short tail")});
-    CodecRunner runner;
     auto run = [&](const Bytes& d) {
         ReadOnlyMemoryStream src(d.data(), d.size());
         MemoryStream dst;
         int32_t sum = 0;
         try {
-            runner.RunCodec(dst, src, static_cast<int32_t>(d.size()), 0, coLZH, sum, false, false,
-                            0, nullptr);
+            RunCodec({.dest = dst,
+                      .source = src,
+                      .sourceSize = static_cast<int32_t>(d.size()),
+                      .method = coLZH,
+                      .checksum = sum});
         } catch (const EUnableToCompress&) {
         }
         return dst.Data();
@@ -280,9 +281,10 @@ std::vector<int> SkewedSymbols() {
     return out;
 }
 
-// A record writing into a memory stream, for driving the coder pieces.
+// A coder's output into a memory stream, for driving the coder pieces.
 struct Writer {
-    TCompThreadSafety s;
+    CodecIo s;
+    LzhufState lzh;
     MemoryStream dst;
     uint8_t buf[kCodecBufferSize];
     Writer() {
@@ -290,11 +292,11 @@ struct Writer {
         s.outEnd = buf + kCodecBufferSize;
         s.outLimit = 0x7fffffff;
         s.dest = &dst;
-        AllocateModel(s.lzh);
-        StartModel(s.lzh);
+        AllocateModel(lzh);
+        StartModel(lzh);
     }
     Bytes Finish() {
-        FlushCode(s, s.lzh);
+        FlushCode(s, lzh);
         dst.Write(buf, static_cast<int32_t>(s.outCursor - buf));
         return dst.Data();
     }
@@ -302,13 +304,13 @@ struct Writer {
 
 TEST(LzhufLongCodes, SymbolCodeLongerThan16BitsIsWrittenInTwoParts) {
     Writer w;
-    for (int sym : SkewedSymbols()) UpdateModel(w.s.lzh, sym);
-    ASSERT_EQ(CodeLength(w.s.lzh, 0), 17);
-    const LzhufState& z = w.s.lzh;
+    for (int sym : SkewedSymbols()) UpdateModel(w.lzh, sym);
+    ASSERT_EQ(CodeLength(w.lzh, 0), 17);
+    const LzhufState& z = w.lzh;
     const std::vector<uint16_t> son(z.children.get(), z.children.get() + kNodes);
     // A 3-bit prefix puts the code across byte boundaries.
-    PutCode(w.s, w.s.lzh, 3, 0xA000);
-    EncodeSymbol(w.s, w.s.lzh, 0);
+    PutCode(w.s, w.lzh, 3, 0xA000);
+    EncodeSymbol(w.s, w.lzh, 0);
     const Bytes out = w.Finish();
     ASSERT_EQ(out.size(), 3u);  // 20 bits
     auto bit = [&](int i) { return (out[i / 8] >> (7 - i % 8)) & 1; };
@@ -331,13 +333,13 @@ TEST(LzhufLongCodes, StreamWithA17BitCodeDecodes) {
     Writer w;
     size_t spaces = 0;
     for (int sym : SkewedSymbols()) {
-        EncodeSymbol(w.s, w.s.lzh, sym);
-        EncodePosition(w.s, w.s.lzh, 0);
+        EncodeSymbol(w.s, w.lzh, sym);
+        EncodePosition(w.s, w.lzh, 0);
         spaces += sym - 253;
     }
-    ASSERT_EQ(CodeLength(w.s.lzh, 0), 17);
-    EncodeSymbol(w.s, w.s.lzh, 0);
-    EncodeSymbol(w.s, w.s.lzh, 'x');
+    ASSERT_EQ(CodeLength(w.lzh, 0), 17);
+    EncodeSymbol(w.s, w.lzh, 0);
+    EncodeSymbol(w.s, w.lzh, 'x');
     const Bytes coded = w.Finish();
     const Bytes expect = Concat({Bytes(spaces, ' '), Bytes{0, 'x'}});
     const auto e = Expand(coded, coLZH, static_cast<int32_t>(expect.size()));
@@ -425,14 +427,23 @@ TEST(LzhufRoundTrip, MembersBackToBackInOneStream) {
     const auto ca = Compress(a, coLZH), cb = Compress(b, coLZH);
     const Bytes both = Concat({ca.out, cb.out, Bytes{0xEE}});
     ReadOnlyMemoryStream src(both.data(), both.size());
-    CodecRunner runner;
     int32_t sum = 0;
     MemoryStream da, db;
-    runner.RunCodec(da, src, static_cast<int32_t>(ca.out.size()), static_cast<int32_t>(a.size()),
-                    coLZH, sum, true, false, 0, nullptr);
+    RunCodec({.dest = da,
+              .source = src,
+              .sourceSize = static_cast<int32_t>(ca.out.size()),
+              .targetSize = static_cast<int32_t>(a.size()),
+              .method = coLZH,
+              .checksum = sum,
+              .expand = true});
     EXPECT_EQ(src.Position(), static_cast<int64_t>(ca.out.size()));
-    runner.RunCodec(db, src, static_cast<int32_t>(cb.out.size()), static_cast<int32_t>(b.size()),
-                    coLZH, sum, true, false, 0, nullptr);
+    RunCodec({.dest = db,
+              .source = src,
+              .sourceSize = static_cast<int32_t>(cb.out.size()),
+              .targetSize = static_cast<int32_t>(b.size()),
+              .method = coLZH,
+              .checksum = sum,
+              .expand = true});
     EXPECT_EQ(da.Data(), a);
     EXPECT_EQ(db.Data(), b);
     EXPECT_EQ(sum, static_cast<int32_t>(ByteSum(b)));
@@ -474,9 +485,14 @@ TEST(LzhufDecoder, TakesTheSameInputBytesWhateverTheReadSizes) {
         ProbeStream src(coded);
         src.maxRead = maxRead;
         MemoryStream dst;
-        CodecRunner runner;
         int32_t sum = 0;
-        runner.RunCodec(dst, src, size, target, coLZH, sum, true, false, 0, nullptr);
+        RunCodec({.dest = dst,
+                  .source = src,
+                  .sourceSize = size,
+                  .targetSize = target,
+                  .method = coLZH,
+                  .checksum = sum,
+                  .expand = true});
         out = dst.Data();
         EXPECT_EQ(sum, static_cast<int32_t>(ByteSum(out)));
         return src.Seek(0, SeekOrigin::Current);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_util.h"
-#include "engine/codec/codec_state.h"
+#include "engine/codec/codec_io.h"
 
 namespace pellmark::test {
 namespace {
@@ -28,20 +28,29 @@ struct CodecRun {
     std::vector<int32_t> progress;
     int32_t checksum = 0x5A5A5A5A;  // sentinel: "not assigned"
     int32_t result = -2;
+    bool aborted = false;
     int abortAtCall = -1;  // handler call number that answers -1
 
     CodecRun(Bytes data) : src(std::move(data)) {}
 
     int32_t Go(int32_t sourceSize, int32_t targetSize, uint8_t method, bool expand,
-               bool keyed = false, int32_t key = 0, CodecRunner* runner = nullptr) {
-        CodecRunner own;
-        CodecRunner& r = runner ? *runner : own;
+               bool keyed = false, int32_t key = 0) {
         TShowProgressEvent handler = [this](int32_t& pct) {
             progress.push_back(pct);
             if (static_cast<int>(progress.size()) - 1 == abortAtCall) pct = -1;
         };
-        result = r.RunCodec(dst, src, sourceSize, targetSize, method, checksum, expand, keyed,
-                            key, handler);
+        const CodecRunResult run = RunCodec({.dest = dst,
+                                             .source = src,
+                                             .sourceSize = sourceSize,
+                                             .targetSize = targetSize,
+                                             .method = method,
+                                             .checksum = checksum,
+                                             .expand = expand,
+                                             .keyed = keyed,
+                                             .key = key,
+                                             .onShowProgress = handler});
+        result = run.written;
+        aborted = run.aborted;
         return result;
     }
 };
@@ -77,17 +86,30 @@ TEST(RunCodecStored, ChecksumWrapsModulo2To32) {
     EXPECT_EQ(static_cast<uint32_t>(c.checksum), static_cast<uint32_t>(data.size() * 255u));
 }
 
-TEST(RunCodecMethods, UnknownMethodsRunNothing) {
-    for (uint8_t method : {uint8_t{coCustom}, uint8_t{5}, uint8_t{255}}) {
+TEST(RunCodecMethods, MethodsWithoutACoderAreRefusedBeforeAnything) {
+    struct Case {
+        uint8_t method;
+        const char* message;
+    };
+    const Case cases[] = {
+        {coCustom, "Unrecognized compression method: \"CUS\" in header"},
+        {5, "Unrecognized compression method: \"#5\" in header"},
+        {255, "Unrecognized compression method: \"#255\" in header"},
+    };
+    for (const Case& c : cases) {
         for (bool expand : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "method " << int(method) << " expand " << expand);
+            SCOPED_TRACE(::testing::Message() << "method " << int(c.method) << " expand " << expand);
             CodecRun r(Filler(100));
-            r.Go(100, 100, method, expand);
+            try {
+                r.Go(100, 100, c.method, expand);
+                ADD_FAILURE() << "no EUnrecognizedCompressionMethod";
+            } catch (const EUnrecognizedCompressionMethod& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
             EXPECT_TRUE(r.src.reads.empty());
             EXPECT_TRUE(r.dst.writes.empty());
-            EXPECT_EQ(r.checksum, 0);
-            EXPECT_EQ(r.result, 0);
-            EXPECT_EQ(r.progress, (std::vector<int32_t>{0, 100}));
+            EXPECT_EQ(r.checksum, 0x5A5A5A5A);  // not assigned
+            EXPECT_TRUE(r.progress.empty());
         }
     }
 }
@@ -176,15 +198,14 @@ TEST(RunCodecKey, ScramblesCodedBytesOnly) {
 
 TEST(RunCodecKey, EveryRunStartsAtKeyByteZero) {
     const int32_t key = 0x04030201;
-    CodecRunner runner;
     for (int member = 0; member < 2; ++member) {
         CodecRun c(Bytes{0, 0, 0});  // 3 bytes leave the key index at 3
-        c.Go(3, 0, coNone, false, false, key, &runner);
+        c.Go(3, 0, coNone, false, false, key);
         EXPECT_EQ(c.dst.Data(), (Bytes{1, 2, 3}));
     }
-    // Also across methods: an RLE member and a stored one on the same runner.
+    // Also across methods: an RLE member after the stored ones.
     CodecRun rle(Bytes{7, 7, 7, 7});
-    rle.Go(4, 0, coRLE, false, false, key, &runner);
+    rle.Go(4, 0, coRLE, false, false, key);
     EXPECT_EQ(rle.dst.Data(), (Bytes{7 ^ 1, 0x94 ^ 2, 4 ^ 3}));
 }
 
@@ -261,12 +282,11 @@ TEST(RunCodecProgress, ReportsAtStartEveryRefillAndEnd) {
 }
 
 TEST(RunCodecProgress, NoHandlerNoCalls) {
-    CodecRunner runner;
     const Bytes data = Filler(9000);
     ReadOnlyMemoryStream src(data.data(), data.size());
     MemoryStream dst;
     int32_t sum = 0;
-    runner.RunCodec(dst, src, 9000, 0, coNone, sum, true, false, 0, nullptr);
+    RunCodec({.dest = dst, .source = src, .sourceSize = 9000, .method = coNone, .checksum = sum, .expand = true});
     EXPECT_EQ(dst.Data(), data);
 }
 
@@ -312,10 +332,8 @@ TEST(RunCodecProgress, AbortedDecoderStopsAtOnce) {
         const auto coded = Compress(text, method);
         CodecRun r(coded.out);
         r.abortAtCall = 1;
-        CodecRunner runner;
-        r.Go(static_cast<int32_t>(coded.out.size()), static_cast<int32_t>(text.size()), method, true, false, 0,
-             &runner);
-        EXPECT_TRUE(runner.Aborted());
+        r.Go(static_cast<int32_t>(coded.out.size()), static_cast<int32_t>(text.size()), method, true);
+        EXPECT_TRUE(r.aborted);
         EXPECT_EQ(r.src.reads.size(), 1u);  // nothing read after the answer
         EXPECT_TRUE(r.dst.Data().empty());  // nothing written after the answer either
         EXPECT_EQ(r.checksum, 0x5A5A5A5A);  // not assigned

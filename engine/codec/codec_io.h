@@ -1,18 +1,17 @@
-// TCompThreadSafety: all state of one codec run. The coders take input with
-// ReadByte and deliver output with WriteByte; both are inline and work
-// straight on the 8192-byte buffers, leaving the out-of-line paths (refill,
-// flush, error) to the rare buffer boundaries. Every run sets the shared
-// fields up again; method tables are allocated when a method starts and
-// released when it ends. Nothing here is global, so separate records may run
-// on separate threads.
+// CodecIo: the side of a codec run that every method shares: the two
+// 8192-byte buffers over the streams, the checksums, the key and the
+// progress handler. The coders take input with ReadByte and deliver output
+// with WriteByte; both are inline and work straight on the buffers, leaving
+// the out-of-line paths (refill, flush, error) to the rare buffer
+// boundaries. A method's own state (tables, bit buffers, run counts) is the
+// method's: its coder holds it for the length of the run and nothing of it
+// lives here. RunCodec sets one of these up per run on its own stack, so
+// separate runs may go on on separate threads.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "engine/codec/codec.h"
-#include "engine/codec/lh5_state.h"
-#include "engine/codec/lzhuf_state.h"
 #include "engine/core/stream.h"
 
 namespace pellmark {
@@ -25,12 +24,9 @@ constexpr int32_t PercentOf(int32_t done, int32_t total) {
     return total > 100000 ? done / (total / 100) : done * 100 / total;
 }
 
-class TCompThreadSafety {
+class CodecIo {
 public:
-    // --- shared fields, set up by RunCodec at the start of every run ---
-    bool firstByte = true;    // run-length encoder: no byte processed yet
     bool endOfInput = false;  // ReadByte could not deliver a byte
-    bool inRun = false;       // run-length encoder: counting a run
 
     uint8_t* inBuf = nullptr;
     uint8_t* outBuf = nullptr;
@@ -41,9 +37,6 @@ public:
 
     Stream* source = nullptr;
     Stream* dest = nullptr;
-
-    uint8_t prevByte = 0;  // run-length coders
-    int32_t runCount = 0;
 
     uint32_t inSum = 0;   // bytes taken from the input buffer, before unscrambling
     uint32_t outSum = 0;  // bytes stored into the output buffer, after scrambling
@@ -62,11 +55,7 @@ public:
     int16_t keyIndex = 0;
     int32_t outLimit = 0;  // bytes that may still be written
 
-    TShowProgressEvent onProgress;  // copy of the caller's handler for this run
-
-    // --- method state ---
-    LzhufState lzh;
-    Lh5State lh5;
+    const TShowProgressEvent* onProgress = nullptr;  // the request's handler; null when none
 
     // XORs with the next key byte; the same call unscrambles.
     uint8_t Scramble(uint8_t b) {
