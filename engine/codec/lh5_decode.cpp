@@ -213,9 +213,9 @@ public:
 
 private:
     // The decoding loop. Bit reader, input cursor and output cursor live in
-    // locals here; they are handed back to the run's CodecIo (and to in_) around the
-    // rare calls that need them: a block header, an input refill, a full
-    // output buffer.
+    // locals here; they are handed back to the run's CodecIo (and to in_)
+    // around the rare calls that need them: a block header, an input refill,
+    // a full output buffer.
     //
     // While at least 8 bytes wait in the input buffer (no key, input not
     // ended), the bit reader takes whole bytes from it ahead of need, up to 64
