@@ -11,5 +11,5 @@ set(area_world_alone TRUE)
 set(area_test_properties TIMEOUT 1800)
 # The longest program: it runs as shards, side by side in worlds of their
 # own; every scenario sets up its own machine state, so any shard passes alone.
-set(area_shards 4)
+set(area_shards 6)
 set_target_properties(exit_seven PROPERTIES WIN32_EXECUTABLE TRUE)
