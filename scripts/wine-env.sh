@@ -86,14 +86,23 @@ if [ -n "${PELLMARK_WINE_USER_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && timeout 
   [ -n "${as_user[*]}" ] && [ "${PELLMARK_WINE_AS:-}" != nodac ] && chown "$user:" "$cookie"
   export XAUTHORITY="$cookie"
 else
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
-  xvfb_pid=$!
+  # With many worlds starting side by side Xvfb now and then gives up at
+  # once ("server already running"): it then tries again.
   display=
-  for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
-    if read -r -t 0.1 display <&"$fd"; then break; fi
+  for _ in 1 2 3 4 5; do
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
+      if read -r -t 0.1 display <&"$fd"; then break; fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+    done
+    exec {fd}>&-
+    [ -n "$display" ] && break
+    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    sleep "0.$((RANDOM % 9 + 1))"
   done
-  exec {fd}>&-
   if [ -z "$display" ]; then
     echo "wine-env: Xvfb did not start" >&2; cat "$root/xvfb.log" >&2; exit 1
   fi
