@@ -3,7 +3,11 @@
 # Runs COMMAND inside a throw-away Wine world: a fresh WINEPREFIX and HOME in a
 # temporary folder, an Xvfb display, and a persistent wineserver (so each test
 # program starts in a fraction of a second). Everything is torn down on exit,
-# whatever COMMAND does; the exit status is COMMAND's.
+# whatever COMMAND does; the exit status is COMMAND's. Worlds are independent:
+# several can run side by side (scripts/wine-exec.sh makes one per test when
+# CTest runs outside any world). Wine's own processes and Xvfb write to logs
+# in the world, never to COMMAND's output, so a test's output pipe closes
+# when the test ends.
 #
 # Started as root, Wine runs as an unprivileged user (pellmark-wine): Windows
 # rights such as read-only files then hold as they do on Windows, and a test
@@ -38,7 +42,10 @@ mkdir -p "$PELLMARK_ARTEFACTS" && PELLMARK_ARTEFACTS=$(cd "$PELLMARK_ARTEFACTS" 
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   user=pellmark-wine
-  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  # Worlds starting side by side: one of them adds the user.
+  id "$user" >/dev/null 2>&1 ||
+    flock "${TMPDIR:-/tmp}/pellmark-wine-user.lock" sh -c \
+      "id '$user' >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin '$user'"
   drop=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups --)
   reachable=1
   IFS=: read -r -a paths <<<"$top:${PELLMARK_WINE_ACCESS:-}:$PELLMARK_ARTEFACTS"
@@ -79,14 +86,23 @@ if [ -n "${PELLMARK_WINE_USER_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && timeout 
   [ -n "${as_user[*]}" ] && [ "${PELLMARK_WINE_AS:-}" != nodac ] && chown "$user:" "$cookie"
   export XAUTHORITY="$cookie"
 else
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
-  xvfb_pid=$!
+  # With many worlds starting side by side Xvfb now and then gives up at
+  # once ("server already running"): it then tries again.
   display=
-  for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
-    if read -r -t 0.1 display <&"$fd"; then break; fi
+  for _ in 1 2 3 4 5; do
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 300); do  # up to 30 s on a loaded machine
+      if read -r -t 0.1 display <&"$fd"; then break; fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+    done
+    exec {fd}>&-
+    [ -n "$display" ] && break
+    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    sleep "0.$((RANDOM % 9 + 1))"
   done
-  exec {fd}>&-
   if [ -z "$display" ]; then
     echo "wine-env: Xvfb did not start" >&2; cat "$root/xvfb.log" >&2; exit 1
   fi
@@ -109,8 +125,17 @@ if [ "$(id -u)" = 0 ] && mkdir -p "$root/small" && mount -t tmpfs -o size=256k,m
   ln -sfn "$small" "$WINEPREFIX/dosdevices/s:"
   export PELLMARK_SMALL_DRIVE='S:'
 fi
-wineserver -p
+wineserver -p >"$root/wineserver.log" 2>&1
 wine wineboot >/dev/null 2>&1
+
+# CTest ends a test that overruns its timeout by killing its process tree,
+# so no trap runs here: a detached watcher then tears the world down (its
+# persistent wineserver would otherwise live on).
+main_pid=$$
+( ( trap - EXIT INT TERM
+    exec </dev/null >/dev/null 2>&1
+    while kill -0 "$main_pid" 2>/dev/null; do sleep 2; done
+    [ -d "$root" ] && cleanup ) & )
 
 export PELLMARK_WINE_READY=1
 "$@"

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Runs one Windows x86_64 program under Wine for CTest. scripts/wine-env.sh
-# sets up the prefix, display and user; without it this refuses, so a test
-# never touches the machine's own Wine prefix.
+# wine-exec.sh PROGRAM.exe [ARGS...]    runs a Windows x86_64 program under Wine
+# wine-exec.sh --world COMMAND [ARGS...] runs a command that starts such programs
+#
+# CTest's emulator for the Windows tests. Inside scripts/wine-env.sh it runs
+# in that Wine world; otherwise it first makes a throw-away world of its own
+# (scripts/wine-env.sh), so a test never touches the machine's own Wine prefix
+# and tests that each run in their own world can run side by side.
+here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${WINEPREFIX:-}" ] || [ -z "${PELLMARK_WINE_READY:-}" ]; then
-  echo "wine-exec.sh: run under scripts/wine-env.sh (no test prefix is set up)" >&2
-  exit 125
+  exec "$here/wine-env.sh" "$here/wine-exec.sh" "$@"
+fi
+if [ "${1:-}" = --world ]; then
+  shift
+  exec "$@"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree,mshtml="

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux pellmark-pack and the Windows pellmark-pack.exe under Wine, both
 # with SOURCE_DATE_EPOCH set, must write byte-identical media from the demo
-# product. Run by CTest in the Wine tier (inside scripts/wine-env.sh):
+# product. Run by CTest in the Wine tier, all of it in one Wine world
+# (scripts/wine-exec.sh --world):
 #
 #   pack_matches_linux.sh WINE_EXEC WINDOWS_PACK_EXE LINUX_PACK SETUP_EXE DEMO_DIR
 #

@@ -7,4 +7,5 @@ target_link_libraries(${exe} PRIVATE win_e2e_driver ole32 uuid)
 target_compile_definitions(${exe} PRIVATE PELLMARK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(${exe} setup pellmark-pack)
 # Keys go to the foreground window: no other GUI test may share the display.
-set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE TIMEOUT 600)
+set(area_world_alone TRUE)
+set(area_test_properties TIMEOUT 600)

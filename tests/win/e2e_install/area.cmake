@@ -7,5 +7,9 @@ add_dependencies(${exe} setup)
 set_target_properties(followup_witness PROPERTIES WIN32_EXECUTABLE TRUE)
 # Keys go to the foreground window and screenshots show the whole screen:
 # no other GUI test may share the display meanwhile.
-set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800)
+set(area_world_alone TRUE)
+set(area_test_properties TIMEOUT 1800)
+# The longest program: it runs as shards, side by side in worlds of their
+# own; every scenario sets up its own machine state, so any shard passes alone.
+set(area_shards 6)
 set_target_properties(exit_seven PROPERTIES WIN32_EXECUTABLE TRUE)

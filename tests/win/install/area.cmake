@@ -1,6 +1,6 @@
 # RebootWindows ends the session of every other program with a window: no
-# other Windows test may run meanwhile.
-set_tests_properties(${exe} PROPERTIES RUN_SERIAL TRUE)
+# other Windows test may run in its Wine world meanwhile.
+set(area_world_alone TRUE)
 
 # The stand-in for setup.exe that the removal hand-over test copies and
 # starts; it lands beside the test programs.
