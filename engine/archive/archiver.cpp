@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 #include "engine/fs/files.h"
 
@@ -179,9 +180,10 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
     ReadArchiveHeader(source, methodID, totalSize);
     int64_t runningTotal = 0;
 
-    std::vector<std::string> wanted;
+    // Asked once per member: a hash, not a walk along the list.
+    std::unordered_set<std::string> wanted;
     if (fileList)
-        for (const auto& n : *fileList) wanted.push_back(Upper(n));
+        for (const auto& n : *fileList) wanted.insert(Upper(n));
 
     TMemberHeader h;
     std::string name;
@@ -193,11 +195,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
         auto skip = [&] { source.SetPosition(dataEnd); };
 
         if (fileList) {
-            const std::string upper = Upper(name);
-            bool found = false;
-            for (const auto& w : wanted)
-                if (w == upper) found = true;
-            if (!found) {
+            if (wanted.count(Upper(name)) == 0) {
                 skip();
                 runningTotal += h.ExpandedSize;
                 continue;

@@ -13,12 +13,11 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Names compare without regard to case, as on the system the media are for.
-bool SameName(const std::string& a, const std::string& b) { return AnsiLowerCase(a) == AnsiLowerCase(b); }
-
+// Member names compare without regard to case, as on the system the media
+// are for (CaseBlindNames); so does the target's root text on Windows.
 bool SameRootText(const std::string& a, const std::string& b) {
 #ifdef _WIN32
-    return SameName(a, b);
+    return AnsiLowerCase(a) == AnsiLowerCase(b);
 #else
     return a == b;
 #endif
@@ -161,8 +160,9 @@ private:
         if (!request_.Only.empty()) only = request_.Only;
         ProcessArchive(request_.ArchivePath, "", only, contents);
         if (only) {
+            const CaseBlindNames held = MemberNames(contents);
             for (const auto& name : *only)
-                if (!Holds(contents, name)) MissingMember(name);
+                if (!held.Contains(name)) MissingMember(name);
         }
         result_.Archives.push_back(std::move(contents));
     }
@@ -210,17 +210,20 @@ private:
             if (!contents) return;
             contents->Size = header.ArcSize;
             ProcessArchive(reader.TempArchiveName(), TemplateFolder(templ), contents->Names, *contents);
+            const CaseBlindNames held = MemberNames(*contents);
             for (const auto& name : contents->Names)
-                if (!name.empty() && !Holds(*contents, name)) MissingMember(name);
+                if (!name.empty() && !held.Contains(name)) MissingMember(name);
         });
         reader.SegExpand();
         setReader_ = nullptr;
     }
 
-    static bool Holds(const ArchiveContents& contents, const std::string& name) {
-        for (const auto& m : contents.Members)
-            if (SameName(m.Name, name)) return true;
-        return false;
+    // Looked up once per name of a list: walking the members for each name
+    // would grow with the square of the member count.
+    static CaseBlindNames MemberNames(const ArchiveContents& contents) {
+        CaseBlindNames names;
+        for (const auto& m : contents.Members) names.Add(m.Name);
+        return names;
     }
 
     void MissingMember(const std::string& name) {
@@ -241,12 +244,10 @@ private:
             result_.Members += static_cast<int64_t>(contents.Members.size());
             return;
         }
-        auto selected = [&](const std::string& name) {
-            if (request_.Action == ExpansionAction::Test || !selection) return true;
-            for (const auto& n : *selection)
-                if (SameName(n, name)) return true;
-            return false;
-        };
+        const bool everyMember = request_.Action == ExpansionAction::Test || !selection;
+        std::optional<CaseBlindNames> chosen;
+        if (!everyMember) chosen.emplace(*selection);
+        auto selected = [&](const std::string& name) { return everyMember || chosen->Contains(name); };
 
         source.SetPosition(0);
         std::string methodID;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace pellmark {
 
@@ -21,6 +23,23 @@ std::string SegmentFilePath(const std::string& dir, const std::string& fileName)
 // Lower case of the Windows ANSI code page (1252): ASCII letters and the
 // accented Latin letters.
 std::string AnsiLowerCase(std::string text);
+
+// Names asked after without regard to case, as AnsiLowerCase folds them: a
+// question costs one fold and one hash however many names are held, where a
+// walk along a list of them would cost a comparison with each.
+class CaseBlindNames {
+public:
+    CaseBlindNames() = default;
+    explicit CaseBlindNames(const std::vector<std::string>& names) {
+        for (const auto& name : names) Add(name);
+    }
+    void Add(const std::string& name) { folded_.insert(AnsiLowerCase(name)); }
+    // True when a name equal to this one but for case was added.
+    bool Contains(const std::string& name) const { return folded_.count(AnsiLowerCase(name)) != 0; }
+
+private:
+    std::unordered_set<std::string> folded_;
+};
 
 // Property writing rules.
 std::string NormaliseSegBaseName(const std::string& value);  // "" -> "SegData"; name part, lower

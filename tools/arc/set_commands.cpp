@@ -10,6 +10,7 @@
 
 #include "engine/fs/files.h"
 #include "engine/expand/expansion.h"
+#include "engine/segment/seg_names.h"
 #include "engine/segment/segment.h"
 #include "tools/common/terminal.h"
 
@@ -20,9 +21,6 @@ namespace {
 namespace stdfs = std::filesystem;
 
 constexpr const char* kPrefix = "pellmark-arc: ";
-
-
-std::string Lower(std::string s) { return AnsiLowerCase(std::move(s)); }
 
 // Where a set lies: its folder and base name.
 struct SetLocation {
@@ -119,9 +117,9 @@ void ListArchives(const ExpansionResult& result, std::ostream& out) {
         out << "Archive " << a.Sequence << "  " << a.Template << "  (" << a.Members.size() << " members, "
             << a.Names.size() << " named, " << a.Size << " bytes)\n";
         out << "        Size      Packed  Method  Name\n";
+        const CaseBlindNames names(a.Names);
         for (const auto& m : a.Members) {
-            bool named = false;
-            for (const auto& n : a.Names) named = named || Lower(n) == Lower(m.Name);
+            const bool named = names.Contains(m.Name);
             out << std::setw(12) << m.Info.ExpandedSize << std::setw(12) << m.Info.CompressedSize << "  "
                 << std::left << std::setw(6) << MethodIdentifier(m.Info.Method) << std::right
                 << (named ? "  " : "- ") << m.Name << (m.Info.Locked ? "  (locked)" : "") << "\n";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/archive/archive_writer.h"
@@ -214,6 +215,61 @@ TEST(ExpansionSet, ListAndTestReadEverythingAndWriteNothing) {
     EXPECT_EQ(tested.Members, 9);
     EXPECT_TRUE(ListTree(set.out).empty());
     EXPECT_TRUE(ListTree(set.temp).empty());
+}
+
+// A name list names the members whatever their case, in the code page's
+// accented letters too; each of its names is looked for on its own.
+TEST(ExpansionSet, NameListNamesMembersWithoutRegardToCase) {
+    const std::vector<Member> members = {{"readme.txt", TextBytes("r")},  {"\xC9t\xE9.txt", TextBytes("e")},
+                                         {"sub\\b.txt", TextBytes("b")},  {"skip.txt", TextBytes("s")},
+                                         {"\xD7.txt", TextBytes("x")}};
+    const std::string missing = "named by the name list but not in the archive";
+    const struct Case {
+        const char* what;
+        ExpansionAction action;
+        std::vector<std::string> names;
+        ExpansionOutcome outcome;
+        std::vector<std::string> written;                     // below the target, sorted
+        std::vector<std::pair<std::string, std::string>> problems;  // the test's
+    } cases[] = {
+        {"other case, a blank record, a name twice", ExpansionAction::Extract,
+         {"README.TXT", "\xE9T\xC9.TXT", "SUB\\B.txt", "", "readme.txt"}, ExpansionOutcome::Done,
+         {"App/readme.txt", "App/sub/b.txt", "App/\xC9t\xE9.txt"}, {}},
+        {"a name no member bears fails the extraction", ExpansionAction::Extract,
+         {"readme.txt", "\xF7.txt"}, ExpansionOutcome::Failed, {"App/readme.txt"}, {}},
+        {"the test reports every such name, in list order", ExpansionAction::Test,
+         {"\xF7.txt", "README.TXT", "NOTHERE.TXT", "nothere.txt"}, ExpansionOutcome::Failed, {},
+         {{"\xF7.txt", missing}, {"NOTHERE.TXT", missing}, {"nothere.txt", missing}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        RawStream s;
+        s.SetHeader(1);
+        s.ScanNames("C:\\App\\*.*", c.names);
+        s.Archive(0, MakeArchive(members));
+        WriteSegments(dir.Sub("media"), s.Data, {});
+        ExpansionRequest request;
+        request.Action = c.action;
+        request.Source = ExpansionSource::SegmentSet;
+        request.SetFolder = dir.Sub("media");
+        request.TempFolder = dir.Sub("temp");
+        request.TargetRoot = dir.Sub("out");
+        Recorder observer;
+        const ExpansionResult r = RunExpansion(request, observer);
+        EXPECT_EQ(r.Outcome, c.outcome) << r.Error;
+        std::vector<std::string> written = ListTree(request.TargetRoot);
+        std::sort(written.begin(), written.end());
+        std::vector<std::string> expected = c.written;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(written, expected);
+        std::vector<std::pair<std::string, std::string>> problems;
+        for (const auto& p : r.Problems) problems.emplace_back(p.Member, p.Text);
+        EXPECT_EQ(problems, c.problems);
+        if (c.action == ExpansionAction::Extract && c.outcome == ExpansionOutcome::Failed) {
+            EXPECT_TRUE(FailedWith<EMemberMissing>(r)) << r.Error;
+        }
+    }
 }
 
 TEST(ExpansionSet, DamagedSegmentFailsBothTestAndExtractWithTheMemberNamed) {

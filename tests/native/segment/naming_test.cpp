@@ -91,6 +91,35 @@ TEST(SegmentProperties, AnsiLowerCase) {
     EXPECT_EQ(AnsiLowerCase("\xC4\xD6\xDC\xD7\xDF"), "\xE4\xF6\xFC\xD7\xDF");  // umlauts; x and sharp s stay
 }
 
+// The questions a name list and a member listing ask of each other: equal
+// but for the ANSI case, and nothing else.
+TEST(SegmentNaming, CaseBlindNamesHoldWhatDiffersOnlyInCase) {
+    const CaseBlindNames held({"readme.txt", "SUB\\B.TXT", "\xC9t\xE9.txt", "\xD7.txt", "\x8A" "a.txt",
+                               "\x9F.txt", "readme.txt", ""});
+    const struct Case {
+        const char* asked;
+        bool held;
+    } cases[] = {
+        {"readme.txt", true},
+        {"README.TXT", true},
+        {"ReadMe.Txt", true},
+        {"sub\\b.txt", true},
+        {"\xE9T\xC9.TXT", true},     // accented capitals and small letters of the code page
+        {"\x9A" "A.TXT", true},      // S with caron
+        {"\xFF.txt", true},          // y with diaeresis
+        {"\xF7.txt", false},         // division sign is no small multiplication sign
+        {"", true},                  // held once added
+        {"readme.txt ", false},      // blanks count
+        {"readme", false},
+        {"sub/b.txt", false},        // separators are not folded
+        {"sub\\c.txt", false},
+        {"\xC9t\xE9.txt\\", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(held.Contains(c.asked), c.held) << c.asked;
+    EXPECT_FALSE(CaseBlindNames().Contains(""));
+    EXPECT_FALSE(CaseBlindNames().Contains("readme.txt"));
+}
+
 TEST(SegmentProperties, ExpanderSourceIsCopied) {
     TSegExpander e;
     std::vector<std::string> v{"C:\\a\\*.*", "C:\\b\\"};

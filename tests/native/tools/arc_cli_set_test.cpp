@@ -65,6 +65,28 @@ TEST(ArcCliSets, BaseNamesTheSegmentFiles) {
     EXPECT_NE(r.out.find("a.txt"), std::string::npos) << r.out;
 }
 
+TEST(ArcCliSets, ListingMarksTheMembersTheNameListLeavesOut) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "set");
+    TArchiveWriter w;
+    for (const char* name : {"a.txt", "B.txt", "\xC9.txt", "c.txt"}) w.AddMember(name, TextBytes(name), kDate, 0x20);
+    const std::string arc = (dir / "p.arc").string();
+    w.WriteFile(arc);
+    SegmentSetWriter sets((dir / "set").string());
+    sets.Write({{.Template = "C:\\Payload\\*.*", .Names = {"A.TXT", "b.txt", "\xE9.TXT", "a.txt"}, .ArchivePath = arc}});
+    const ToolResult r = RunTool({"l", (dir / "set").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const struct Case {
+        const char* member;
+        const char* mark;  // two blanks: named; "- ": left out
+    } cases[] = {{"a.txt", "  "}, {"B.txt", "  "}, {"\xC9.txt", "  "}, {"c.txt", "- "}};
+    for (const auto& c : cases) {
+        const std::string line = std::string(" ") + c.mark + c.member + "\n";
+        EXPECT_NE(r.out.find(line), std::string::npos) << c.member << "\n" << r.out;
+    }
+    EXPECT_NE(r.out.find("(4 members, 4 named, "), std::string::npos) << r.out;
+}
+
 TEST(ArcCliSets, PlainArchiveNamedLikeASegmentStaysPlain) {
     ScratchDir dir;
     TArchiveWriter w;
