@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/paths.h"
 #include "engine/layout/dpi.h"
 #include "engine/layout/setup_screen.h"
 #include "engine/setup/desktop_entries.h"
@@ -687,7 +688,7 @@ void DisplayScreen::OnFinished() {
         // The full path: a bare file name would let the shell pick another file.
         const std::string program = finished_.launchIt.Text();
         log_.Write(install::LaunchText(program));
-        win32::ExecuteFile(program, "", install::FolderOf(program), SW_SHOWNORMAL, form_.Handle());
+        win32::ExecuteFile(program, "", FolderOf(program), SW_SHOWNORMAL, form_.Handle());
     } else if (installComplete_ && finished_.reboot.Checked()) {
         log_.Write(install::RestartText());
         if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));

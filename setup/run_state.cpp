@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/core/paths.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/install/removal_copy.h"
 #include "engine/setup/product_title.h"
@@ -81,7 +82,7 @@ RunStart DecideRun() {
     // whatever the registry says of its title: two installations of one
     // title must never remove each other.
     const std::string programPath = ProgramPath();
-    const std::string ownFolder = programPath.substr(0, programPath.find_last_of('\\') + 1);
+    const std::string ownFolder = FolderOf(programPath);
     if (!ownFolder.empty() && FileExists(ownFolder + kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
         start.startDir = CurrentFolder();
         start.mode = RunMode::Uninstall;

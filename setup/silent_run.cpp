@@ -83,7 +83,7 @@ void LaunchProgram(const setup::SetupConfig& config, const std::string& installF
     if (config.settings.launchApplication.empty()) return;
     const setup::FolderContext folders(installFolder, win32::GetWindowsDir());
     const std::string program = setup::ExpandPathMacro(config.settings.launchApplication, folders);
-    const std::string folder = install::FolderOf(program);
+    const std::string folder = FolderOf(program);
     // As the Finished page launches it, but a program that cannot be started
     // shows no box of the shell's.
     SHELLEXECUTEINFOA launch{};

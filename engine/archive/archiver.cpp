@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/paths.h"
 #include "engine/fs/files.h"
 
 namespace pellmark {
@@ -20,18 +21,9 @@ int16_t GetI16(const uint8_t* p) {
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-// Everything up to and including the last separator; "" when there is none.
-std::string FolderPart(const std::string& path) {
-    for (size_t i = path.size(); i > 0; --i)
-        if (IsSeparator(path[i - 1])) return path.substr(0, i);
-    return std::string();
 }
 
 constexpr const char* kIdentifiers[] = {"NON", "RLE", "LZH", "CUS", "LH5"};
@@ -65,13 +57,13 @@ bool IsDeviceName(const std::string& component) {
 bool TArchiver::IsSafeMemberName(const std::string& name) {
     if (name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
     // \\.\ and \\?\ reach devices and raw volumes.
-    if (name.size() >= 4 && IsSeparator(name[0]) && IsSeparator(name[1]) && (name[2] == '.' || name[2] == '?') &&
-        IsSeparator(name[3]))
+    if (name.size() >= 4 && IsPathSeparator(name[0]) && IsPathSeparator(name[1]) && (name[2] == '.' || name[2] == '?') &&
+        IsPathSeparator(name[3]))
         return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        while (end < name.size() && !IsPathSeparator(name[end])) ++end;
         // Windows drops trailing dots and spaces of a component, so ".. " and
         // "..." mean the parent as well: refuse every component made only of
         // dots and spaces that has two dots or more.
@@ -225,7 +217,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
 
         CheckMemberMethod(h);
         if (!HasSpaceFor(output, h.ExpandedSize)) throw EInsufficientDiskSpace(output);
-        if (makeDirectories_) MakeDirectoryPath(FolderPart(output));
+        if (makeDirectories_) MakeDirectoryPath(FolderOf(output));
 
         std::unique_ptr<FileStream> file;
         try {
@@ -355,9 +347,9 @@ double TArchiver::DriveFreeSpace(int drive) { return files::DriveFreeSpace(drive
 
 void TArchiver::MakeDirectoryPath(const std::string& folder) {
     std::string f = folder;
-    if (!f.empty() && IsSeparator(f.back())) f.pop_back();
+    if (!f.empty() && IsPathSeparator(f.back())) f.pop_back();
     if (f.size() < 3 || files::FolderExists(f)) return;
-    const std::string parent = FolderPart(f);
+    const std::string parent = FolderOf(f);
     if (!parent.empty()) MakeDirectoryPath(parent);
     const FsStatus created = CurrentFileSystem().CreateFolder(f);
     if (!created && !files::FolderExists(f))

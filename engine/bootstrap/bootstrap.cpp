@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/paths.h"
 #include "engine/bootstrap/file_copy.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/expand/expansion.h"
@@ -16,8 +17,6 @@ namespace {
 // At most this many floppy prompts before each mount attempt; the reader's
 // own box takes over after them.
 constexpr int kFloppyPrompts = 2;
-
-std::string FileNameOf(const std::string& path) { return path.substr(FolderOfPath(path).size()); }
 
 // The expansion session's observer for the box: floppy prompts and the
 // copies of the setup files before a mount, the reader's box for a missing

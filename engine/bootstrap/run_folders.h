@@ -13,9 +13,6 @@ namespace pellmark {
 // in a separator or a drive colon ("A:" + "disk.001" stays "A:disk.001").
 std::string InFolder(const std::string& folder, const std::string& name);
 
-// Everything up to and including the last "\", "/" or ":"; "" when none.
-std::string FolderOfPath(const std::string& path);
-
 struct SourceFolderChoice {
     std::string SourceDir;
     // The folder named on the command line is to become the current folder.

@@ -5,6 +5,25 @@
 
 namespace pellmark {
 
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string FolderOf(const std::string& path) {
+    const auto cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string FolderOrDriveOf(const std::string& path) {
+    const auto cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderOrDriveOf(path).size()); }
+
+std::string StripTrailingSeparators(std::string path) {
+    while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+    return path;
+}
+
 std::string StripTrailingBackslash(const std::string& path) {
     if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1);
     return path;

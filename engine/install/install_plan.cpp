@@ -20,11 +20,6 @@ bool WindowsFolders::Contains(const std::string& folder) const {
     return std::any_of(folders_.begin(), folders_.end(), [&](const std::string& f) { return SamePath(f, folder); });
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto last = path.rfind('\\');
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
 std::vector<std::string> FolderChain(const std::string& folder) {
     std::vector<std::string> chain;
     if (folder.empty()) return chain;
