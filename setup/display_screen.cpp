@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/layout/dpi.h"
 #include "engine/layout/setup_screen.h"
@@ -310,10 +311,10 @@ void DisplayScreen::OnStartTimer() {
 }
 
 void DisplayScreen::ReadSetupConfig(const std::string& folder) {
-    const win32::ProfileIni ini(folder + "install.cfg");
+    const win32::ProfileIni ini(folder + medium::kInstallConfig);
     config_ = setup::ReadSetupConfig(ini, mode_ == RunMode::Uninstall);
     bool found = false;
-    installFileLines_ = setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg", found));
+    installFileLines_ = setup::SplitTextLines(ReadWholeFile(folder + medium::kFileList, found));
 
     auto& props = screen_.Props();
     props.ColorStart = ToColorRef(config_.fromColor);
@@ -718,7 +719,7 @@ void DisplayScreen::WaitForProgram(HANDLE process) {
 void DisplayScreen::PrepareUninstall() {
     textInfo2_.SetText("Uninstall Software!");
     bool found = false;
-    const std::string logText = ReadWholeFile(folders_.workDir + install::kUninstallLogName, found);
+    const std::string logText = ReadWholeFile(folders_.workDir + medium::kUninstallLog, found);
     if (found) uninstallTitle_ = install::UninstallLog::Parse(logText).Title().value_or("");
     if (!found && !folders_.registeredTitle.empty()) {
         // Started from Windows' list, but the log is gone: the page says so

@@ -4,6 +4,7 @@
 
 #include "engine/bootstrap/bootstrap.h"
 #include "engine/bootstrap/run_folders.h"
+#include "engine/core/medium_names.h"
 #include "win32/ui/dialogs.h"
 
 namespace pellmark::setupexe {
@@ -48,7 +49,7 @@ bool OwnMedium::UnpackInto(RunFolders& folders) {
         const std::string folder = InFolder(folders.workDir, kMediumFolderName);
         CreateFolderPath(folder);
         medium_->ExtractTo(folder);
-        const std::string program = InFolder(folder, "setup.exe");
+        const std::string program = InFolder(folder, medium::kSetupProgram);
         medium_->WriteProgram(program);
         folders.sourceDir = folder;
         folders.programPath = program;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/install/removal_copy.h"
@@ -16,7 +17,6 @@
 namespace pellmark::setupexe {
 namespace {
 
-constexpr char kUninstallLog[] = "uninstaller.cfg";
 
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '\\') folder += '\\';
@@ -83,7 +83,7 @@ RunStart DecideRun() {
     // title must never remove each other.
     const std::string programPath = ProgramPath();
     const std::string ownFolder = FolderOf(programPath);
-    if (!ownFolder.empty() && FileExists(ownFolder + kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
+    if (!ownFolder.empty() && FileExists(ownFolder + medium::kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
         start.startDir = CurrentFolder();
         start.mode = RunMode::Uninstall;
         return start;
@@ -109,7 +109,7 @@ RunStart DecideRun() {
     }
     if (folder) SetCurrentDirectoryA(folder->c_str());  // a folder that cannot be entered is ignored
     start.startDir = CurrentFolder();
-    start.mode = FileExists(WithSlash(start.startDir) + kUninstallLog) ? RunMode::Uninstall : RunMode::Setup;
+    start.mode = FileExists(WithSlash(start.startDir) + medium::kUninstallLog) ? RunMode::Uninstall : RunMode::Setup;
     return start;
 }
 
@@ -118,7 +118,7 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
     HandOver handOver;
     if (start.mode != RunMode::Uninstall || start.removalCopy) return handOver;
     // Without a log nothing is removed, setup.exe included: no copy needed.
-    if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) {
+    if (!FileExists(WithSlash(start.startDir) + medium::kUninstallLog)) {
         handOver.endsRun = start.switches.silent;
         if (handOver.endsRun) handOver.failure = "no uninstall log in " + WithSlash(start.startDir);
         return handOver;

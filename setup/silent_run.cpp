@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/bootstrap/bootstrap.h"
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
@@ -67,9 +68,9 @@ bool Expand(const RunFolders& folders, ExpandedMedium& medium, install::ActionLo
     request.SegTempDir = folders.segTempDir;
     request.ProgramPath = folders.programPath;
     request.AfterExpansion = [&](const BootstrapResult& expanded) {
-        const win32::ProfileIni ini(folders.workDir + "install.cfg");
+        const win32::ProfileIni ini(folders.workDir + medium::kInstallConfig);
         medium.config = setup::ReadSetupConfig(ini, false);
-        medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + "finstall.cfg"));
+        medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + medium::kFileList));
         RefuseNothingToInstall(medium.config, medium.fileListLines, folders.workDir, expanded.Written);
     };
     QuietBootstrapUi ui;
@@ -165,15 +166,15 @@ int RunSilentUninstall(const RunFolders& folders, const RunStart& start, install
     const std::string folder = folders.workDir;
     int exitCode = setup::kExitFailed;
     win32::Win32UninstallMachine machine;
-    install::DeferredSelfRemoval deferred(machine, folder + "setup.exe", FolderHoldsOnly);
+    install::DeferredSelfRemoval deferred(machine, folder + medium::kSetupProgram, FolderHoldsOnly);
     try {
         const std::string title =
-            install::UninstallLog::Parse(ReadWholeFile(folder + install::kUninstallLogName)).Title().value_or("");
+            install::UninstallLog::Parse(ReadWholeFile(folder + medium::kUninstallLog)).Title().value_or("");
         if (!title.empty()) {
-            const win32::ProfileIni ini(folder + "install.cfg");
+            const win32::ProfileIni ini(folder + medium::kInstallConfig);
             const setup::SetupConfig config = setup::ReadSetupConfig(ini, true);
             const install::UninstallRequest request = BuildUninstallRequest(
-                folder, title, config, setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg")));
+                folder, title, config, setup::SplitTextLines(ReadWholeFile(folder + medium::kFileList)));
             SilentUninstallObserver silent;
             install::LoggingUninstallObserver observer(silent, log);
             const install::UninstallResult result = install::RunUninstall(request, deferred, observer);

@@ -1,7 +1,9 @@
 #include "engine/bootstrap/bootstrap.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/bootstrap/file_copy.h"
 #include "engine/bootstrap/run_folders.h"
@@ -61,11 +63,12 @@ private:
         position_ = 0;
         ShowProgress();
         ui_.ProcessMessages();
-        const std::string sources[] = {request_.ProgramPath, InFolder(request_.SourceDir, "install.cfg"),
-                                       InFolder(request_.SourceDir, "finstall.cfg")};
-        const char* const names[] = {"setup.exe", "install.cfg", "finstall.cfg"};
-        for (size_t i = 0; i < 3; ++i) {
-            CopyWholeFile(sources[i], InFolder(request_.WorkDir, names[i]));
+        // setup.exe comes from wherever it runs, its two files from the medium.
+        const std::string sources[] = {request_.ProgramPath, InFolder(request_.SourceDir, medium::kInstallConfig),
+                                       InFolder(request_.SourceDir, medium::kFileList)};
+        static_assert(std::size(medium::kOwnFiles) == std::size(sources));
+        for (size_t i = 0; i < std::size(sources); ++i) {
+            CopyWholeFile(sources[i], InFolder(request_.WorkDir, medium::kOwnFiles[i]));
             Advance();
             ui_.ProcessMessages();
         }

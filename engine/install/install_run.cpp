@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/exception.h"
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/install/backup_store.h"
 #include "engine/install/entry_icon.h"
@@ -22,8 +23,6 @@
 namespace pellmark::install {
 
 namespace {
-
-constexpr const char* kOwnFiles[] = {"setup.exe", "install.cfg", "finstall.cfg"};
 
 // The system's text for what went wrong; the whole message when the error
 // carries no cause of its own.
@@ -58,7 +57,7 @@ auto Fatally(const std::string& what, Change&& change) {
     }
 }
 
-std::string LogPath(const std::string& installFolder) { return installFolder + kUninstallLogName; }
+std::string LogPath(const std::string& installFolder) { return installFolder + medium::kUninstallLog; }
 
 std::string RegistryKeyText(setup::RegistryRoot root, const std::string& keyPath) {
     return std::string(RegistryRootName(root)) + "\\" + keyPath;
@@ -225,7 +224,7 @@ std::vector<std::string> InstallRun::CreateFolders(const std::string& folder) {
 
 std::vector<PayloadLine> InstallRun::PayloadLines() {
     std::vector<std::string> lines = request_.fileListLines;
-    for (const char* own : kOwnFiles) lines.push_back(std::string("Installation Directory,C:\\") + own);
+    for (const char* own : medium::kOwnFiles) lines.push_back(std::string("Installation Directory,C:\\") + own);
     auto checked = CheckPayloadLines(lines, folders_, request_.workDir);
     for (const auto& line : checked)
         if (!line.usable)
@@ -304,7 +303,7 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
 
 bool InstallRun::MayRelease(const std::string& source) const {
     if (!request_.releaseSources || !InsideFolder(source, request_.workDir)) return false;
-    for (const char* own : kOwnFiles)
+    for (const char* own : medium::kOwnFiles)
         if (SamePath(source, request_.workDir + own)) return false;
     for (const std::string* picture : {&request_.logoFile, &request_.backgroundBitmap})
         if (!picture->empty() && SamePath(source, request_.workDir + *picture)) return false;
@@ -581,7 +580,7 @@ std::string InstallRun::DisplayIconPath() {
         if (resolved.why.empty()) return resolved.path;
         result_.skipped.push_back({"Icon=" + icon, "the icon " + resolved.why});
     }
-    return folder_ + "setup.exe";
+    return folder_ + medium::kSetupProgram;
 }
 
 void InstallRun::WriteLog() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/install_plan.h"
@@ -15,7 +16,6 @@ namespace pellmark::install {
 
 namespace {
 
-constexpr const char* kOwnFiles[] = {"setup.exe", "install.cfg", "finstall.cfg"};
 constexpr const char* kNoLog = "Unable to Find uninstall.cfg!!";
 constexpr const char* kRunAgain =
     "\r\n\r\nThe uninstaller stays installed: run it again from the list of installed programs to remove them.";
@@ -69,7 +69,7 @@ public:
           machine_(machine),
           observer_(observer),
           folder_(setup::NormaliseInstallFolder(request.installFolder)),
-          logPath_(folder_ + kUninstallLogName),
+          logPath_(folder_ + medium::kUninstallLog),
           windowsFolders_(request.machineFolders.windowsDir) {}
 
     UninstallResult Run();
@@ -221,7 +221,7 @@ std::vector<std::string> UninstallRun::LegacyMaskFiles(const std::string& folder
         if (line.usable && !ExtractFileName(line.entry.target).empty() && SamePath(FolderOf(line.entry.target), folder))
             files.push_back(line.entry.target);
     if (SamePath(folder, folder_))
-        for (const char* own : kOwnFiles) files.push_back(folder_ + own);
+        for (const char* own : medium::kOwnFiles) files.push_back(folder_ + own);
     return files;
 }
 
@@ -397,7 +397,7 @@ void UninstallRun::RemoveEmptyKeys() {
 }
 
 bool UninstallRun::IsOwnFile(const std::string& path) const {
-    return std::any_of(std::begin(kOwnFiles), std::end(kOwnFiles),
+    return std::any_of(std::begin(medium::kOwnFiles), std::end(medium::kOwnFiles),
                        [&](const char* own) { return SamePath(path, folder_ + own); });
 }
 
