@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/core/paths.h"
+#include "engine/core/text.h"
 #include "engine/fs/files.h"
 
 namespace pellmark {
@@ -19,11 +20,6 @@ int32_t GetI32(const uint8_t* p) {
 
 int16_t GetI16(const uint8_t* p) {
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 constexpr const char* kIdentifiers[] = {"NON", "RLE", "LZH", "CUS", "LH5"};
@@ -45,7 +41,7 @@ void TArchiver::SetTargetPath(const std::string& value) {
 // CON, NUL, COM1 ... name devices in every folder on Windows, whatever the
 // extension; writing "to" them never makes a file.
 bool IsDeviceName(const std::string& component) {
-    std::string base = Upper(component.substr(0, component.find('.')));
+    std::string base = UpperCaseAscii(component.substr(0, component.find('.')));
     while (!base.empty() && base.back() == ' ') base.pop_back();
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     for (const char* d : kDevices)
@@ -180,7 +176,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
 
     std::vector<std::string> wanted;
     if (fileList)
-        for (const auto& n : *fileList) wanted.push_back(Upper(n));
+        for (const auto& n : *fileList) wanted.push_back(UpperCaseAscii(n));
 
     TMemberHeader h;
     std::string name;
@@ -192,7 +188,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
         auto skip = [&] { source.SetPosition(dataEnd); };
 
         if (fileList) {
-            const std::string upper = Upper(name);
+            const std::string upper = UpperCaseAscii(name);
             bool found = false;
             for (const auto& w : wanted)
                 if (w == upper) found = true;
@@ -330,7 +326,7 @@ int32_t TArchiver::SpaceForFile(const std::string& path) {
 }
 
 int32_t TArchiver::FreeBytesAt(const std::string& path) {
-    const std::string upper = Upper(path);
+    const std::string upper = UpperCaseAscii(path);
     const int drive = upper.size() >= 2 && upper[1] == ':' ? static_cast<unsigned char>(upper[0]) - 64 : 0;
     double freeBytes;
     if (freeSpaceQuery_)

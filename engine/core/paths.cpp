@@ -1,9 +1,17 @@
 #include "engine/core/paths.h"
 
+#include "engine/core/text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace pellmark {
+
+namespace {
+
+// A drive is an ASCII letter, whatever the C locale counts as one.
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -47,7 +55,7 @@ bool IsRootPath(const std::string& path) {
     else if (p.rfind("\\\\?\\", 0) == 0 || p.rfind("\\\\.\\", 0) == 0) p = p.substr(4);
     while (p.size() > 1 && p.back() == '\\') p.pop_back();
     if (p.empty() || p == "\\") return true;
-    if (p.size() == 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) return true;
+    if (p.size() == 2 && p[1] == ':' && IsDriveLetter(p[0])) return true;
     if (p.rfind("\\\\", 0) == 0) {
         // \\server or \\server\share: at most one separator after the leading pair.
         const auto rest = p.substr(2);
@@ -82,7 +90,7 @@ size_t RootLength(const std::string& path) {
         }
         return end;
     }
-    if (path.size() >= start + 2 && path[start + 1] == ':' && std::isalpha(static_cast<unsigned char>(path[start])))
+    if (path.size() >= start + 2 && path[start + 1] == ':' && IsDriveLetter(path[start]))
         return path.size() > start + 2 && path[start + 2] == '\\' ? start + 3 : start + 2;
     if (start == 0 && !path.empty() && path[0] == '\\') return 1;
     return start;
@@ -106,14 +114,10 @@ std::vector<std::string> FoldersBelowRoot(const std::string& folder) {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-    const std::string x = StripTrailingBackslash(a), y = StripTrailingBackslash(b);
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i) {
-        char cx = x[i] == '/' ? '\\' : x[i], cy = y[i] == '/' ? '\\' : y[i];
-        if (std::tolower(static_cast<unsigned char>(cx)) != std::tolower(static_cast<unsigned char>(cy)))
-            return false;
-    }
-    return true;
+    std::string x = StripTrailingBackslash(a), y = StripTrailingBackslash(b);
+    std::replace(x.begin(), x.end(), '/', '\\');
+    std::replace(y.begin(), y.end(), '/', '\\');
+    return EqualsIgnoringCase(x, y);
 }
 
 }  // namespace pellmark

@@ -33,7 +33,9 @@ LaterUses FindLaterUses(const std::vector<setup::FileEntry>& entries) {
     // The key SamePath compares by: no trailing "\", "/" as "\", no case.
     auto pathKey = [](const std::string& path) {
         std::string key = StripTrailingBackslash(path);
-        for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : key)
+            if (c == '/') c = '\\';
+        key = LowerCaseAscii(key);
         return key;
     };
     LaterUses uses;

@@ -296,7 +296,7 @@ namespace {
 // path lies below folder (which ends with "\"), compared without case.
 bool InsideFolder(const std::string& path, const std::string& folder) {
     return !folder.empty() && folder.back() == '\\' && path.size() > folder.size() &&
-           setup::UpperCaseAscii(path.substr(0, folder.size())) == setup::UpperCaseAscii(folder);
+           UpperCaseAscii(path.substr(0, folder.size())) == UpperCaseAscii(folder);
 }
 
 }  // namespace
@@ -318,9 +318,9 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         // A folder made or found once stays while the run goes on: the files
         // in it do not each ask for it again.
         const std::string folder = FolderOf(dest);
-        if (!readyFolders_.count(setup::UpperCaseAscii(folder))) {
+        if (!readyFolders_.count(UpperCaseAscii(folder))) {
             CreateFolders(folder);
-            readyFolders_.insert(setup::UpperCaseAscii(folder));
+            readyFolders_.insert(UpperCaseAscii(folder));
         }
         JournalEntry written = Change(JournalEntry::Kind::FileWritten, dest, false);
         // Most files are new: created in one step, with no look for an
@@ -346,7 +346,7 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         // before then removes it too, so nothing moves in afterwards.
         if (!written.staged.empty()) log_.Add(LogSection::Files, written.staged);
         const std::string& placed = written.staged.empty() ? dest : written.staged;
-        installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
+        installedSizes_[UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
         Record(std::move(written));
     } catch (const std::exception& e) {
         FileFailed(dest, e);
@@ -492,10 +492,10 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
     written.before = machine_.ReadIniValue(entry.iniFile, entry.section, entry.name);
     // The file as it was before the run's first write into it, so an undo
     // gives back its very bytes. Without the copy the value alone is put back.
-    if (existed && !iniFilesKept_.count(setup::UpperCaseAscii(entry.iniFile))) {
+    if (existed && !iniFilesKept_.count(UpperCaseAscii(entry.iniFile))) {
         try {
             written.backup = backups_.Keep(entry.iniFile);
-            iniFilesKept_.insert(setup::UpperCaseAscii(entry.iniFile));
+            iniFilesKept_.insert(UpperCaseAscii(entry.iniFile));
         } catch (const std::exception&) {
         }
     }

@@ -19,7 +19,7 @@ bool IsRefusedInNames(char c) {
 bool IsDeviceName(std::string_view component) {
     std::string base(component.substr(0, component.find('.')));
     while (!base.empty() && base.back() == ' ') base.pop_back();
-    base = setup::UpperCaseAscii(base);
+    base = UpperCaseAscii(base);
     static constexpr std::array<std::string_view, 4> kFixed = {"CON", "PRN", "AUX", "NUL"};
     for (const auto name : kFixed)
         if (base == name) return true;

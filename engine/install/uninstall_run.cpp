@@ -23,7 +23,7 @@ constexpr const char* kAllRemoved = "All Files,Folders and Icons Removed";
 constexpr const char* kAllButKept = "All Files,Folders and Icons Removed, except the system files you kept:";
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && setup::EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
@@ -172,11 +172,11 @@ bool UninstallRun::IsIniFile(const std::string& path) const {
 }
 
 bool UninstallRun::IsSystemFile(const std::string& path) const {
-    const std::string upper = setup::UpperCaseAscii(path);
+    const std::string upper = UpperCaseAscii(path);
     if (upper.find(".LNK") != std::string::npos) return false;
     const auto& folders = windowsFolders_.Folders();
     return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-        return upper.find(setup::UpperCaseAscii(folder)) != std::string::npos;
+        return upper.find(UpperCaseAscii(folder)) != std::string::npos;
     });
 }
 
@@ -269,7 +269,7 @@ bool UninstallRun::TryRemoveFolder(const std::string& folder) {
     const std::string whole = IncludeTrailingBackslash(folder);
     if (!machine_.FolderIsEmpty(whole)) return false;
     observer_.StatusText("Removing " + folder);
-    const std::string id = setup::UpperCaseAscii(whole);
+    const std::string id = UpperCaseAscii(whole);
     if (const auto why = machine_.RemoveEmptyFolder(whole)) {
         folderFailures_[id] = {folder, *why};
         return false;
@@ -318,7 +318,7 @@ void UninstallRun::RemoveFolderPasses(bool countFirstPass) {
     for (bool firstPass = true, removedSome = true; removedSome; firstPass = false) {
         removedSome = false;
         for (const auto& folder : folders_) {
-            const std::string id = setup::UpperCaseAscii(IncludeTrailingBackslash(folder));
+            const std::string id = UpperCaseAscii(IncludeTrailingBackslash(folder));
             if (!gone.count(id) && TryRemoveFolder(folder)) {
                 gone.insert(id);
                 removedSome = true;
