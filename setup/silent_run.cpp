@@ -4,8 +4,6 @@
 #include <shellapi.h>
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "engine/bootstrap/bootstrap.h"
 #include "engine/core/medium_names.h"
@@ -23,6 +21,7 @@
 #include "setup/follow_up.h"
 #include "setup/install_request.h"
 #include "win32/install/removal_copy_win32.h"
+#include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
 #include "win32/os/routines.h"
@@ -32,11 +31,6 @@
 
 namespace pellmark::setupexe {
 namespace {
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The expansion without its box: nothing is shown, and a disk that is not
 // there fails the run, never a question (nor a cancel: nobody was asked).
@@ -70,7 +64,7 @@ bool Expand(const RunFolders& folders, ExpandedMedium& medium, install::ActionLo
     request.AfterExpansion = [&](const BootstrapResult& expanded) {
         const win32::ProfileIni ini(folders.workDir + medium::kInstallConfig);
         medium.config = setup::ReadSetupConfig(ini, false);
-        medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + medium::kFileList));
+        medium.fileListLines = setup::SplitTextLines(win32::ReadWholeFile(folders.workDir + medium::kFileList).value_or(""));
         RefuseNothingToInstall(medium.config, medium.fileListLines, folders.workDir, expanded.Written);
     };
     QuietBootstrapUi ui;
@@ -169,12 +163,12 @@ int RunSilentUninstall(const RunFolders& folders, const RunStart& start, install
     install::DeferredSelfRemoval deferred(machine, folder + medium::kSetupProgram, FolderHoldsOnly);
     try {
         const std::string title =
-            install::UninstallLog::Parse(ReadWholeFile(folder + medium::kUninstallLog)).Title().value_or("");
+            install::UninstallLog::Parse(win32::ReadWholeFile(folder + medium::kUninstallLog).value_or("")).Title().value_or("");
         if (!title.empty()) {
             const win32::ProfileIni ini(folder + medium::kInstallConfig);
             const setup::SetupConfig config = setup::ReadSetupConfig(ini, true);
             const install::UninstallRequest request = BuildUninstallRequest(
-                folder, title, config, setup::SplitTextLines(ReadWholeFile(folder + medium::kFileList)));
+                folder, title, config, setup::SplitTextLines(win32::ReadWholeFile(folder + medium::kFileList).value_or("")));
             SilentUninstallObserver silent;
             install::LoggingUninstallObserver observer(silent, log);
             const install::UninstallResult result = install::RunUninstall(request, deferred, observer);
