@@ -25,6 +25,7 @@
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
 #include "win32/os/routines.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/profile_ini.h"
@@ -96,8 +97,8 @@ void LaunchProgram(const setup::SetupConfig& config, const std::string& installF
 // nothing else.
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
     WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    const win32::UniqueFind search(FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found));
+    if (!search) return false;
     bool onlyName = true, sawName = false;
     do {
         const std::string entry = found.cFileName;
@@ -106,8 +107,7 @@ bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
             sawName = true;
         else
             onlyName = false;
-    } while (onlyName && FindNextFileA(search, &found));
-    FindClose(search);
+    } while (onlyName && FindNextFileA(search.Get(), &found));
     return onlyName && sawName;
 }
 
