@@ -38,18 +38,6 @@ void TArchiver::SetTargetPath(const std::string& value) {
     if (!targetPath_.empty() && targetPath_.back() != '\\') targetPath_ += '\\';
 }
 
-// CON, NUL, COM1 ... name devices in every folder on Windows, whatever the
-// extension; writing "to" them never makes a file.
-bool IsDeviceName(const std::string& component) {
-    std::string base = UpperCaseAscii(component.substr(0, component.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char* d : kDevices)
-        if (base == d) return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
 bool TArchiver::IsSafeMemberName(const std::string& name) {
     if (name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
     // \\.\ and \\?\ reach devices and raw volumes.

@@ -1,8 +1,8 @@
 #include "engine/core/paths.h"
 
-#include "engine/core/text.h"
-
 #include <algorithm>
+
+#include "engine/core/text.h"
 
 namespace pellmark {
 
@@ -30,6 +30,16 @@ std::string FileNameOf(const std::string& path) { return path.substr(FolderOrDri
 std::string StripTrailingSeparators(std::string path) {
     while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
     return path;
+}
+
+bool IsDeviceName(std::string_view component) {
+    std::string base = UpperCaseAscii(std::string(component.substr(0, component.find('.'))));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    for (const std::string_view device : kDevices)
+        if (base == device) return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
 }
 
 std::string StripTrailingBackslash(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellmark {
@@ -24,6 +25,12 @@ std::string FileNameOf(const std::string& path);
 
 // The path without its trailing separators; a lone "\" or "/" stays.
 std::string StripTrailingSeparators(std::string path);
+
+// True for a name Windows maps to a device in every folder, whatever the
+// extension and blanks before it: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// CLOCK$, COM1..COM9, LPT1..LPT9 ("nul.txt", "Com1 .log"). Writing "to" such
+// a name never makes a file.
+bool IsDeviceName(std::string_view component);
 
 // The path without one trailing "\" (an empty path stays empty).
 std::string StripTrailingBackslash(const std::string& path);

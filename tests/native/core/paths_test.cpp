@@ -56,6 +56,22 @@ TEST(Paths, FolderPartsEndAtTheLastSeparator) {
     for (const char c : std::string(":.a ")) EXPECT_FALSE(IsPathSeparator(c));
 }
 
+// One list for the archive reader and the install's name checks; the install
+// copy lacked CONIN$, CONOUT$ and CLOCK$.
+TEST(Paths, DeviceNamesWhateverTheExtension) {
+    const struct {
+        const char* name;
+        bool device;
+    } cases[] = {
+        {"CON", true},        {"con.txt", true},     {"Nul .log", true},   {"aux.tar.gz", true},
+        {"PRN", true},        {"COM1", true},        {"com9.dat", true},   {"LPT1", true},
+        {"CONIN$", true},     {"conout$.txt", true}, {"Clock$", true},     {"COM0", false},
+        {"COM10", false},     {"LPT", false},        {"CONSOLE", false},   {"CON_", false},
+        {" CON", false},      {"", false},           {"\xC7ON", false},    {"icon.ico", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsDeviceName(c.name), c.device) << c.name;
+}
+
 TEST(Paths, StripTrailingSeparatorsKeepsALoneRoot) {
     const struct {
         const char* path;
