@@ -31,18 +31,6 @@ std::string CurrentFolder() {
     return folder;
 }
 
-std::string ProgramPath() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 bool FileExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -81,7 +69,7 @@ RunStart DecideRun() {
     // A program beside an uninstall log is that installation's uninstaller,
     // whatever the registry says of its title: two installations of one
     // title must never remove each other.
-    const std::string programPath = ProgramPath();
+    const std::string programPath = win32::RunningProgramPath();
     const std::string ownFolder = FolderOf(programPath);
     if (!ownFolder.empty() && FileExists(ownFolder + medium::kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
         start.startDir = CurrentFolder();
@@ -125,7 +113,7 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
     }
     if (start.switches.silent) {
         const win32::SilentRemovalOutcome outcome =
-            win32::RunSilentRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts);
+            win32::RunSilentRemovalCopy(win32::RunningProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts);
         handOver.endsRun = true;
         handOver.copyLoggedTheEnd = outcome.result.has_value();
         handOver.exitCode = outcome.result.value_or(setup::kExitFailed);
@@ -133,7 +121,7 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
         else if (!outcome.result) handOver.failure = "the uninstaller's copy in the Temp folder ended without a result";
         return handOver;
     }
-    if (!win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts)) {
+    if (!win32::StartRemovalCopy(win32::RunningProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts)) {
         handOver.failure = "the uninstaller's copy in the Temp folder could not be started";
         return handOver;
     }
@@ -145,7 +133,7 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
 RunFolders SetUpFolders(const RunStart& start) {
     RunFolders folders;
     folders.startDir = start.startDir;
-    folders.programPath = ProgramPath();
+    folders.programPath = win32::RunningProgramPath();
     if (start.mode == RunMode::Uninstall) {
         folders.registeredTitle = start.registeredTitle;
         // The installation folder, never made current by the Temp copy: a

@@ -8,6 +8,7 @@
 
 #include "engine/core/paths.h"
 #include "engine/install/removal_copy.h"
+#include "win32/os/routines.h"
 #include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
@@ -169,9 +170,8 @@ bool ReportRemovalResult(uint32_t originalProcessId, uint32_t resultHandle, int 
 }
 
 bool IsRunningAsRemovalCopy(uint32_t originalProcessId) {
-    char program[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
-    if (length == 0 || length > MAX_PATH) return false;
+    const std::string program = RunningProgramPath();
+    if (program.empty()) return false;
     const std::string temp = TempFolder();
     if (temp.empty()) return false;
     return install::IsRemovalCopyPath(LongPath(program), IncludeTrailingBackslash(LongPath(temp)), originalProcessId);

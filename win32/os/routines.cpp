@@ -96,6 +96,19 @@ int RunAndWait(const std::string& commandLine, WORD showCommand) {
     return static_cast<int>(code);
 }
 
+std::string RunningProgramPath() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        // A cut path fills the whole buffer; a failure gives 0.
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 void DeleteMatchingFiles(const std::string& folder, const std::string& mask) {
     WIN32_FIND_DATAA found;
     const UniqueFind search(FindFirstFileA((folder + mask).c_str(), &found));
