@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
+#include "engine/core/medium_names.h"
+#include "engine/core/paths.h"
 #include "engine/layout/dpi.h"
 #include "engine/layout/setup_screen.h"
 #include "engine/setup/desktop_entries.h"
@@ -25,6 +26,7 @@
 #include "setup/install_view.h"
 #include "setup/uninstall_view.h"
 #include "win32/install/win32_uninstall_machine.h"
+#include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/os/file_utils.h"
 #include "win32/os/restart.h"
@@ -73,12 +75,6 @@ void StyleSidePanel(ui::GradientPanel& side) {
 COLORREF ToColorRef(setup::TColor color) {
     if (setup::IsSystemColor(color)) return GetSysColor(setup::SystemColorIndex(color));
     return static_cast<COLORREF>(color) & 0xFFFFFF;
-}
-
-std::string ReadWholeFile(const std::string& path, bool& found) {
-    std::ifstream file(path, std::ios::binary);
-    found = static_cast<bool>(file);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -309,10 +305,9 @@ void DisplayScreen::OnStartTimer() {
 }
 
 void DisplayScreen::ReadSetupConfig(const std::string& folder) {
-    const win32::ProfileIni ini(folder + "install.cfg");
+    const win32::ProfileIni ini(folder + medium::kInstallConfig);
     config_ = setup::ReadSetupConfig(ini, mode_ == RunMode::Uninstall);
-    bool found = false;
-    installFileLines_ = setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg", found));
+    installFileLines_ = setup::SplitTextLines(win32::ReadWholeFile(folder + medium::kFileList).value_or(""));
 
     auto& props = screen_.Props();
     props.ColorStart = ToColorRef(config_.fromColor);
@@ -380,10 +375,9 @@ void DisplayScreen::LoadLogo() {
 }
 
 void DisplayScreen::LoadLicence() {
-    bool found = false;
-    const std::string text = ReadWholeFile(folders_.workDir + "license.txt", found);
-    licence_.licence.SetLines(found ? setup::SplitTextLines(text) : std::vector<std::string>{});
-    flow_.skipLicence = !found;
+    const std::optional<std::string> text = win32::ReadWholeFile(folders_.workDir + "license.txt");
+    licence_.licence.SetLines(text ? setup::SplitTextLines(*text) : std::vector<std::string>{});
+    flow_.skipLicence = !text;
 }
 
 void DisplayScreen::Relayout() {
@@ -687,7 +681,7 @@ void DisplayScreen::OnFinished() {
         // The full path: a bare file name would let the shell pick another file.
         const std::string program = finished_.launchIt.Text();
         log_.Write(install::LaunchText(program));
-        win32::ExecuteFile(program, "", install::FolderOf(program), SW_SHOWNORMAL, form_.Handle());
+        win32::ExecuteFile(program, "", FolderOf(program), SW_SHOWNORMAL, form_.Handle());
     } else if (installComplete_ && finished_.reboot.Checked()) {
         log_.Write(install::RestartText());
         if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));
@@ -716,9 +710,9 @@ void DisplayScreen::WaitForProgram(HANDLE process) {
 
 void DisplayScreen::PrepareUninstall() {
     textInfo2_.SetText("Uninstall Software!");
-    bool found = false;
-    const std::string logText = ReadWholeFile(folders_.workDir + install::kUninstallLogName, found);
-    if (found) uninstallTitle_ = install::UninstallLog::Parse(logText).Title().value_or("");
+    const std::optional<std::string> logText = win32::ReadWholeFile(folders_.workDir + medium::kUninstallLog);
+    const bool found = logText.has_value();
+    if (found) uninstallTitle_ = install::UninstallLog::Parse(*logText).Title().value_or("");
     if (!found && !folders_.registeredTitle.empty()) {
         // Started from Windows' list, but the log is gone: the page says so
         // before "&Start", which then removes nothing.

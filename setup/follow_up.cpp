@@ -1,5 +1,6 @@
 #include "setup/follow_up.h"
 
+#include "engine/core/paths.h"
 #include "engine/install/finish_actions.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/install_plan.h"
@@ -11,7 +12,7 @@ HANDLE StartFollowUpProgram(const std::string& path) {
     // The program named twice, as the file to run and quoted on its command
     // line: no blank in its path can make Windows start another file.
     std::string commandLine = install::ProgramCommandLine(path);
-    const std::string folder = install::FolderOf(path);
+    const std::string folder = FolderOf(path);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

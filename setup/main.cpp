@@ -21,6 +21,7 @@
 #include "setup/silent_run.h"
 #include "win32/install/file_action_log.h"
 #include "win32/os/restart.h"
+#include "win32/os/routines.h"
 #include "win32/ui/application.h"
 #include "win32/ui/dialogs.h"
 #include "win32/ui/startup.h"
@@ -29,12 +30,6 @@ namespace {
 
 using namespace pellmark;
 using namespace pellmark::setupexe;
-
-std::string RunningProgram() {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, length <= MAX_PATH ? length : 0);
-}
 
 const char* ModeName(const RunStart& start) {
     if (start.mode == RunMode::Setup) return "setup";
@@ -51,7 +46,7 @@ std::unique_ptr<win32::FileActionLog> OpenRunLog(const std::optional<std::string
 #else
     const char* version = "";
 #endif
-    log->Write(install::RunStartText({RunningProgram(), version, GetCommandLineA(), ModeName(start)}));
+    log->Write(install::RunStartText({win32::RunningProgramPath(), version, GetCommandLineA(), ModeName(start)}));
     return log;
 }
 

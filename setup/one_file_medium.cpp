@@ -4,6 +4,8 @@
 
 #include "engine/bootstrap/bootstrap.h"
 #include "engine/bootstrap/run_folders.h"
+#include "engine/core/medium_names.h"
+#include "win32/os/routines.h"
 #include "win32/ui/dialogs.h"
 
 namespace pellmark::setupexe {
@@ -12,18 +14,6 @@ namespace {
 // Below the work folder, beside the segment reader's own folder; the
 // payload's root files cannot land in it.
 constexpr char kMediumFolderName[] = "p2000_medium\\";
-
-std::string RunningProgram() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 }  // namespace
 
@@ -35,7 +25,7 @@ void OwnMedium::Failed(const std::exception& error, const std::string& doing) co
 
 bool OwnMedium::Open() {
     try {
-        medium_ = OpenCarriedMedium(RunningProgram());
+        medium_ = OpenCarriedMedium(win32::RunningProgramPath());
         return true;
     } catch (const std::exception& error) {
         Failed(error, "the setup program's own medium is damaged");
@@ -48,7 +38,7 @@ bool OwnMedium::UnpackInto(RunFolders& folders) {
         const std::string folder = InFolder(folders.workDir, kMediumFolderName);
         CreateFolderPath(folder);
         medium_->ExtractTo(folder);
-        const std::string program = InFolder(folder, "setup.exe");
+        const std::string program = InFolder(folder, medium::kSetupProgram);
         medium_->WriteProgram(program);
         folders.sourceDir = folder;
         folders.programPath = program;

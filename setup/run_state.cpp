@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "engine/core/medium_names.h"
+#include "engine/core/paths.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/install/removal_copy.h"
 #include "engine/setup/product_title.h"
@@ -15,7 +17,6 @@
 namespace pellmark::setupexe {
 namespace {
 
-constexpr char kUninstallLog[] = "uninstaller.cfg";
 
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '\\') folder += '\\';
@@ -28,18 +29,6 @@ std::string CurrentFolder() {
     const DWORD length = GetCurrentDirectoryA(size, folder.data());
     folder.resize(length < size ? length : 0);
     return folder;
-}
-
-std::string ProgramPath() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 bool FileExists(const std::string& path) {
@@ -80,9 +69,9 @@ RunStart DecideRun() {
     // A program beside an uninstall log is that installation's uninstaller,
     // whatever the registry says of its title: two installations of one
     // title must never remove each other.
-    const std::string programPath = ProgramPath();
-    const std::string ownFolder = programPath.substr(0, programPath.find_last_of('\\') + 1);
-    if (!ownFolder.empty() && FileExists(ownFolder + kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
+    const std::string programPath = win32::RunningProgramPath();
+    const std::string ownFolder = FolderOf(programPath);
+    if (!ownFolder.empty() && FileExists(ownFolder + medium::kUninstallLog) && SetCurrentDirectoryA(ownFolder.c_str())) {
         start.startDir = CurrentFolder();
         start.mode = RunMode::Uninstall;
         return start;
@@ -108,7 +97,7 @@ RunStart DecideRun() {
     }
     if (folder) SetCurrentDirectoryA(folder->c_str());  // a folder that cannot be entered is ignored
     start.startDir = CurrentFolder();
-    start.mode = FileExists(WithSlash(start.startDir) + kUninstallLog) ? RunMode::Uninstall : RunMode::Setup;
+    start.mode = FileExists(WithSlash(start.startDir) + medium::kUninstallLog) ? RunMode::Uninstall : RunMode::Setup;
     return start;
 }
 
@@ -117,14 +106,14 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
     HandOver handOver;
     if (start.mode != RunMode::Uninstall || start.removalCopy) return handOver;
     // Without a log nothing is removed, setup.exe included: no copy needed.
-    if (!FileExists(WithSlash(start.startDir) + kUninstallLog)) {
+    if (!FileExists(WithSlash(start.startDir) + medium::kUninstallLog)) {
         handOver.endsRun = start.switches.silent;
         if (handOver.endsRun) handOver.failure = "no uninstall log in " + WithSlash(start.startDir);
         return handOver;
     }
     if (start.switches.silent) {
         const win32::SilentRemovalOutcome outcome =
-            win32::RunSilentRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts);
+            win32::RunSilentRemovalCopy(win32::RunningProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts);
         handOver.endsRun = true;
         handOver.copyLoggedTheEnd = outcome.result.has_value();
         handOver.exitCode = outcome.result.value_or(setup::kExitFailed);
@@ -132,7 +121,7 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
         else if (!outcome.result) handOver.failure = "the uninstaller's copy in the Temp folder ended without a result";
         return handOver;
     }
-    if (!win32::StartRemovalCopy(ProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts)) {
+    if (!win32::StartRemovalCopy(win32::RunningProgramPath(), WithSlash(start.startDir), carriedSwitches, beforeCopyStarts)) {
         handOver.failure = "the uninstaller's copy in the Temp folder could not be started";
         return handOver;
     }
@@ -144,7 +133,7 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
 RunFolders SetUpFolders(const RunStart& start) {
     RunFolders folders;
     folders.startDir = start.startDir;
-    folders.programPath = ProgramPath();
+    folders.programPath = win32::RunningProgramPath();
     if (start.mode == RunMode::Uninstall) {
         folders.registeredTitle = start.registeredTitle;
         // The installation folder, never made current by the Temp copy: a

@@ -4,10 +4,9 @@
 #include <shellapi.h>
 
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "engine/bootstrap/bootstrap.h"
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
@@ -22,20 +21,17 @@
 #include "setup/follow_up.h"
 #include "setup/install_request.h"
 #include "win32/install/removal_copy_win32.h"
+#include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
 #include "win32/os/routines.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/profile_ini.h"
 
 namespace pellmark::setupexe {
 namespace {
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The expansion without its box: nothing is shown, and a disk that is not
 // there fails the run, never a question (nor a cancel: nobody was asked).
@@ -67,9 +63,9 @@ bool Expand(const RunFolders& folders, ExpandedMedium& medium, install::ActionLo
     request.SegTempDir = folders.segTempDir;
     request.ProgramPath = folders.programPath;
     request.AfterExpansion = [&](const BootstrapResult& expanded) {
-        const win32::ProfileIni ini(folders.workDir + "install.cfg");
+        const win32::ProfileIni ini(folders.workDir + medium::kInstallConfig);
         medium.config = setup::ReadSetupConfig(ini, false);
-        medium.fileListLines = setup::SplitTextLines(ReadWholeFile(folders.workDir + "finstall.cfg"));
+        medium.fileListLines = setup::SplitTextLines(win32::ReadWholeFile(folders.workDir + medium::kFileList).value_or(""));
         RefuseNothingToInstall(medium.config, medium.fileListLines, folders.workDir, expanded.Written);
     };
     QuietBootstrapUi ui;
@@ -83,7 +79,7 @@ void LaunchProgram(const setup::SetupConfig& config, const std::string& installF
     if (config.settings.launchApplication.empty()) return;
     const setup::FolderContext folders(installFolder, win32::GetWindowsDir());
     const std::string program = setup::ExpandPathMacro(config.settings.launchApplication, folders);
-    const std::string folder = install::FolderOf(program);
+    const std::string folder = FolderOf(program);
     // As the Finished page launches it, but a program that cannot be started
     // shows no box of the shell's.
     SHELLEXECUTEINFOA launch{};
@@ -101,8 +97,8 @@ void LaunchProgram(const setup::SetupConfig& config, const std::string& installF
 // nothing else.
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
     WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    const win32::UniqueFind search(FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found));
+    if (!search) return false;
     bool onlyName = true, sawName = false;
     do {
         const std::string entry = found.cFileName;
@@ -111,8 +107,7 @@ bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
             sawName = true;
         else
             onlyName = false;
-    } while (onlyName && FindNextFileA(search, &found));
-    FindClose(search);
+    } while (onlyName && FindNextFileA(search.Get(), &found));
     return onlyName && sawName;
 }
 
@@ -165,15 +160,15 @@ int RunSilentUninstall(const RunFolders& folders, const RunStart& start, install
     const std::string folder = folders.workDir;
     int exitCode = setup::kExitFailed;
     win32::Win32UninstallMachine machine;
-    install::DeferredSelfRemoval deferred(machine, folder + "setup.exe", FolderHoldsOnly);
+    install::DeferredSelfRemoval deferred(machine, folder + medium::kSetupProgram, FolderHoldsOnly);
     try {
         const std::string title =
-            install::UninstallLog::Parse(ReadWholeFile(folder + install::kUninstallLogName)).Title().value_or("");
+            install::UninstallLog::Parse(win32::ReadWholeFile(folder + medium::kUninstallLog).value_or("")).Title().value_or("");
         if (!title.empty()) {
-            const win32::ProfileIni ini(folder + "install.cfg");
+            const win32::ProfileIni ini(folder + medium::kInstallConfig);
             const setup::SetupConfig config = setup::ReadSetupConfig(ini, true);
             const install::UninstallRequest request = BuildUninstallRequest(
-                folder, title, config, setup::SplitTextLines(ReadWholeFile(folder + "finstall.cfg")));
+                folder, title, config, setup::SplitTextLines(win32::ReadWholeFile(folder + medium::kFileList).value_or("")));
             SilentUninstallObserver silent;
             install::LoggingUninstallObserver observer(silent, log);
             const install::UninstallResult result = install::RunUninstall(request, deferred, observer);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <unordered_set>
 
+#include "engine/core/paths.h"
+#include "engine/core/text.h"
 #include "engine/fs/files.h"
 
 namespace pellmark {
@@ -21,20 +23,6 @@ int16_t GetI16(const uint8_t* p) {
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// Everything up to and including the last separator; "" when there is none.
-std::string FolderPart(const std::string& path) {
-    for (size_t i = path.size(); i > 0; --i)
-        if (IsSeparator(path[i - 1])) return path.substr(0, i);
-    return std::string();
-}
-
 }  // namespace
 
 TArchiver::TArchiver() = default;
@@ -45,28 +33,16 @@ void TArchiver::SetTargetPath(const std::string& value) {
     if (!targetPath_.empty() && targetPath_.back() != '\\') targetPath_ += '\\';
 }
 
-// CON, NUL, COM1 ... name devices in every folder on Windows, whatever the
-// extension; writing "to" them never makes a file.
-bool IsDeviceName(const std::string& component) {
-    std::string base = Upper(component.substr(0, component.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char* d : kDevices)
-        if (base == d) return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
 bool TArchiver::IsSafeMemberName(const std::string& name) {
     if (name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
     // \\.\ and \\?\ reach devices and raw volumes.
-    if (name.size() >= 4 && IsSeparator(name[0]) && IsSeparator(name[1]) && (name[2] == '.' || name[2] == '?') &&
-        IsSeparator(name[3]))
+    if (name.size() >= 4 && IsPathSeparator(name[0]) && IsPathSeparator(name[1]) && (name[2] == '.' || name[2] == '?') &&
+        IsPathSeparator(name[3]))
         return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        while (end < name.size() && !IsPathSeparator(name[end])) ++end;
         // Windows drops trailing dots and spaces of a component, so ".. " and
         // "..." mean the parent as well: refuse every component made only of
         // dots and spaces that has two dots or more.
@@ -183,7 +159,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
     // Asked once per member: a hash, not a walk along the list.
     std::unordered_set<std::string> wanted;
     if (fileList)
-        for (const auto& n : *fileList) wanted.insert(Upper(n));
+        for (const auto& n : *fileList) wanted.insert(UpperCaseAscii(n));
 
     TMemberHeader h;
     std::string name;
@@ -195,7 +171,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
         auto skip = [&] { source.SetPosition(dataEnd); };
 
         if (fileList) {
-            if (wanted.count(Upper(name)) == 0) {
+            if (wanted.count(UpperCaseAscii(name)) == 0) {
                 skip();
                 runningTotal += h.ExpandedSize;
                 continue;
@@ -216,7 +192,7 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
 
         CheckMemberMethod(h);
         if (!HasSpaceFor(output, h.ExpandedSize)) throw EInsufficientDiskSpace(output);
-        if (makeDirectories_) MakeDirectoryPath(FolderPart(output));
+        if (makeDirectories_) MakeDirectoryPath(FolderOf(output));
 
         std::unique_ptr<FileStream> file;
         try {
@@ -336,7 +312,7 @@ int32_t TArchiver::SpaceForFile(const std::string& path) {
 }
 
 int32_t TArchiver::FreeBytesAt(const std::string& path) {
-    const std::string upper = Upper(path);
+    const std::string upper = UpperCaseAscii(path);
     const int drive = upper.size() >= 2 && upper[1] == ':' ? static_cast<unsigned char>(upper[0]) - 64 : 0;
     double freeBytes;
     if (freeSpaceQuery_)
@@ -353,9 +329,9 @@ double TArchiver::DriveFreeSpace(int drive) { return files::DriveFreeSpace(drive
 
 void TArchiver::MakeDirectoryPath(const std::string& folder) {
     std::string f = folder;
-    if (!f.empty() && IsSeparator(f.back())) f.pop_back();
+    if (!f.empty() && IsPathSeparator(f.back())) f.pop_back();
     if (f.size() < 3 || files::FolderExists(f)) return;
-    const std::string parent = FolderPart(f);
+    const std::string parent = FolderOf(f);
     if (!parent.empty()) MakeDirectoryPath(parent);
     const FsStatus created = CurrentFileSystem().CreateFolder(f);
     if (!created && !files::FolderExists(f))

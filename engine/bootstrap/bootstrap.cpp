@@ -1,7 +1,10 @@
 #include "engine/bootstrap/bootstrap.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "engine/core/medium_names.h"
+#include "engine/core/paths.h"
 #include "engine/bootstrap/file_copy.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/expand/expansion.h"
@@ -16,8 +19,6 @@ namespace {
 // At most this many floppy prompts before each mount attempt; the reader's
 // own box takes over after them.
 constexpr int kFloppyPrompts = 2;
-
-std::string FileNameOf(const std::string& path) { return path.substr(FolderOfPath(path).size()); }
 
 // The expansion session's observer for the box: floppy prompts and the
 // copies of the setup files before a mount, the reader's box for a missing
@@ -62,11 +63,12 @@ private:
         position_ = 0;
         ShowProgress();
         ui_.ProcessMessages();
-        const std::string sources[] = {request_.ProgramPath, InFolder(request_.SourceDir, "install.cfg"),
-                                       InFolder(request_.SourceDir, "finstall.cfg")};
-        const char* const names[] = {"setup.exe", "install.cfg", "finstall.cfg"};
-        for (size_t i = 0; i < 3; ++i) {
-            CopyWholeFile(sources[i], InFolder(request_.WorkDir, names[i]));
+        // setup.exe comes from wherever it runs, its two files from the medium.
+        const std::string sources[] = {request_.ProgramPath, InFolder(request_.SourceDir, medium::kInstallConfig),
+                                       InFolder(request_.SourceDir, medium::kFileList)};
+        static_assert(std::size(medium::kOwnFiles) == std::size(sources));
+        for (size_t i = 0; i < std::size(sources); ++i) {
+            CopyWholeFile(sources[i], InFolder(request_.WorkDir, medium::kOwnFiles[i]));
             Advance();
             ui_.ProcessMessages();
         }

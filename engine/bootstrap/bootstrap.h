@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/medium_names.h"
+
 namespace pellmark {
 
 inline constexpr const char* kExpandFailedMessage = "Error Expanding Files!!";
@@ -25,7 +27,7 @@ struct BootstrapRequest {
     std::string WorkDir;     // the run's fresh work folder; the payload lands below it
     std::string SegTempDir;  // private folder inside WorkDir for the reader's temporary files
     std::string ProgramPath; // the running program, copied to WorkDir\setup.exe
-    std::string BaseName = "disk";
+    std::string BaseName = medium::kSegmentBaseName;
     // Entries of the setup file list when the bar is set up (none yet in a
     // setup run: the list is read after the expansion). The bar's range is
     // that plus two; the three copies and each member advance it one step.

@@ -7,14 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/medium_names.h"
+
 namespace pellmark {
 
 // folder + name, with one "\" added only when folder does not already end
 // in a separator or a drive colon ("A:" + "disk.001" stays "A:disk.001").
 std::string InFolder(const std::string& folder, const std::string& name);
-
-// Everything up to and including the last "\", "/" or ":"; "" when none.
-std::string FolderOfPath(const std::string& path);
 
 struct SourceFolderChoice {
     std::string SourceDir;
@@ -31,7 +30,7 @@ struct SourceFolderChoice {
 SourceFolderChoice ChooseSetupSourceDir(const std::string& arguments, const std::string& currentFolder,
                                         const std::string& programPath,
                                         const std::function<bool(const std::string&)>& fileExists,
-                                        const std::string& baseName = "disk");
+                                        const std::string& baseName = medium::kSegmentBaseName);
 
 // The file the floppy prompt waits for: sourceDir + "disk.007" for segment
 // 7, "disk.1000" for segment 1000.

@@ -1,9 +1,46 @@
 #include "engine/core/paths.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "engine/core/text.h"
 
 namespace pellmark {
+
+namespace {
+
+// A drive is an ASCII letter, whatever the C locale counts as one.
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string FolderOf(const std::string& path) {
+    const auto cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string FolderOrDriveOf(const std::string& path) {
+    const auto cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(FolderOrDriveOf(path).size()); }
+
+std::string StripTrailingSeparators(std::string path) {
+    while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+bool IsDeviceName(std::string_view component) {
+    std::string base = UpperCaseAscii(std::string(component.substr(0, component.find('.'))));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    for (const std::string_view device : kDevices)
+        if (base == device) return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
+}
 
 std::string StripTrailingBackslash(const std::string& path) {
     if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1);
@@ -28,7 +65,7 @@ bool IsRootPath(const std::string& path) {
     else if (p.rfind("\\\\?\\", 0) == 0 || p.rfind("\\\\.\\", 0) == 0) p = p.substr(4);
     while (p.size() > 1 && p.back() == '\\') p.pop_back();
     if (p.empty() || p == "\\") return true;
-    if (p.size() == 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) return true;
+    if (p.size() == 2 && p[1] == ':' && IsDriveLetter(p[0])) return true;
     if (p.rfind("\\\\", 0) == 0) {
         // \\server or \\server\share: at most one separator after the leading pair.
         const auto rest = p.substr(2);
@@ -63,7 +100,7 @@ size_t RootLength(const std::string& path) {
         }
         return end;
     }
-    if (path.size() >= start + 2 && path[start + 1] == ':' && std::isalpha(static_cast<unsigned char>(path[start])))
+    if (path.size() >= start + 2 && path[start + 1] == ':' && IsDriveLetter(path[start]))
         return path.size() > start + 2 && path[start + 2] == '\\' ? start + 3 : start + 2;
     if (start == 0 && !path.empty() && path[0] == '\\') return 1;
     return start;
@@ -87,14 +124,10 @@ std::vector<std::string> FoldersBelowRoot(const std::string& folder) {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-    const std::string x = StripTrailingBackslash(a), y = StripTrailingBackslash(b);
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i) {
-        char cx = x[i] == '/' ? '\\' : x[i], cy = y[i] == '/' ? '\\' : y[i];
-        if (std::tolower(static_cast<unsigned char>(cx)) != std::tolower(static_cast<unsigned char>(cy)))
-            return false;
-    }
-    return true;
+    std::string x = StripTrailingBackslash(a), y = StripTrailingBackslash(b);
+    std::replace(x.begin(), x.end(), '/', '\\');
+    std::replace(y.begin(), y.end(), '/', '\\');
+    return EqualsIgnoringCase(x, y);
 }
 
 }  // namespace pellmark

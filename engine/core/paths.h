@@ -3,9 +3,34 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellmark {
+
+// "\" and "/" both separate folders in a Windows path.
+bool IsPathSeparator(char c);
+
+// The folder part of a path: up to and including its last "\" or "/"
+// ("" without one). "C:app.exe" has none: a drive-relative name is no folder.
+std::string FolderOf(const std::string& path);
+
+// As FolderOf, but a drive's ":" ends the folder too: "A:setup.exe" lies in
+// "A:", and "A:" is a folder of its own. For names typed or stored where a
+// bare drive means its current folder (the medium's source, registry values).
+std::string FolderOrDriveOf(const std::string& path);
+
+// What follows FolderOrDriveOf(path): "A:\disk.001" -> "disk.001".
+std::string FileNameOf(const std::string& path);
+
+// The path without its trailing separators; a lone "\" or "/" stays.
+std::string StripTrailingSeparators(std::string path);
+
+// True for a name Windows maps to a device in every folder, whatever the
+// extension and blanks before it: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+// CLOCK$, COM1..COM9, LPT1..LPT9 ("nul.txt", "Com1 .log"). Writing "to" such
+// a name never makes a file.
+bool IsDeviceName(std::string_view component);
 
 // The path without one trailing "\" (an empty path stays empty).
 std::string StripTrailingBackslash(const std::string& path);

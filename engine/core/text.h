@@ -1,10 +1,19 @@
-// Field splitting and font-style parsing: how every comma- or TAB-separated
-// field of the configuration and log files is taken apart.
+// Field splitting, ASCII case folding and font-style parsing: how every comma-
+// or TAB-separated field of the configuration and log files is taken apart
+// and compared.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pellmark {
+
+// Case folding of ASCII letters only, whatever the C locale says: file,
+// section, key and device names compare this way, and a locale set by a host
+// program must not change which names match.
+std::string UpperCaseAscii(std::string text);
+std::string LowerCaseAscii(std::string text);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // head := text before the first separator; text := what follows it. Without a
 // separator head takes the whole text and text becomes empty.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/paths.h"
 #include "engine/fs/files.h"
 #include "engine/segment/seg_names.h"
 #include "engine/segment/segment.h"
@@ -10,8 +11,6 @@
 namespace pellmark {
 
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Member names compare without regard to case, as on the system the media
 // are for (CaseBlindNames); so does the target's root text on Windows.
@@ -23,29 +22,24 @@ bool SameRootText(const std::string& a, const std::string& b) {
 #endif
 }
 
-std::string WithoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
-    return path;
-}
-
 // A stored path's own root: "C:", "\\server\share" or leading separators.
 bool HasOwnRoot(const std::string& path) {
-    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && IsSeparator(path[0]));
+    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && IsPathSeparator(path[0]));
 }
 
 std::string BelowOwnRoot(const std::string& path) {
     size_t at = 0;
     if (path.size() >= 2 && path[1] == ':') {
         at = 2;
-    } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    } else if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
         // \\server\share\rest: the share is the root.
         at = 2;
         for (int part = 0; part < 2 && at < path.size(); ++part) {
-            while (at < path.size() && !IsSeparator(path[at])) ++at;
+            while (at < path.size() && !IsPathSeparator(path[at])) ++at;
             if (part == 0 && at < path.size()) ++at;
         }
     }
-    while (at < path.size() && IsSeparator(path[at])) ++at;
+    while (at < path.size() && IsPathSeparator(path[at])) ++at;
     return path.substr(at);
 }
 
@@ -57,17 +51,17 @@ struct CancelSignal {};
 std::string PlaceBelowRoot(const std::string& root, const std::string& storedPath) {
     const std::string rest = BelowOwnRoot(storedPath);
     if (rest.empty() || !IsContainedName(rest)) return std::string();
-    return files::JoinPath(WithoutTrailingSeparators(root), rest);
+    return files::JoinPath(StripTrailingSeparators(root), rest);
 }
 
 bool LiesBelowRoot(const std::string& root, const std::string& path) {
-    const std::string r = WithoutTrailingSeparators(root);
+    const std::string r = StripTrailingSeparators(root);
     if (r.empty() || path.size() <= r.size()) return false;
     if (!SameRootText(path.substr(0, r.size()), r)) return false;
     // A root that ends in a separator ("/" or "C:\") is followed directly by the rest.
     size_t restAt = r.size();
-    if (!IsSeparator(r.back())) {
-        if (!IsSeparator(path[restAt])) return false;
+    if (!IsPathSeparator(r.back())) {
+        if (!IsPathSeparator(path[restAt])) return false;
         ++restAt;
     }
     const std::string rest = path.substr(restAt);
@@ -315,23 +309,17 @@ private:
 
     // No component from below the root to the file itself may be a link.
     void CheckNoLinks(const std::string& output) const {
-        const std::string root = WithoutTrailingSeparators(request_.TargetRoot);
+        const std::string root = StripTrailingSeparators(request_.TargetRoot);
         size_t at = root.size();
         while (at < output.size()) {
-            while (at < output.size() && IsSeparator(output[at])) ++at;
+            while (at < output.size() && IsPathSeparator(output[at])) ++at;
             size_t end = at;
-            while (end < output.size() && !IsSeparator(output[end])) ++end;
+            while (end < output.size() && !IsPathSeparator(output[end])) ++end;
             if (end == at) break;
             const std::string prefix = output.substr(0, end);
             if (files::IsLink(prefix)) throw ELinkInTarget(prefix);
             at = end;
         }
-    }
-
-    static std::string FolderOf(const std::string& path) {
-        for (size_t i = path.size(); i > 0; --i)
-            if (IsSeparator(path[i - 1])) return path.substr(0, i);
-        return std::string();
     }
 
     void ExtractMember(Stream& source, const ExpansionMember& member, const std::string& name,

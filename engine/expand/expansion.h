@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/archive/archiver.h"
+#include "engine/core/medium_names.h"
 
 namespace pellmark {
 
@@ -89,7 +90,7 @@ struct ExpansionRequest {
     ExpansionSource Source = ExpansionSource::Archive;
     std::string ArchivePath;
     std::string SetFolder;
-    std::string SetBaseName = "disk";
+    std::string SetBaseName = medium::kSegmentBaseName;
     // Sets: the folder for the reader's temporary archive copy and name list
     // (created when missing). Give each run a private one.
     std::string TempFolder;

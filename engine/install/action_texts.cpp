@@ -19,7 +19,7 @@ std::string RegistryKeyText(setup::RegistryRoot root, const std::string& keyPath
 
 bool IsUninstallEntryKey(const std::string& keyPath) {
     const std::string prefix = setup::kUninstallKeyPath;
-    return keyPath.size() > prefix.size() && setup::EqualsIgnoringCase(keyPath.substr(0, prefix.size()), prefix);
+    return keyPath.size() > prefix.size() && EqualsIgnoringCase(keyPath.substr(0, prefix.size()), prefix);
 }
 
 // What an INI or registry value was before the run changed it.

@@ -37,7 +37,7 @@ std::optional<setup::RegistryRoot> TakeRoot(std::string& path) {
     std::string first;
     SplitAtFirst(path, '\\', first);
     for (const auto root : {setup::RegistryRoot::LocalMachine, setup::RegistryRoot::CurrentUser})
-        if (setup::EqualsIgnoringCase(first, RegistryRootName(root))) return root;
+        if (EqualsIgnoringCase(first, RegistryRootName(root))) return root;
     return std::nullopt;
 }
 
@@ -97,7 +97,7 @@ IniRegEntry ParseIniRegEntry(const std::string& text, const std::string& windows
     const IniRegFields fields = SplitIniRegEntry(text);
     if (fields.fieldCount < 3) return Skipped("the entry \"" + text + "\" has fewer than three fields");
     if (fields.target.empty()) return Skipped("the entry \"" + text + "\" names no INI file or registry key");
-    if (setup::UpperCaseAscii(fields.target).find(".INI") != std::string::npos)
+    if (UpperCaseAscii(fields.target).find(".INI") != std::string::npos)
         return ParseIniEntry(fields, windowsDir);
     return ParseRegistryEntry(fields);
 }

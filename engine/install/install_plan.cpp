@@ -20,11 +20,6 @@ bool WindowsFolders::Contains(const std::string& folder) const {
     return std::any_of(folders_.begin(), folders_.end(), [&](const std::string& f) { return SamePath(f, folder); });
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto last = path.rfind('\\');
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
-
 std::vector<std::string> FolderChain(const std::string& folder) {
     std::vector<std::string> chain;
     if (folder.empty()) return chain;
@@ -38,7 +33,9 @@ LaterUses FindLaterUses(const std::vector<setup::FileEntry>& entries) {
     // The key SamePath compares by: no trailing "\", "/" as "\", no case.
     auto pathKey = [](const std::string& path) {
         std::string key = StripTrailingBackslash(path);
-        for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : key)
+            if (c == '/') c = '\\';
+        key = LowerCaseAscii(key);
         return key;
     };
     LaterUses uses;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/paths.h"
 #include "engine/setup/desktop_entries.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/file_list.h"
@@ -25,9 +26,6 @@ public:
 private:
     std::array<std::string, 4> folders_;
 };
-
-// The folder part of a path: up to and including its last "\" ("" without one).
-std::string FolderOf(const std::string& path);
 
 // "A\B\C" -> "A\B\C", "A\B", "A"; a name without "\" is its own chain, ""
 // has none.

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "engine/core/exception.h"
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/install/backup_store.h"
 #include "engine/install/entry_icon.h"
@@ -22,8 +23,6 @@
 namespace pellmark::install {
 
 namespace {
-
-constexpr const char* kOwnFiles[] = {"setup.exe", "install.cfg", "finstall.cfg"};
 
 // The system's text for what went wrong; the whole message when the error
 // carries no cause of its own.
@@ -58,7 +57,7 @@ auto Fatally(const std::string& what, Change&& change) {
     }
 }
 
-std::string LogPath(const std::string& installFolder) { return installFolder + kUninstallLogName; }
+std::string LogPath(const std::string& installFolder) { return installFolder + medium::kUninstallLog; }
 
 std::string RegistryKeyText(setup::RegistryRoot root, const std::string& keyPath) {
     return std::string(RegistryRootName(root)) + "\\" + keyPath;
@@ -225,7 +224,7 @@ std::vector<std::string> InstallRun::CreateFolders(const std::string& folder) {
 
 std::vector<PayloadLine> InstallRun::PayloadLines() {
     std::vector<std::string> lines = request_.fileListLines;
-    for (const char* own : kOwnFiles) lines.push_back(std::string("Installation Directory,C:\\") + own);
+    for (const char* own : medium::kOwnFiles) lines.push_back(std::string("Installation Directory,C:\\") + own);
     auto checked = CheckPayloadLines(lines, folders_, request_.workDir);
     for (const auto& line : checked)
         if (!line.usable)
@@ -297,14 +296,14 @@ namespace {
 // path lies below folder (which ends with "\"), compared without case.
 bool InsideFolder(const std::string& path, const std::string& folder) {
     return !folder.empty() && folder.back() == '\\' && path.size() > folder.size() &&
-           setup::UpperCaseAscii(path.substr(0, folder.size())) == setup::UpperCaseAscii(folder);
+           UpperCaseAscii(path.substr(0, folder.size())) == UpperCaseAscii(folder);
 }
 
 }  // namespace
 
 bool InstallRun::MayRelease(const std::string& source) const {
     if (!request_.releaseSources || !InsideFolder(source, request_.workDir)) return false;
-    for (const char* own : kOwnFiles)
+    for (const char* own : medium::kOwnFiles)
         if (SamePath(source, request_.workDir + own)) return false;
     for (const std::string* picture : {&request_.logoFile, &request_.backgroundBitmap})
         if (!picture->empty() && SamePath(source, request_.workDir + *picture)) return false;
@@ -319,9 +318,9 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         // A folder made or found once stays while the run goes on: the files
         // in it do not each ask for it again.
         const std::string folder = FolderOf(dest);
-        if (!readyFolders_.count(setup::UpperCaseAscii(folder))) {
+        if (!readyFolders_.count(UpperCaseAscii(folder))) {
             CreateFolders(folder);
-            readyFolders_.insert(setup::UpperCaseAscii(folder));
+            readyFolders_.insert(UpperCaseAscii(folder));
         }
         JournalEntry written = Change(JournalEntry::Kind::FileWritten, dest, false);
         // Most files are new: created in one step, with no look for an
@@ -347,7 +346,7 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         // before then removes it too, so nothing moves in afterwards.
         if (!written.staged.empty()) log_.Add(LogSection::Files, written.staged);
         const std::string& placed = written.staged.empty() ? dest : written.staged;
-        installedSizes_[setup::UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
+        installedSizes_[UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
         Record(std::move(written));
     } catch (const std::exception& e) {
         FileFailed(dest, e);
@@ -493,10 +492,10 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
     written.before = machine_.ReadIniValue(entry.iniFile, entry.section, entry.name);
     // The file as it was before the run's first write into it, so an undo
     // gives back its very bytes. Without the copy the value alone is put back.
-    if (existed && !iniFilesKept_.count(setup::UpperCaseAscii(entry.iniFile))) {
+    if (existed && !iniFilesKept_.count(UpperCaseAscii(entry.iniFile))) {
         try {
             written.backup = backups_.Keep(entry.iniFile);
-            iniFilesKept_.insert(setup::UpperCaseAscii(entry.iniFile));
+            iniFilesKept_.insert(UpperCaseAscii(entry.iniFile));
         } catch (const std::exception&) {
         }
     }
@@ -581,7 +580,7 @@ std::string InstallRun::DisplayIconPath() {
         if (resolved.why.empty()) return resolved.path;
         result_.skipped.push_back({"Icon=" + icon, "the icon " + resolved.why});
     }
-    return folder_ + "setup.exe";
+    return folder_ + medium::kSetupProgram;
 }
 
 void InstallRun::WriteLog() {

@@ -10,7 +10,7 @@ constexpr const char* kNtPrefix = "\\??\\";
 
 // The path as the list names it: "\??\" before the DOS path.
 std::string ListedName(const std::string& path) {
-    return setup::UpperCaseAscii(path.rfind(kNtPrefix, 0) == 0 ? path : kNtPrefix + path);
+    return UpperCaseAscii(path.rfind(kNtPrefix, 0) == 0 ? path : kNtPrefix + path);
 }
 
 }  // namespace

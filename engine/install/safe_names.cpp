@@ -1,8 +1,8 @@
 #include "engine/install/safe_names.h"
 
-#include <array>
 #include <string_view>
 
+#include "engine/core/paths.h"
 #include "engine/setup/config_values.h"
 
 namespace pellmark::install {
@@ -13,18 +13,6 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
 bool IsRefusedInNames(char c) {
     return IsControl(c) || std::string_view("<>\"|/").find(c) != std::string_view::npos;
-}
-
-// The names Windows maps to devices, whatever extension follows them.
-bool IsDeviceName(std::string_view component) {
-    std::string base(component.substr(0, component.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    base = setup::UpperCaseAscii(base);
-    static constexpr std::array<std::string_view, 4> kFixed = {"CON", "PRN", "AUX", "NUL"};
-    for (const auto name : kFixed)
-        if (base == name) return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' &&
-           base[3] <= '9';
 }
 
 NameProblem CheckComponent(std::string_view component) {

@@ -17,7 +17,7 @@ enum class NameProblem {
     InvalidCharacter,  // < > " | / or a control character
     TrailingDotOrBlank,  // a component ending in "." or " " (Windows drops them)
     Subfolder,         // a "\" where only one name belongs
-    DeviceName,        // CON, PRN, AUX, NUL, COM1..9, LPT1..9 (with any extension)
+    DeviceName,        // CON, NUL, COM1 ... (IsDeviceName)
 };
 
 // A relative name: one component, or several separated by "\" when

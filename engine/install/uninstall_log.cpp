@@ -29,7 +29,7 @@ std::string TitleValueText(const std::string& title) {
 
 std::optional<LogSection> KeySectionNamed(const std::string& name) {
     for (const auto section : kKeySections)
-        if (setup::EqualsIgnoringCase(name, LogSectionName(section))) return section;
+        if (EqualsIgnoringCase(name, LogSectionName(section))) return section;
     return std::nullopt;
 }
 
@@ -63,7 +63,7 @@ bool UninstallLog::Add(LogSection section, const std::string& key) {
     if (section == LogSection::Name || !LogKeyReadsBack(key)) return false;
     Section* found = Find(section);
     if (!found) found = &sections_.emplace_back(Section{section, {}, {}});
-    if (!found->upperKeys.insert(setup::UpperCaseAscii(key)).second) return true;
+    if (!found->upperKeys.insert(UpperCaseAscii(key)).second) return true;
     found->keys.push_back(key);
     return true;
 }
@@ -84,7 +84,7 @@ const std::vector<std::string>& UninstallLog::Keys(LogSection section) const {
 
 bool UninstallLog::Contains(LogSection section, const std::string& key) const {
     const Section* found = Find(section);
-    return found && found->upperKeys.count(setup::UpperCaseAscii(key)) > 0;
+    return found && found->upperKeys.count(UpperCaseAscii(key)) > 0;
 }
 
 bool UninstallLog::Empty() const {

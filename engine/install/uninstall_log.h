@@ -19,9 +19,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/medium_names.h"
+
 namespace pellmark::install {
 
-inline constexpr const char* kUninstallLogName = "uninstaller.cfg";
+inline constexpr const char* kUninstallLogName = medium::kUninstallLog;
 
 enum class LogSection { Files, Folder, Registry, Created, Name };
 const char* LogSectionName(LogSection section);  // "Files", "Folder", ...

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/install_plan.h"
@@ -15,7 +16,6 @@ namespace pellmark::install {
 
 namespace {
 
-constexpr const char* kOwnFiles[] = {"setup.exe", "install.cfg", "finstall.cfg"};
 constexpr const char* kNoLog = "Unable to Find uninstall.cfg!!";
 constexpr const char* kRunAgain =
     "\r\n\r\nThe uninstaller stays installed: run it again from the list of installed programs to remove them.";
@@ -23,7 +23,7 @@ constexpr const char* kAllRemoved = "All Files,Folders and Icons Removed";
 constexpr const char* kAllButKept = "All Files,Folders and Icons Removed, except the system files you kept:";
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && setup::EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
@@ -69,7 +69,7 @@ public:
           machine_(machine),
           observer_(observer),
           folder_(setup::NormaliseInstallFolder(request.installFolder)),
-          logPath_(folder_ + kUninstallLogName),
+          logPath_(folder_ + medium::kUninstallLog),
           windowsFolders_(request.machineFolders.windowsDir) {}
 
     UninstallResult Run();
@@ -172,11 +172,11 @@ bool UninstallRun::IsIniFile(const std::string& path) const {
 }
 
 bool UninstallRun::IsSystemFile(const std::string& path) const {
-    const std::string upper = setup::UpperCaseAscii(path);
+    const std::string upper = UpperCaseAscii(path);
     if (upper.find(".LNK") != std::string::npos) return false;
     const auto& folders = windowsFolders_.Folders();
     return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-        return upper.find(setup::UpperCaseAscii(folder)) != std::string::npos;
+        return upper.find(UpperCaseAscii(folder)) != std::string::npos;
     });
 }
 
@@ -221,7 +221,7 @@ std::vector<std::string> UninstallRun::LegacyMaskFiles(const std::string& folder
         if (line.usable && !ExtractFileName(line.entry.target).empty() && SamePath(FolderOf(line.entry.target), folder))
             files.push_back(line.entry.target);
     if (SamePath(folder, folder_))
-        for (const char* own : kOwnFiles) files.push_back(folder_ + own);
+        for (const char* own : medium::kOwnFiles) files.push_back(folder_ + own);
     return files;
 }
 
@@ -269,7 +269,7 @@ bool UninstallRun::TryRemoveFolder(const std::string& folder) {
     const std::string whole = IncludeTrailingBackslash(folder);
     if (!machine_.FolderIsEmpty(whole)) return false;
     observer_.StatusText("Removing " + folder);
-    const std::string id = setup::UpperCaseAscii(whole);
+    const std::string id = UpperCaseAscii(whole);
     if (const auto why = machine_.RemoveEmptyFolder(whole)) {
         folderFailures_[id] = {folder, *why};
         return false;
@@ -318,7 +318,7 @@ void UninstallRun::RemoveFolderPasses(bool countFirstPass) {
     for (bool firstPass = true, removedSome = true; removedSome; firstPass = false) {
         removedSome = false;
         for (const auto& folder : folders_) {
-            const std::string id = setup::UpperCaseAscii(IncludeTrailingBackslash(folder));
+            const std::string id = UpperCaseAscii(IncludeTrailingBackslash(folder));
             if (!gone.count(id) && TryRemoveFolder(folder)) {
                 gone.insert(id);
                 removedSome = true;
@@ -397,7 +397,7 @@ void UninstallRun::RemoveEmptyKeys() {
 }
 
 bool UninstallRun::IsOwnFile(const std::string& path) const {
-    return std::any_of(std::begin(kOwnFiles), std::end(kOwnFiles),
+    return std::any_of(std::begin(medium::kOwnFiles), std::end(medium::kOwnFiles),
                        [&](const char* own) { return SamePath(path, folder_ + own); });
 }
 

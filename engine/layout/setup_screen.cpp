@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/core/text.h"
 namespace pellmark::layout {
 
 namespace {
@@ -44,9 +45,7 @@ std::optional<TDirection> DisplayStyleEffect(std::string_view displayStyle) {
 
 LogoKind LogoKindOf(std::string_view logoFile) {
     if (logoFile.empty()) return LogoKind::None;
-    std::string upper(logoFile);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = UpperCaseAscii(std::string(logoFile));
     return upper.find(".BMP") != std::string::npos ? LogoKind::Still : LogoKind::Animated;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/medium_names.h"
 #include "engine/onefile/crc32.h"
 #include "engine/segment/seg_names.h"
 
@@ -54,9 +55,9 @@ bool ContainsOneFileMagic(const uint8_t* bytes, size_t size) {
 }
 
 std::string OneFileMemberName(uint32_t index) {
-    if (index == 0) return "install.cfg";
-    if (index == 1) return "finstall.cfg";
-    return SegmentFileName("disk", "", index - 1);
+    if (index == 0) return medium::kInstallConfig;
+    if (index == 1) return medium::kFileList;
+    return SegmentFileName(medium::kSegmentBaseName, "", index - 1);
 }
 
 std::string EncodeOneFileMemberHeader(const std::string& name, uint64_t size) {

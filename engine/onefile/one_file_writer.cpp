@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/paths.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/fs/files.h"
 #include "engine/onefile/crc32.h"
@@ -52,8 +53,6 @@ uint64_t CopyFile(const std::string& path, ChecksummedOutput& out, const std::st
     }
     return size;
 }
-
-std::string FileNameOf(const std::string& path) { return path.substr(FolderOfPath(path).size()); }
 
 bool SamePath(const std::string& a, const std::string& b) {
     return AnsiLowerCase(files::FullPath(a)) == AnsiLowerCase(files::FullPath(b));

@@ -1,5 +1,6 @@
 #include "engine/segment/seg_names.h"
 
+#include "engine/core/paths.h"
 #include "engine/archive/archiver.h"
 #include "engine/fs/files.h"
 
@@ -10,8 +11,6 @@
 namespace pellmark {
 
 namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Windows is case-blind on file names and the set's folder properties are
 // kept in lower case there; other hosts keep the case the caller gave.
@@ -26,7 +25,7 @@ std::string HostFolderCase(const std::string& text) {
 // Relative paths only, and nothing that climbs out of the folder (the
 // archive reader's rules for stored names).
 bool IsSafeRelativePath(const std::string& path) {
-    if (!path.empty() && IsSeparator(path[0])) return false;
+    if (!path.empty() && IsPathSeparator(path[0])) return false;
     return TArchiver::IsSafeMemberName(path);
 }
 
@@ -41,7 +40,7 @@ std::string SegmentFileName(const std::string& baseName, const std::string& ext,
 
 std::string SegmentFilePath(const std::string& dir, const std::string& fileName) {
     std::string folder = dir;
-    if (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    if (!folder.empty() && IsPathSeparator(folder.back())) folder.pop_back();
     return folder + "\\" + fileName;
 }
 
@@ -89,7 +88,7 @@ std::string CurrentFolder() {
 std::string NormaliseSegTmpDir(const std::string& value) {
     std::string folder = value.empty() ? CurrentFolder() : value;
     // A bare root keeps its separator: "/" or "c:\" name a folder only so.
-    if (folder.size() > 1 && IsSeparator(folder.back()) &&
+    if (folder.size() > 1 && IsPathSeparator(folder.back()) &&
         !(folder.size() == 3 && folder[1] == ':')) {
         folder.pop_back();
     }
@@ -97,8 +96,7 @@ std::string NormaliseSegTmpDir(const std::string& value) {
 }
 
 std::string TemplateFolder(const std::string& templ) {
-    const size_t cut = templ.rfind('\\');
-    return cut == std::string::npos ? std::string() : templ.substr(0, cut + 1);
+    return FolderOf(templ);
 }
 
 bool IsContainedName(const std::string& name) { return IsSafeRelativePath(name); }
@@ -106,9 +104,9 @@ bool IsContainedName(const std::string& name) { return IsSafeRelativePath(name);
 bool IsSafeTemplate(const std::string& templ) {
     std::string rest = templ;
     if (rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':' &&
-        IsSeparator(rest[2])) {
+        IsPathSeparator(rest[2])) {
         rest = rest.substr(3);
-    } else if (!rest.empty() && IsSeparator(rest[0])) {
+    } else if (!rest.empty() && IsPathSeparator(rest[0])) {
         rest = rest.substr(1);
     }
     return IsSafeRelativePath(rest);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/codec/codec.h"
+#include "engine/core/medium_names.h"
 #include "engine/segment/seg_names.h"
 
 namespace pellmark {
@@ -64,7 +65,7 @@ public:
 
 private:
     std::string segDir_;
-    std::string segBaseName_ = "disk";
+    std::string segBaseName_ = medium::kSegmentBaseName;
     std::string segExt_;
     int32_t segSize_ = kDefaultSegSize;
     bool oneSegment_ = false;

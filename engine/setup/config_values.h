@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/text.h"
 #include "engine/setup/ini_source.h"
 
 namespace pellmark::setup {
@@ -15,9 +16,9 @@ namespace pellmark::setup {
 // The text without leading and trailing blanks and control characters.
 std::string Trim(std::string_view text);
 
-// ASCII letters compared without regard to case, as section and key names are.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-std::string UpperCaseAscii(std::string text);
+// Section and key names compare as ASCII without regard to case.
+using pellmark::EqualsIgnoringCase;
+using pellmark::UpperCaseAscii;
 
 // A 32-bit signed integer: decimal ("-12"), or hexadecimal after "0x", "0X"
 // or "$" ("$FF", "-0x10"), optionally signed and after leading blanks. Hex

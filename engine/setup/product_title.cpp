@@ -49,6 +49,8 @@ std::vector<std::string> UninstallKeyCandidates(const std::string& title) {
 
 namespace {
 
+// Not FolderOrDriveOf: in a command line "/" starts a switch ("setup.exe /S"),
+// so only "\" and the drive's ":" end the folder here.
 std::string FolderPart(const std::string& path) {
     const auto p = path.find_last_of("\\:");
     return p == std::string::npos ? std::string() : path.substr(0, p + 1);

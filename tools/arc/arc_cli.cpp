@@ -12,6 +12,7 @@
 
 #include "engine/archive/archive_writer.h"
 #include "engine/archive/archiver.h"
+#include "engine/core/medium_names.h"
 #include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
 #include "tools/common/member_dating.h"
@@ -68,7 +69,7 @@ struct Options {
     char command = 0;
     std::vector<std::string> operands;
     std::optional<int32_t> key;
-    std::string base = "disk";
+    std::string base = medium::kSegmentBaseName;
     bool baseGiven = false;
     std::string outputDir;
     TCompressionMethod method = coLZH5;

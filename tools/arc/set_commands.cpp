@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/core/medium_names.h"
 #include "engine/fs/files.h"
 #include "engine/expand/expansion.h"
 #include "engine/segment/seg_names.h"
@@ -41,8 +42,8 @@ bool LocateSet(const std::string& path, SetLocation& where) {
     std::error_code ec;
     const stdfs::path p(files::HostPath(path));
     if (stdfs::is_directory(p, ec)) {
-        if (!stdfs::is_regular_file(p / "disk.001", ec)) return false;
-        where = {p.string(), "disk"};
+        if (!stdfs::is_regular_file(p / SegmentFileName(medium::kSegmentBaseName, "", 1), ec)) return false;
+        where = {p.string(), medium::kSegmentBaseName};
         return true;
     }
     if (!stdfs::is_regular_file(p, ec) || p.extension() != ".001" || !StartsWithSegmentId(p)) return false;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/archive/archive_writer.h"
+#include "engine/core/medium_names.h"
 #include "engine/core/text.h"
 #include "engine/fs/files.h"
 #include "engine/onefile/one_file_writer.h"
@@ -111,7 +112,7 @@ std::string ChooseSetupExe(const std::string& given, const std::vector<std::stri
 
 // Names the setup program copies into its work folder itself; a payload
 // file of the same name would replace them there.
-const char* const kReservedRootNames[] = {"setup.exe", "install.cfg", "finstall.cfg"};
+const auto& kReservedRootNames = medium::kOwnFiles;
 
 struct UsageError {
     std::string message;
@@ -308,7 +309,8 @@ void CheckOneFileTarget(const PackOptions& options) {
         throw Exception("the one-file setup " + options.OneFile + " lies inside the payload folder");
     }
     const std::string name = Lower(target.filename().string());
-    const bool mediumName = name == "setup.exe" || name == "install.cfg" || name == "finstall.cfg" || name.rfind("disk.", 0) == 0;
+    const bool mediumName = std::find(std::begin(medium::kOwnFiles), std::end(medium::kOwnFiles), name) != std::end(medium::kOwnFiles) ||
+                            name.rfind(std::string(medium::kSegmentBaseName) + ".", 0) == 0;
     std::error_code ec;
     if (mediumName && stdfs::weakly_canonical(target.parent_path(), ec) == stdfs::weakly_canonical(files::HostPath(options.OutputDir), ec)) {
         throw Exception("the one-file setup " + options.OneFile + " would replace a file of the medium");
@@ -363,7 +365,7 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     for (const auto& m : writer.Written()) result.PayloadBytes += m.ExpandedSize;
 
     SegmentSetWriter set(options.OutputDir);
-    set.SetSegBaseName("disk");
+    set.SetSegBaseName(medium::kSegmentBaseName);
     set.SetSegSize(options.SegSize);
     set.SetOneSegment(options.OneSegment);
     set.SetNameListMethod(options.Method);
@@ -377,16 +379,16 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     result.Segments = set.Write({in});
 
     {
-        std::ofstream cfg(files::HostPath(files::JoinPath(options.OutputDir, "install.cfg")), std::ios::binary | std::ios::trunc);
+        std::ofstream cfg(files::HostPath(files::JoinPath(options.OutputDir, medium::kInstallConfig)), std::ios::binary | std::ios::trunc);
         cfg << installCfg;
-        std::ofstream list(files::HostPath(files::JoinPath(options.OutputDir, "finstall.cfg")), std::ios::binary | std::ios::trunc);
+        std::ofstream list(files::HostPath(files::JoinPath(options.OutputDir, medium::kFileList)), std::ios::binary | std::ios::trunc);
         for (const auto& e : entries) list << e.ListLine << "\r\n";
         if (!cfg || !list) throw Exception("cannot write install.cfg or finstall.cfg in " + options.OutputDir);
     }
-    if (!options.SetupExe.empty()) CopyInto(options.SetupExe, files::JoinPath(options.OutputDir, "setup.exe"), "setup.exe");
+    if (!options.SetupExe.empty()) CopyInto(options.SetupExe, files::JoinPath(options.OutputDir, medium::kSetupProgram), medium::kSetupProgram);
     if (!options.OneFile.empty()) {
-        std::vector<std::string> medium = {files::JoinPath(options.OutputDir, "install.cfg"),
-                                           files::JoinPath(options.OutputDir, "finstall.cfg")};
+        std::vector<std::string> medium = {files::JoinPath(options.OutputDir, medium::kInstallConfig),
+                                           files::JoinPath(options.OutputDir, medium::kFileList)};
         medium.insert(medium.end(), result.Segments.begin(), result.Segments.end());
         report("One file", 0);
         WriteOneFile(options.SetupExe, medium, options.OneFile);

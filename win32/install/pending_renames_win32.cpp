@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/install/pending_renames.h"
-#include "win32/os/registry_key.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark::win32 {

@@ -88,11 +88,8 @@ std::vector<std::string> WriteDwordValue(const RegistryRootKey& root, const std:
 }
 
 bool RegistryKeyExists(const RegistryRootKey& root, const std::string& keyPath) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root.handle, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    RegistryKey key;
+    return RegOpenKeyExA(root.handle, keyPath.c_str(), 0, KEY_READ, key.Out()) == ERROR_SUCCESS;
 }
 
 }  // namespace pellmark::win32

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/setup/registry_source.h"
-#include "win32/os/registry_key.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
 

@@ -8,6 +8,8 @@
 
 #include "engine/core/paths.h"
 #include "engine/install/removal_copy.h"
+#include "win32/os/routines.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
 
@@ -81,23 +83,6 @@ bool StartProcess(const std::string& program, const std::string& commandLine, co
     return true;
 }
 
-// A handle closed when it goes out of scope.
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~OwnedHandle() {
-        if (handle_) CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-    HANDLE* Out() { return &handle_; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
 // The copy in a fresh folder below Temp, started with the removal switch.
 bool StartCopy(const std::string& programPath, const std::string& installFolder,
                std::optional<uint32_t> resultHandle, const std::string& carriedSwitches,
@@ -141,9 +126,9 @@ SilentRemovalOutcome RunSilentRemovalCopy(const std::string& programPath, const 
                                           const std::string& carriedSwitches,
                                           const std::function<void()>& beforeStart) {
     SilentRemovalOutcome outcome;
-    OwnedHandle readEnd, writeEnd;
+    UniqueHandle readEnd, writeEnd;
     if (!CreatePipe(readEnd.Out(), writeEnd.Out(), nullptr, 0)) return outcome;
-    OwnedHandle copyProcess;
+    UniqueHandle copyProcess;
     std::string copy;
     if (!StartCopy(programPath, installFolder, HandleValue(writeEnd.Get()), carriedSwitches, beforeStart,
                    copyProcess.Out(), copy))
@@ -173,9 +158,9 @@ SilentRemovalOutcome RunSilentRemovalCopy(const std::string& programPath, const 
 }
 
 bool ReportRemovalResult(uint32_t originalProcessId, uint32_t resultHandle, int exitCode) {
-    OwnedHandle original(OpenProcess(PROCESS_DUP_HANDLE, FALSE, originalProcessId));
+    UniqueHandle original(OpenProcess(PROCESS_DUP_HANDLE, FALSE, originalProcessId));
     if (!original.Get()) return false;
-    OwnedHandle pipe;
+    UniqueHandle pipe;
     if (!DuplicateHandle(original.Get(), HandleFromValue(resultHandle), GetCurrentProcess(), pipe.Out(), 0, FALSE,
                          DUPLICATE_SAME_ACCESS))
         return false;
@@ -185,9 +170,8 @@ bool ReportRemovalResult(uint32_t originalProcessId, uint32_t resultHandle, int 
 }
 
 bool IsRunningAsRemovalCopy(uint32_t originalProcessId) {
-    char program[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
-    if (length == 0 || length > MAX_PATH) return false;
+    const std::string program = RunningProgramPath();
+    if (program.empty()) return false;
     const std::string temp = TempFolder();
     if (temp.empty()) return false;
     return install::IsRemovalCopyPath(LongPath(program), IncludeTrailingBackslash(LongPath(temp)), originalProcessId);

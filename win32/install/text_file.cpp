@@ -6,29 +6,12 @@
 #include <utility>
 
 #include "engine/core/exception.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
 
 namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // False when closing reports an error (the data may not be on disk).
-    bool Close() {
-        if (!Valid()) return true;
-        return CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // A temporary file that is deleted unless Keep() was called.
 class TemporaryFile {
@@ -70,7 +53,7 @@ bool WriteAll(HANDLE file, const std::string& text) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return std::nullopt;
     std::string text;
@@ -97,7 +80,7 @@ void ReplaceWholeFile(const std::string& path, const std::string& text) {
         Fail<EFCreateError>("create", path, GetLastError());
     TemporaryFile temp(tempName);
 
-    FileHandle file(CreateFileA(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    UniqueFile file(CreateFileA(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) Fail<EFCreateError>("create", path, GetLastError());
     if (!WriteAll(file.Get(), text) || !FlushFileBuffers(file.Get()) || !file.Close())

@@ -12,7 +12,7 @@
 #include "win32/install/win32_uninstall_machine.h"
 #include "win32/os/file_remover.h"
 #include "win32/os/file_utils.h"
-#include "win32/os/registry_key.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"

@@ -6,7 +6,7 @@
 #include "engine/install/empty_ini.h"
 #include "win32/install/registry_writer.h"
 #include "win32/install/text_file.h"
-#include "win32/os/registry_key.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/registry.h"
 
@@ -97,14 +97,13 @@ std::optional<std::string> Win32UninstallMachine::RemoveFile(const std::string& 
 bool Win32UninstallMachine::FolderIsEmpty(const std::string& folder) {
     if (!FolderExists(folder)) return false;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;  // unreadable: not known to be empty
+    const UniqueFind search(FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found));
+    if (!search) return false;  // unreadable: not known to be empty
     bool empty = true;
     do {
         const std::string name = found.cFileName;
         if (name != "." && name != "..") empty = false;
-    } while (empty && FindNextFileA(search, &found));
-    FindClose(search);
+    } while (empty && FindNextFileA(search.Get(), &found));
     return empty;
 }
 

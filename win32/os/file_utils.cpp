@@ -6,18 +6,12 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
 
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE h) const {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
-using UniqueFile = std::unique_ptr<void, HandleCloser>;
 
 std::string FullPath(const std::string& path) {
     char buffer[MAX_PATH * 2] = {};
@@ -38,7 +32,7 @@ namespace {
 UniqueFile OpenSource(const std::string& source) {
     UniqueFile in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (in.get() == INVALID_HANDLE_VALUE)
+    if (!in)
         throw WithContext(EFOpenError(Format("Cannot open file %s", source)), source, LastErrorText());
     return in;
 }
@@ -51,13 +45,13 @@ void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const s
     DWORD error = ERROR_SUCCESS;
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(in.get(), buffer.get(), kCopyBufferSize, &got, nullptr)) {
+        if (!ReadFile(in.Get(), buffer.get(), kCopyBufferSize, &got, nullptr)) {
             error = GetLastError();
             state = kReadFailed;
             break;
         }
         DWORD written = 0;
-        if (got > 0 && !WriteFile(out.get(), buffer.get(), got, &written, nullptr)) {
+        if (got > 0 && !WriteFile(out.Get(), buffer.get(), got, &written, nullptr)) {
             error = GetLastError();
             state = kWriteFailed;
             break;
@@ -75,7 +69,7 @@ void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const s
 
     // A short copy is never left looking like a good one.
     const std::string cause = SystemErrorText(error);
-    out.reset();
+    out.Reset();
     DeleteFileA(dest.c_str());
     if (state == kReadFailed) throw WithContext(EReadError(Format("Cannot read file %s", source)), source, cause);
     throw WithContext(EWriteError(Format("Cannot write file %s", dest)), dest, cause);
@@ -90,7 +84,7 @@ void CopyFileTo(const std::string& source, const std::string& destArg) {
     UniqueFile in = OpenSource(source);
     UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (out.get() == INVALID_HANDLE_VALUE)
+    if (!out)
         throw WithContext(EFCreateError(Format("Cannot create file %s", dest)), dest, LastErrorText());
     CopyBytes(std::move(in), std::move(out), source, dest);
 }
@@ -100,7 +94,7 @@ bool CopyFileToNew(const std::string& source, const std::string& dest) {
     // Creating is the test: one look-up of a name that is not there (Wine
     // lists the folder for each such look-up).
     UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (out.get() == INVALID_HANDLE_VALUE) {
+    if (!out) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
         throw WithContext(EFCreateError(Format("Cannot create file %s", dest)), dest, SystemErrorText(error));

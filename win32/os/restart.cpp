@@ -2,34 +2,20 @@
 
 #include <optional>
 
+#include "win32/os/scoped_handle.h"
+
 namespace pellmark::win32 {
 
 namespace {
 
 constexpr const char* kShutdownPrivilege = "SeShutdownPrivilege";
 
-class TokenHandle {
-public:
-    TokenHandle() {
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_)) token_ = nullptr;
-    }
-    ~TokenHandle() {
-        if (token_) CloseHandle(token_);
-    }
-    TokenHandle(const TokenHandle&) = delete;
-    TokenHandle& operator=(const TokenHandle&) = delete;
-    HANDLE Get() const { return token_; }
-
-private:
-    HANDLE token_ = nullptr;
-};
-
 // Sets the privilege's state; returns whether it was enabled before, or
 // nullopt when the state could not be set. AdjustTokenPrivileges succeeds
 // even for a privilege the token lacks, so its last error decides.
 std::optional<bool> AdjustPrivilege(const std::string& name, bool enable) {
-    const TokenHandle token;
-    if (!token.Get()) return std::nullopt;
+    UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Out())) return std::nullopt;
     LUID luid;
     if (!LookupPrivilegeValueA(nullptr, name.c_str(), &luid)) return std::nullopt;
     TOKEN_PRIVILEGES wanted = {};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/paths.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
 
@@ -55,14 +56,13 @@ bool ReadStringValue(HKEY key, const char* name, std::string& value) {
 }  // namespace
 
 std::string ShellFolderPath(ShellFolderKind kind) {
-    HKEY key = nullptr;
+    RegistryKey key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER,
                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
+                      KEY_READ, key.Out()) != ERROR_SUCCESS)
         return DefaultShellFolder(kind);
     std::string value;
-    const bool found = ReadStringValue(key, ShellFolderValueName(kind), value);
-    RegCloseKey(key);
+    const bool found = ReadStringValue(key.Get(), ShellFolderValueName(kind), value);
     // A missing value would otherwise give "\" alone: shortcuts in a drive root.
     return found ? IncludeTrailingBackslash(value) : DefaultShellFolder(kind);
 }
@@ -96,14 +96,26 @@ int RunAndWait(const std::string& commandLine, WORD showCommand) {
     return static_cast<int>(code);
 }
 
+std::string RunningProgramPath() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        // A cut path fills the whole buffer; a failure gives 0.
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 void DeleteMatchingFiles(const std::string& folder, const std::string& mask) {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + mask).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    const UniqueFind search(FindFirstFileA((folder + mask).c_str(), &found));
+    if (!search) return;
     do {
         DeleteFileA((folder + found.cFileName).c_str());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.Get(), &found));
 }
 
 }  // namespace pellmark::win32

@@ -11,6 +11,10 @@ namespace pellmark::win32 {
 
 enum class ShellFolderKind { Desktop = 0, Programs = 1, StartMenu = 2, Startup = 3 };
 
+// The full path of the running program's exe, however long (never cut at
+// MAX_PATH); "" only when the system cannot say.
+std::string RunningProgramPath();
+
 // The Windows directory as the system gives it (no trailing "\" unless it is a
 // drive root).
 std::string GetWindowsDir();

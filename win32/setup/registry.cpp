@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/setup/product_title.h"
-#include "win32/os/registry_key.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
 

@@ -6,43 +6,15 @@
 
 #include <utility>
 
+#include "win32/os/scoped_handle.h"
+
 namespace pellmark::ui {
 
 // A font, brush, pen, bitmap or region; DeleteObject at the end.
-template <typename Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    ~GdiObject() { Reset(); }
-    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-
-    Handle Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    // Gives the handle up without deleting it.
-    Handle Release() { return std::exchange(handle_, nullptr); }
-    void Reset(Handle handle = nullptr) {
-        if (handle_) DeleteObject(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
-
-using FontHandle = GdiObject<HFONT>;
-using BrushHandle = GdiObject<HBRUSH>;
-using PenHandle = GdiObject<HPEN>;
-using BitmapHandle = GdiObject<HBITMAP>;
+using FontHandle = win32::GdiObject<HFONT>;
+using BrushHandle = win32::GdiObject<HBRUSH>;
+using PenHandle = win32::GdiObject<HPEN>;
+using BitmapHandle = win32::GdiObject<HBITMAP>;
 
 // GetDC / ReleaseDC of a window (nullptr: the screen).
 class WindowDc {

@@ -25,6 +25,64 @@ TEST(Paths, ExtractFileNameSplitsAtBackslashOrColon) {
     EXPECT_EQ(ExtractFileName("C:\\a\\"), "");
 }
 
+// The folder part ends at the last "\" or "/"; only FolderOrDriveOf also
+// ends it at a drive's ":". The rows with "/" and "C:" are where the former
+// copies disagreed.
+TEST(Paths, FolderPartsEndAtTheLastSeparator) {
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* folderOrDrive;
+        const char* fileName;
+    } cases[] = {
+        {"C:\\App\\bin\\app.exe", "C:\\App\\bin\\", "C:\\App\\bin\\", "app.exe"},
+        {"C:\\App\\data\\", "C:\\App\\data\\", "C:\\App\\data\\", ""},
+        {"C:\\App/bin/app.exe", "C:\\App/bin/", "C:\\App/bin/", "app.exe"},
+        {"C:/", "C:/", "C:/", ""},
+        {"C:app.exe", "", "C:", "app.exe"},
+        {"A:", "", "A:", ""},
+        {"\\\\srv\\share\\disk.001", "\\\\srv\\share\\", "\\\\srv\\share\\", "disk.001"},
+        {"\\", "\\", "\\", ""},
+        {"app.exe", "", "", "app.exe"},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(FolderOrDriveOf(c.path), c.folderOrDrive) << c.path;
+        EXPECT_EQ(FileNameOf(c.path), c.fileName) << c.path;
+        EXPECT_EQ(FolderOrDriveOf(c.path) + FileNameOf(c.path), c.path) << c.path;
+    }
+    for (const char c : std::string("\\/")) EXPECT_TRUE(IsPathSeparator(c));
+    for (const char c : std::string(":.a ")) EXPECT_FALSE(IsPathSeparator(c));
+}
+
+// One list for the archive reader and the install's name checks; the install
+// copy lacked CONIN$, CONOUT$ and CLOCK$.
+TEST(Paths, DeviceNamesWhateverTheExtension) {
+    const struct {
+        const char* name;
+        bool device;
+    } cases[] = {
+        {"CON", true},        {"con.txt", true},     {"Nul .log", true},   {"aux.tar.gz", true},
+        {"PRN", true},        {"COM1", true},        {"com9.dat", true},   {"LPT1", true},
+        {"CONIN$", true},     {"conout$.txt", true}, {"Clock$", true},     {"COM0", false},
+        {"COM10", false},     {"LPT", false},        {"CONSOLE", false},   {"CON_", false},
+        {" CON", false},      {"", false},           {"\xC7ON", false},    {"icon.ico", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsDeviceName(c.name), c.device) << c.name;
+}
+
+TEST(Paths, StripTrailingSeparatorsKeepsALoneRoot) {
+    const struct {
+        const char* path;
+        const char* stripped;
+    } cases[] = {
+        {"C:\\A\\\\/", "C:\\A"}, {"C:\\A", "C:\\A"}, {"C:\\", "C:"},
+        {"\\", "\\"},             {"//", "/"},          {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StripTrailingSeparators(c.path), c.stripped) << c.path;
+}
+
 TEST(Paths, RootPathsAreRecognised) {
     const struct {
         const char* path;

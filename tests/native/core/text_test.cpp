@@ -5,6 +5,23 @@
 namespace pellmark {
 namespace {
 
+// Only ASCII letters fold; bytes above 0x7F and the punctuation 32 apart from
+// a letter's neighbours ("[" and "{", "@" and "`") stay distinct.
+TEST(CaseFolding, FoldsAsciiLettersOnly) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"setup.EXE", "SETUP.exe", true}, {"", "", true},          {"abc", "abcd", false},
+        {"\xE9", "\xC9", false},          {"\xFF", "\x9F", false},  {"[", "{", false},
+        {"@", "`", false},                {"Z", "z", true},          {"^", "~", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(UpperCaseAscii("az{\xE9}AZ"), "AZ{\xE9}AZ");
+    EXPECT_EQ(LowerCaseAscii("AZ[\xC9]az"), "az[\xC9]az");
+}
+
 struct SplitCase {
     const char* text;
     char sep;

@@ -52,6 +52,8 @@ TEST(SafeNames, RelativeNamesThatCouldLeaveTheirFolderAreRefused) {
         {"CON.lnk", false, P::DeviceName},
         {"A\\lpt1.ini", true, P::DeviceName},
         {"Com9 .txt", false, P::DeviceName},
+        {"conin$.log", false, P::DeviceName},
+        {"A\\CLOCK$", true, P::DeviceName},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckRelativeName(c.name, c.subfolders), c.expected) << '"' << c.name << '"';

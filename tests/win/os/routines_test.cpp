@@ -57,6 +57,15 @@ void SetShellFolder(const char* name, const char* value) {
     RegCloseKey(key);
 }
 
+TEST(RunningProgramPath, NamesThisProgramInFull) {
+    const std::string path = RunningProgramPath();
+    ASSERT_GT(path.size(), 3u);
+    EXPECT_EQ(path[1], ':');
+    EXPECT_EQ(lstrcmpiA(path.substr(path.size() - 17).c_str(), "\\win_os_tests.exe"), 0) << path;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) << path;
+}
+
 TEST(GetWindowsDir, HasNoTrailingBackslash) {
     const std::string dir = GetWindowsDir();
     ASSERT_GE(dir.size(), 3u);
