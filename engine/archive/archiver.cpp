@@ -1,6 +1,5 @@
 #include "engine/archive/archiver.h"
 
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>

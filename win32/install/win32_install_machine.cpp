@@ -27,6 +27,16 @@ bool IsSharingError(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
 }
 
+// Whether an open of the file for `access`, sharing everything with others,
+// is refused for sharing: another program holds it and lets nobody do that.
+bool RefusedForSharing(const std::string& path, DWORD access) {
+    const HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return IsSharingError(GetLastError());
+    CloseHandle(file);
+    return false;
+}
+
 // Whether a replace that failed with `error` failed because another program
 // holds the file open. Replacing an open file is refused as "access
 // denied", like a file the user may not change; an open for what the
@@ -35,30 +45,13 @@ bool IsSharingError(DWORD error) {
 bool HeldOpenByAnother(const std::string& path, DWORD error) {
     if (IsSharingError(error)) return true;
     if (error != ERROR_ACCESS_DENIED) return false;
-    for (const DWORD access : {static_cast<DWORD>(DELETE), static_cast<DWORD>(GENERIC_WRITE)}) {
-        const HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            continue;
-        }
-        if (IsSharingError(GetLastError())) return true;
-    }
-    return false;
+    return RefusedForSharing(path, DELETE) || RefusedForSharing(path, GENERIC_WRITE);
 }
 
 // Whether the file cannot be opened for reading, whatever the opener lets
 // others do, because another program holds it open without sharing it for
 // reading.
-bool HeldWithoutReadSharing(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return false;
-    }
-    return IsSharingError(GetLastError());
-}
+bool HeldWithoutReadSharing(const std::string& path) { return RefusedForSharing(path, GENERIC_READ); }
 
 // The error of a source that could not be opened: told apart when another
 // program holds it so that nothing can read it.
