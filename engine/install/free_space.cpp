@@ -11,7 +11,7 @@ namespace {
 constexpr uint64_t kMegabyte = 1024 * 1024;
 
 // The folder itself or its nearest parent that exists, "" when none does.
-std::string NearestExistingFolder(const std::string& folder, InstallMachine& machine) {
+std::string NearestExistingFolder(const std::string& folder, const InstallMachine& machine) {
     const std::vector<std::string> folders = FoldersBelowRoot(folder);
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
         if (machine.FolderExists(*it)) return *it;
@@ -41,7 +41,7 @@ std::string MegabytesText(uint64_t bytes, bool roundUp) {
 }
 
 std::optional<std::string> NotEnoughSpaceMessage(const std::string& folder, const std::string& title,
-                                                 uint64_t neededBytes, InstallMachine& machine) {
+                                                 uint64_t neededBytes, const InstallMachine& machine) {
     if (neededBytes == 0) return std::nullopt;
     const std::string existing = NearestExistingFolder(folder, machine);
     if (existing.empty()) return std::nullopt;  // a missing drive: the folder check says so

@@ -21,6 +21,6 @@ std::string MegabytesText(uint64_t bytes, bool roundUp);
 // is room or the free space cannot be told. The space is asked of the
 // folder's nearest existing parent (the folder itself when it exists).
 std::optional<std::string> NotEnoughSpaceMessage(const std::string& folder, const std::string& title,
-                                                 uint64_t neededBytes, InstallMachine& machine);
+                                                 uint64_t neededBytes, const InstallMachine& machine);
 
 }  // namespace pellmark::install

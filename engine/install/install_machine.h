@@ -1,7 +1,8 @@
-// Everything the install run does to the machine goes through this seam:
-// the Win32 side (win32/install) does it for real, tests use a table in
-// memory with faults on demand. Each change reports what was there before,
-// so the run can record it in its journal.
+// What only the install run does to the machine, beside the shared seam
+// (machine.h, whose failure convention holds here too): the Win32 side
+// (win32/install) does it for real, tests use a table in memory with faults
+// on demand. The run asks what is there before each change, so it can
+// record it in its journal.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "engine/core/exception.h"
 #include "engine/install/install_plan.h"
+#include "engine/install/machine.h"
 #include "engine/install/registry_data.h"
 #include "engine/setup/registry_source.h"
 
@@ -30,23 +32,22 @@ class EFileHeldExclusively : public EFOpenError {
     using EFOpenError::EFOpenError;
 };
 
-class InstallMachine {
+class InstallMachine : public virtual Machine {
 public:
-    virtual ~InstallMachine() = default;
-
-    virtual bool FileExists(const std::string& path) = 0;
-    virtual bool FolderExists(const std::string& path) = 0;
-    virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
+    virtual std::optional<uint64_t> FileSize(const std::string& path) const = 0;
+    // The bytes free for this user on the drive that holds the existing
+    // folder; nullopt when the system cannot tell.
+    virtual std::optional<uint64_t> FreeSpace(const std::string& folder) const = 0;
 
     // Creates the folder (with or without its trailing "\") and every missing
     // parent; returns the folders it created, outermost first, each ending
-    // with "\". Throws pellmark::Exception naming the folder when it cannot.
+    // with "\".
     virtual std::vector<std::string> CreateFolderPath(const std::string& folder) = 0;
 
-    // Copies source onto the file path dest (overwriting). Throws
-    // pellmark::Exception (EFOpenError, EFCreateError, EWriteError ...,
+    // Copies source onto the file path dest (overwriting). The errors are
+    // the file layer's (EFOpenError, EFCreateError, EWriteError ...),
     // EFileInUse for a destination held open, EFileHeldExclusively for a
-    // source held open that cannot be read); a copy that fails leaves no
+    // source held open that cannot be read; a copy that fails leaves no
     // partial file at dest.
     virtual void CopyFileOver(const std::string& source, const std::string& dest) = 0;
     // Copies source to dest when nothing stands at dest yet: true when it
@@ -59,75 +60,47 @@ public:
         return true;
     }
     // Moves staged (a whole file beside dest) over dest when Windows next
-    // starts. Throws pellmark::Exception naming dest when it cannot be arranged.
+    // starts.
     virtual void ReplaceAtRestart(const std::string& staged, const std::string& dest) = 0;
     // Takes back what ReplaceAtRestart arranged for staged: no move of it is
-    // left for the next start (the staged file itself stays). nullopt when
-    // done or when none was arranged, else the system's reason.
-    virtual std::optional<std::string> CancelReplaceAtRestart(const std::string& staged,
-                                                              const std::string& dest) = 0;
+    // left for the next start (the staged file itself stays). Done too when
+    // none was arranged.
+    virtual void CancelReplaceAtRestart(const std::string& staged, const std::string& dest) = 0;
 
-    // The bytes free for this user on the drive that holds the existing
-    // folder; nullopt when the system cannot tell.
-    virtual std::optional<uint64_t> FreeSpace(const std::string& folder) = 0;
-
-    // False when the file could not be removed (or was not there).
-    virtual bool RemoveFile(const std::string& path) = 0;
     // Removes a file of the run's own work folder that nothing needs any
     // more. It may go later, beside the run's other work, but before the
     // machine is destroyed; one that cannot go stays for the removal of the
-    // whole work folder.
-    virtual void RemoveWorkFile(const std::string& path) { RemoveFile(path); }
+    // whole work folder (this never fails).
+    virtual void RemoveWorkFile(const std::string& path) {
+        (void)FailureOf([&] { RemoveFile(path); });
+    }
 
-    // The whole text of a file, nullopt when it cannot be read.
-    virtual std::optional<std::string> ReadTextFile(const std::string& path) = 0;
-    // Replaces the file with the text as one whole: a failure throws and
-    // leaves the earlier file as it was.
+    // Replaces the file with the text as one whole: a failure leaves the
+    // earlier file as it was.
     virtual void WriteTextFile(const std::string& path, const std::string& text) = 0;
 
-    // INI values through the profile functions; iniFile is a full path.
     virtual std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
-                                                    const std::string& key) = 0;
-    // Throws pellmark::Exception naming the file when the value cannot be written.
+                                                    const std::string& key) const = 0;
     virtual void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
                                const std::string& value) = 0;
 
-    // Registry: keyPath below the root, no leading "\".
-    virtual bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) = 0;
-    virtual setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                   const std::string& name) = 0;
     // Creates missing keys and sets a string (REG_SZ) or number (REG_DWORD)
     // value; returns the keys it created, outermost first, as key paths
-    // below the root. Throws pellmark::Exception naming the key on failure.
+    // below the root.
     virtual std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,
                                                          const std::string& name, const std::string& value) = 0;
     virtual std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
                                                         const std::string& name, uint32_t value) = 0;
-
-    // Saves a shell link at linkFile (its folder exists). Throws
-    // pellmark::Exception naming the file when the link cannot be made or saved.
-    virtual void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) = 0;
-
     // A value whole, as stored; nullopt when the key or the value is missing.
     virtual std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                                         const std::string& name) = 0;
+                                                         const std::string& name) const = 0;
     // Sets a value of an existing key to exactly this type and these bytes
-    // (never creates a key). Throws pellmark::Exception naming the key.
+    // (never creates a key).
     virtual void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
                                    const RegistryData& data) = 0;
 
-    // Taking changes back. Each answers nullopt when done or when there was
-    // nothing left to take back, and the system's reason otherwise.
-    virtual std::optional<std::string> DiscardFile(const std::string& path) = 0;
-    // Only a folder that holds nothing; never a drive or share root.
-    virtual std::optional<std::string> RemoveEmptyFolder(const std::string& folder) = 0;
-    virtual std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
-                                                      const std::string& key) = 0;
-    virtual std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                           const std::string& name) = 0;
-    // Only a key that holds no value and no sub-key.
-    virtual std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root,
-                                                              const std::string& keyPath) = 0;
+    // Saves a shell link at linkFile (its folder exists).
+    virtual void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) = 0;
 };
 
 }  // namespace pellmark::install

@@ -26,12 +26,6 @@ namespace {
 
 // The system's text for what went wrong; the whole message when the error
 // carries no cause of its own.
-std::string CauseText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Cause().empty() ? own->FullText() : own->Cause();
-    return error.what();
-}
-
 // A failure that ends the run; the message names the item and the cause.
 struct RunStopped {
     std::string message;
@@ -53,7 +47,7 @@ auto Fatally(const std::string& what, Change&& change) {
     try {
         return change();
     } catch (const std::exception& e) {
-        throw RunStopped{what + ": " + CauseText(e)};
+        throw RunStopped{what + ": " + ReasonOf(e)};
     }
 }
 
@@ -70,7 +64,7 @@ std::optional<std::string> TextBefore(const setup::RegistryValue& value) {
 
 // A name beside dest for the new version of a file in use: the file is
 // moved over dest when Windows restarts.
-std::string FreeStagedName(const std::string& dest, InstallMachine& machine) {
+std::string FreeStagedName(const std::string& dest, const InstallMachine& machine) {
     constexpr int kTries = 100;
     for (int n = 0; n < kTries; ++n) {
         const std::string name = dest + ".pellmark-restart" + (n ? std::to_string(n) : std::string());
@@ -206,7 +200,7 @@ void InstallRun::Stop(const std::string& message) {
 }
 
 void InstallRun::FileFailed(const std::string& path, const std::exception& error) {
-    result_.failedFiles.push_back({path, CauseText(error)});
+    result_.failedFiles.push_back({path, ReasonOf(error)});
     const FailedItem& item = result_.failedFiles.back();
     observer_.FileFailed(item);
     if (request_.failedFileEndsRun)
@@ -283,7 +277,8 @@ void InstallRun::PlaceFile(const setup::FileEntry& entry, bool sourceUsedLater, 
     // The later line with the same target supplies the file; its copy can go
     // now unless a later line still copies from it.
     if (targetRepeatsLater) {
-        if (machine_.RemoveFile(entry.source)) Record(Change(JournalEntry::Kind::FileRemoved, entry.source));
+        if (machine_.FileExists(entry.source) && !FailureOf([&] { machine_.RemoveFile(entry.source); }))
+            Record(Change(JournalEntry::Kind::FileRemoved, entry.source));
     } else if (installed && MayRelease(entry.source)) {
         machine_.RemoveWorkFile(entry.source);
     }
@@ -360,7 +355,7 @@ JournalEntry InstallRun::StageForRestart(const std::string& source, const std::s
     try {
         machine_.ReplaceAtRestart(entry.staged, dest);
     } catch (...) {
-        machine_.DiscardFile(entry.staged);
+        (void)FailureOf([&] { machine_.RemoveFile(entry.staged); });
         throw;
     }
     result_.restartNeeded = true;
@@ -372,7 +367,7 @@ namespace {
 // Never replaced without a way back: the change is not made.
 Exception CannotKeep(const std::string& path, const std::exception& why) {
     return WithContext(Exception("Setup could not keep a copy of " + path), path,
-                       "the file it replaces could not be kept in the work folder: " + CauseText(why));
+                       "the file it replaces could not be kept in the work folder: " + ReasonOf(why));
 }
 
 }  // namespace
@@ -614,7 +609,7 @@ void InstallRun::Attempt(const std::string& what, Stage&& stage) {
     } catch (const RunStopped& stopped) {
         Stop(stopped.message);
     } catch (const std::exception& e) {
-        Stop(what + ": " + CauseText(e));
+        Stop(what + ": " + ReasonOf(e));
     }
 }
 
@@ -687,7 +682,7 @@ InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machin
         machine.WriteTextFile(logPath, LogToWrite(start.earlierLog, now).Render());
     } catch (const std::exception& e) {
         return Problem(start, InstallStart::Problem::LogNotWritable,
-                       "Setup cannot write its log in " + folder + ": " + CauseText(e));
+                       "Setup cannot write its log in " + folder + ": " + ReasonOf(e));
     }
     return start;
 }
@@ -706,14 +701,14 @@ InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& 
         start.createdFolders = machine.CreateFolderPath(folder);
     } catch (const std::exception& e) {
         return Problem(start, InstallStart::Problem::FolderNotCreated,
-                       "Setup cannot create the folder " + folder + ": " + CauseText(e));
+                       "Setup cannot create the folder " + folder + ": " + ReasonOf(e));
     }
 
     start = WriteStartLog(request, machine, std::move(start));
     // Refused: the folders just made go again, so going back changes nothing.
     if (start.problem != InstallStart::Problem::None)
         for (auto it = start.createdFolders.rbegin(); it != start.createdFolders.rend(); ++it)
-            machine.RemoveEmptyFolder(*it);
+            (void)FailureOf([&] { machine.RemoveEmptyFolder(*it); });
     return start;
 }
 

@@ -150,7 +150,7 @@ bool DeferredSelfRemoval::IsDeferredFolder(const std::string& folder) const {
     return false;
 }
 
-bool DeferredSelfRemoval::HoldsOnlyDeferred(const std::string& folder) {
+bool DeferredSelfRemoval::HoldsOnlyDeferred(const std::string& folder) const {
     const std::string whole = IncludeTrailingBackslash(folder);
     if (deferredFolders_.empty())
         return programDeferred_ && !folder_.empty() && SamePath(whole, folder_) &&
@@ -163,87 +163,84 @@ bool DeferredSelfRemoval::HoldsOnlyDeferred(const std::string& folder) {
 
 std::optional<std::string> DeferredSelfRemoval::RemoveDeferred() {
     if (programDeferred_) {
-        if (auto why = machine_.RemoveFile(program_)) return why;
+        if (auto why = FailureOf([&] { machine_.RemoveFile(program_); })) return why;
         programDeferred_ = false;
     }
     while (!deferredFolders_.empty()) {
-        if (auto why = machine_.RemoveEmptyFolder(deferredFolders_.front())) return why;
+        if (auto why = FailureOf([&] { machine_.RemoveEmptyFolder(deferredFolders_.front()); })) return why;
         deferredFolders_.erase(deferredFolders_.begin());
     }
     return std::nullopt;
 }
 
-bool DeferredSelfRemoval::FileExists(const std::string& path) {
+bool DeferredSelfRemoval::FileExists(const std::string& path) const {
     if (programDeferred_ && IsProgram(path)) return false;
     return machine_.FileExists(path);
 }
 
-bool DeferredSelfRemoval::FolderExists(const std::string& path) {
+bool DeferredSelfRemoval::FolderExists(const std::string& path) const {
     if (IsDeferredFolder(path)) return false;
     return machine_.FolderExists(path);
 }
 
-std::optional<std::string> DeferredSelfRemoval::ReadTextFile(const std::string& path) {
+std::optional<std::string> DeferredSelfRemoval::ReadTextFile(const std::string& path) const {
     if (programDeferred_ && IsProgram(path)) return std::nullopt;
     return machine_.ReadTextFile(path);
 }
 
-std::optional<std::string> DeferredSelfRemoval::RemoveFile(const std::string& path) {
+void DeferredSelfRemoval::RemoveFile(const std::string& path) {
     if (IsProgram(path) && machine_.FileExists(path)) {
         programDeferred_ = true;
-        return std::nullopt;
+        return;
     }
-    return machine_.RemoveFile(path);
+    machine_.RemoveFile(path);
 }
 
-bool DeferredSelfRemoval::FolderIsEmpty(const std::string& folder) {
+bool DeferredSelfRemoval::FolderIsEmpty(const std::string& folder) const {
     if (IsDeferredFolder(folder)) return false;  // gone
     return HoldsOnlyDeferred(folder) || machine_.FolderIsEmpty(folder);
 }
 
-std::optional<std::string> DeferredSelfRemoval::RemoveEmptyFolder(const std::string& folder) {
-    if (IsDeferredFolder(folder)) return std::nullopt;
+void DeferredSelfRemoval::RemoveEmptyFolder(const std::string& folder) {
+    if (IsDeferredFolder(folder)) return;
     if (HoldsOnlyDeferred(folder)) {
         deferredFolders_.push_back(IncludeTrailingBackslash(folder));
-        return std::nullopt;
+        return;
     }
-    return machine_.RemoveEmptyFolder(folder);
+    machine_.RemoveEmptyFolder(folder);
 }
 
-std::optional<std::string> DeferredSelfRemoval::DeleteIniValue(const std::string& iniFile, const std::string& section,
-                                                              const std::string& key) {
-    return machine_.DeleteIniValue(iniFile, section, key);
+void DeferredSelfRemoval::DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                         const std::string& key) {
+    machine_.DeleteIniValue(iniFile, section, key);
 }
 
-bool DeferredSelfRemoval::IniFileIsEmpty(const std::string& iniFile) { return machine_.IniFileIsEmpty(iniFile); }
+bool DeferredSelfRemoval::IniFileIsEmpty(const std::string& iniFile) const { return machine_.IniFileIsEmpty(iniFile); }
 
-bool DeferredSelfRemoval::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) {
+bool DeferredSelfRemoval::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const {
     return machine_.RegistryKeyExists(root, keyPath);
 }
 
 setup::RegistryValue DeferredSelfRemoval::ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                            const std::string& name) {
+                                                            const std::string& name) const {
     return machine_.ReadRegistryValue(root, keyPath, name);
 }
 
-std::optional<std::string> DeferredSelfRemoval::DeleteRegistryValue(setup::RegistryRoot root,
-                                                                   const std::string& keyPath,
-                                                                   const std::string& name) {
-    return machine_.DeleteRegistryValue(root, keyPath, name);
+void DeferredSelfRemoval::DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                              const std::string& name) {
+    machine_.DeleteRegistryValue(root, keyPath, name);
 }
 
-bool DeferredSelfRemoval::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) {
+bool DeferredSelfRemoval::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const {
     return machine_.RegistryKeyIsEmpty(root, keyPath);
 }
 
-std::optional<std::string> DeferredSelfRemoval::DeleteEmptyRegistryKey(setup::RegistryRoot root,
-                                                                      const std::string& keyPath) {
-    return machine_.DeleteEmptyRegistryKey(root, keyPath);
+void DeferredSelfRemoval::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) {
+    machine_.DeleteEmptyRegistryKey(root, keyPath);
 }
 
-std::optional<std::string> DeferredSelfRemoval::DeleteRegistryKeyTree(setup::RegistryRoot root,
-                                                                     const std::string& keyPath) {
-    return machine_.DeleteRegistryKeyTree(root, keyPath);
+void DeferredSelfRemoval::DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) {
+    machine_.DeleteRegistryKeyTree(root, keyPath);
 }
 
 }  // namespace pellmark::install

@@ -4,7 +4,6 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
-#include "engine/install/empty_ini.h"
 #include "engine/install/ini_reg_entry.h"
 
 namespace pellmark::install {
@@ -12,12 +11,6 @@ namespace pellmark::install {
 namespace {
 
 using Kind = JournalEntry::Kind;
-
-std::string CauseText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Cause().empty() ? own->FullText() : own->Cause();
-    return error.what();
-}
 
 std::string RegistryKeyText(const JournalEntry& entry) {
     return std::string(RegistryRootName(entry.root)) + "\\" + entry.path;
@@ -47,6 +40,9 @@ std::string ShownName(const JournalEntry& entry) {
     }
 }
 
+// Each Undo... takes one change back: nullopt when done, else why not.
+// What the machine cannot do throws (and is listed by UndoChange).
+
 // A file the run wrote: its earlier bytes back, or the file gone when there
 // was none. An earlier file without a kept copy is left alone.
 std::optional<std::string> UndoFileWrite(const JournalEntry& entry, InstallMachine& machine) {
@@ -55,7 +51,8 @@ std::optional<std::string> UndoFileWrite(const JournalEntry& entry, InstallMachi
         return std::nullopt;
     }
     if (entry.existedBefore) return "no copy of the earlier file was kept";
-    return machine.DiscardFile(entry.path);
+    machine.RemoveFile(entry.path);
+    return std::nullopt;
 }
 
 // An INI value: the whole file back when its first state was kept, else the
@@ -66,15 +63,12 @@ std::optional<std::string> UndoIniWrite(const JournalEntry& entry, InstallMachin
         machine.CopyFileOver(entry.backup, entry.path);
         return std::nullopt;
     }
-    if (entry.before) {
+    if (entry.before)
         machine.WriteIniValue(entry.path, entry.section, entry.name, *entry.before);
-    } else if (auto reason = machine.DeleteIniValue(entry.path, entry.section, entry.name)) {
-        return reason;
-    }
-    if (entry.existedBefore) return std::nullopt;
-    const std::optional<std::string> text = machine.ReadTextFile(entry.path);
-    if (!text || !IniTextIsEmpty(*text)) return std::nullopt;
-    return machine.DiscardFile(entry.path);
+    else
+        machine.DeleteIniValue(entry.path, entry.section, entry.name);
+    if (!entry.existedBefore && machine.IniFileIsEmpty(entry.path)) machine.RemoveFile(entry.path);
+    return std::nullopt;
 }
 
 std::optional<std::string> UndoRegistryWrite(const JournalEntry& entry, InstallMachine& machine) {
@@ -83,27 +77,32 @@ std::optional<std::string> UndoRegistryWrite(const JournalEntry& entry, InstallM
         return std::nullopt;
     }
     if (entry.existedBefore) return "its earlier value was not kept";
-    return machine.DeleteRegistryValue(entry.root, entry.path, entry.name);
+    machine.DeleteRegistryValue(entry.root, entry.path, entry.name);
+    return std::nullopt;
 }
 
 // A file in use: the move arranged for the restart is called off and the
 // new file beside it goes (so a move that stays finds nothing to put over
-// it). The file in use was never touched and stays as it is.
+// it), each tried even when the other fails. The file in use was never
+// touched and stays as it is.
 std::optional<std::string> UndoReplaceAtRestart(const JournalEntry& entry, InstallMachine& machine) {
-    const std::optional<std::string> notCalledOff = machine.CancelReplaceAtRestart(entry.staged, entry.path);
-    const std::optional<std::string> notDiscarded = machine.DiscardFile(entry.staged);
-    return notCalledOff ? notCalledOff : notDiscarded;
+    const auto notCalledOff = FailureOf([&] { machine.CancelReplaceAtRestart(entry.staged, entry.path); });
+    const auto notRemoved = FailureOf([&] { machine.RemoveFile(entry.staged); });
+    return notCalledOff ? notCalledOff : notRemoved;
 }
 
-// nullopt when the change is taken back, else the reason it is not.
 std::optional<std::string> Undo(const JournalEntry& entry, InstallMachine& machine) {
     switch (entry.kind) {
-        case Kind::FolderCreated: return machine.RemoveEmptyFolder(entry.path);
+        case Kind::FolderCreated:
+            machine.RemoveEmptyFolder(entry.path);
+            return std::nullopt;
         case Kind::FileWritten:
         case Kind::ShortcutWritten: return UndoFileWrite(entry, machine);
         case Kind::FileReplacedAtRestart: return UndoReplaceAtRestart(entry, machine);
         case Kind::IniValueWritten: return UndoIniWrite(entry, machine);
-        case Kind::RegistryKeyCreated: return machine.DeleteEmptyRegistryKey(entry.root, entry.path);
+        case Kind::RegistryKeyCreated:
+            machine.DeleteEmptyRegistryKey(entry.root, entry.path);
+            return std::nullopt;
         case Kind::RegistryValueWritten: return UndoRegistryWrite(entry, machine);
         // A work-folder copy: the work folder goes as a whole afterwards.
         case Kind::FileRemoved: return std::nullopt;
@@ -116,7 +115,7 @@ std::optional<FailedItem> UndoChange(const JournalEntry& entry, InstallMachine& 
         if (auto reason = Undo(entry, machine)) return FailedItem{ChangedItem(entry), *reason};
         return std::nullopt;
     } catch (const std::exception& error) {
-        return FailedItem{ChangedItem(entry), CauseText(error)};
+        return FailedItem{ChangedItem(entry), ReasonOf(error)};
     }
 }
 

@@ -247,7 +247,7 @@ void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) 
         return;
     }
     observer_.StatusText("Deleteing " + ExtractFileName(path));
-    if (const auto why = machine_.RemoveFile(path))
+    if (const auto why = FailureOf([&] { machine_.RemoveFile(path); }))
         Failed(path, *why);
     else
         Removed(RemovedKind::File, path);
@@ -270,7 +270,7 @@ bool UninstallRun::TryRemoveFolder(const std::string& folder) {
     if (!machine_.FolderIsEmpty(whole)) return false;
     observer_.StatusText("Removing " + folder);
     const std::string id = UpperCaseAscii(whole);
-    if (const auto why = machine_.RemoveEmptyFolder(whole)) {
+    if (const auto why = FailureOf([&] { machine_.RemoveEmptyFolder(whole); })) {
         folderFailures_[id] = {folder, *why};
         return false;
     }
@@ -335,13 +335,15 @@ void UninstallRun::RemoveIniRegValues() {
     for (const auto& entry : entries_) {
         if (entry.kind == IniRegKind::Ini && log_.Contains(LogSection::Files, entry.iniFile)) {
             const std::string what = entry.iniFile + " [" + entry.section + "] " + entry.name;
-            if (const auto why = machine_.DeleteIniValue(entry.iniFile, entry.section, entry.name))
+            const auto why = FailureOf([&] { machine_.DeleteIniValue(entry.iniFile, entry.section, entry.name); });
+            if (why)
                 Failed(what, *why);
             else
                 Removed(RemovedKind::IniValue, what);
         } else if (entry.kind == IniRegKind::Registry && log_.Contains(LogSection::Registry, entry.logKey)) {
             const std::string what = entry.logKey + " " + entry.name;
-            if (const auto why = machine_.DeleteRegistryValue(entry.root, entry.keyPath, entry.name))
+            const auto why = FailureOf([&] { machine_.DeleteRegistryValue(entry.root, entry.keyPath, entry.name); });
+            if (why)
                 Failed(what, *why);
             else
                 Removed(RemovedKind::RegistryValue, what);
@@ -371,7 +373,7 @@ void UninstallRun::RemoveCreatedIniFiles() {
         if (IsRegistryKeyText(item) || IsFolderText(item) || !IsIniFile(item) || !machine_.FileExists(item)) continue;
         if (!machine_.IniFileIsEmpty(item)) continue;
         observer_.StatusText("Deleteing " + ExtractFileName(item));
-        if (const auto why = machine_.RemoveFile(item)) {
+        if (const auto why = FailureOf([&] { machine_.RemoveFile(item); })) {
             Failed(item, *why);
         } else {
             Removed(RemovedKind::IniFile, item);
@@ -387,7 +389,7 @@ void UninstallRun::RemoveEmptyKeys() {
         const auto key = ParseLoggedKey(text);
         if (key && key->keyPath.find('\\') != std::string::npos &&
             machine_.RegistryKeyIsEmpty(key->root, key->keyPath)) {
-            if (const auto why = machine_.DeleteEmptyRegistryKey(key->root, key->keyPath))
+            if (const auto why = FailureOf([&] { machine_.DeleteEmptyRegistryKey(key->root, key->keyPath); }))
                 Failed(text, *why);
             else
                 Removed(RemovedKind::RegistryKey, text);
@@ -413,7 +415,7 @@ void UninstallRun::FinishOrKeepTheWayBack() {
     }
     for (const auto& path : ownFiles_) {
         observer_.StatusText("Deleteing " + ExtractFileName(path));
-        if (const auto why = machine_.RemoveFile(path))
+        if (const auto why = FailureOf([&] { machine_.RemoveFile(path); }))
             Failed(path, *why);
         else
             Removed(RemovedKind::File, path);
@@ -435,7 +437,7 @@ void UninstallRun::RemoveUninstallEntry() {
         const auto folder = setup::FolderFromUninstallString(command.text, request_.title);
         if (folder && SamePath(*folder, folder_)) {
             const std::string what = std::string(RegistryRootName(root)) + "\\" + key;
-            if (const auto why = machine_.DeleteRegistryKeyTree(root, key)) {
+            if (const auto why = FailureOf([&] { machine_.DeleteRegistryKeyTree(root, key); })) {
                 Failed(what, *why);
             } else {
                 result_.entryRemoved = true;
@@ -450,7 +452,7 @@ void UninstallRun::RemoveUninstallEntry() {
 // job; the installation folder goes only when empty.
 void UninstallRun::RemoveLogAndFolder() {
     if (result_.notRemoved.empty()) {
-        if (const auto why = machine_.RemoveFile(logPath_))
+        if (const auto why = FailureOf([&] { machine_.RemoveFile(logPath_); }))
             Failed(logPath_, *why);
         else
             Removed(RemovedKind::Log, logPath_);
@@ -458,7 +460,7 @@ void UninstallRun::RemoveLogAndFolder() {
     const bool mayGo = !IsProtectedFolder(folder_) || CreatedFolder(folder_);
     if (mayGo && machine_.FolderIsEmpty(folder_)) {
         observer_.StatusText("Removing " + folder_);
-        if (const auto why = machine_.RemoveEmptyFolder(folder_)) {
+        if (const auto why = FailureOf([&] { machine_.RemoveEmptyFolder(folder_); })) {
             Failed(folder_, *why);
         } else {
             result_.folderRemoved = true;

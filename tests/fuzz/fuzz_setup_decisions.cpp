@@ -173,9 +173,43 @@ public:
 
     std::set<std::string, testing::NoCaseLess> written;  // files, INI values, registry values
 
-    bool FileExists(const std::string& path) override { return m_.FileExists(path); }
-    bool FolderExists(const std::string& path) override { return m_.FolderExists(path); }
-    std::optional<uint64_t> FileSize(const std::string& path) override { return m_.FileSize(path); }
+    bool FileExists(const std::string& path) const override { return m_.FileExists(path); }
+    bool FolderExists(const std::string& path) const override { return m_.FolderExists(path); }
+    bool FolderIsEmpty(const std::string& folder) const override { return m_.FolderIsEmpty(folder); }
+    std::optional<std::string> ReadTextFile(const std::string& path) const override { return m_.ReadTextFile(path); }
+    bool IniFileIsEmpty(const std::string& file) const override { return m_.IniFileIsEmpty(file); }
+    bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath) const override {
+        return m_.RegistryKeyExists(root, keyPath);
+    }
+    setup::RegistryValue ReadRegistryValue(RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) const override {
+        return m_.ReadRegistryValue(root, keyPath, name);
+    }
+    bool RegistryKeyIsEmpty(RegistryRoot root, const std::string& keyPath) const override {
+        return m_.RegistryKeyIsEmpty(root, keyPath);
+    }
+    // A work copy, or a file the run wrote itself (taken back).
+    void RemoveFile(const std::string& path) override {
+        Require(Below(path, kWork) || written.count(path), "the install run removes only work copies and its own",
+                path);
+        m_.RemoveFile(path);
+    }
+    void RemoveEmptyFolder(const std::string& folder) override {
+        Require(!IsRootPath(folder), "never a root", folder);
+        m_.RemoveEmptyFolder(folder);
+    }
+    void DeleteIniValue(const std::string& file, const std::string& section, const std::string& key) override {
+        m_.DeleteIniValue(file, section, key);
+    }
+    void DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name) override {
+        m_.DeleteRegistryValue(root, keyPath, name);
+    }
+    void DeleteEmptyRegistryKey(RegistryRoot root, const std::string& keyPath) override {
+        m_.DeleteEmptyRegistryKey(root, keyPath);
+    }
+
+    std::optional<uint64_t> FileSize(const std::string& path) const override { return m_.FileSize(path); }
+    std::optional<uint64_t> FreeSpace(const std::string& folder) const override { return m_.FreeSpace(folder); }
     std::vector<std::string> CreateFolderPath(const std::string& folder) override {
         Require(IsPlainPath(folder), "a folder made is a plain path", folder);
         return m_.CreateFolderPath(folder);
@@ -190,22 +224,16 @@ public:
     void ReplaceAtRestart(const std::string& staged, const std::string& dest) override {
         m_.ReplaceAtRestart(staged, dest);
     }
-    std::optional<std::string> CancelReplaceAtRestart(const std::string& staged, const std::string& dest) override {
-        return m_.CancelReplaceAtRestart(staged, dest);
+    void CancelReplaceAtRestart(const std::string& staged, const std::string& dest) override {
+        m_.CancelReplaceAtRestart(staged, dest);
     }
-    std::optional<uint64_t> FreeSpace(const std::string& folder) override { return m_.FreeSpace(folder); }
-    bool RemoveFile(const std::string& path) override {
-        Require(Below(path, kWork), "the install run removes only work copies", path);
-        return m_.RemoveFile(path);
-    }
-    std::optional<std::string> ReadTextFile(const std::string& path) override { return m_.ReadTextFile(path); }
     void WriteTextFile(const std::string& path, const std::string& text) override {
         Require(SamePath(path, folder_ + kUninstallLogName) || Below(path, kWork), "a text file is the log", path);
         written.insert(path);
         m_.WriteTextFile(path, text);
     }
     std::optional<std::string> ReadIniValue(const std::string& file, const std::string& section,
-                                            const std::string& key) override {
+                                            const std::string& key) const override {
         return m_.ReadIniValue(file, section, key);
     }
     void WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
@@ -217,13 +245,6 @@ public:
         written.insert(file + "|" + section + "|" + key);
         m_.WriteIniValue(file, section, key, value);
     }
-    bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath) override {
-        return m_.RegistryKeyExists(root, keyPath);
-    }
-    setup::RegistryValue ReadRegistryValue(RegistryRoot root, const std::string& keyPath,
-                                           const std::string& name) override {
-        return m_.ReadRegistryValue(root, keyPath, name);
-    }
     std::vector<std::string> WriteRegistryString(RegistryRoot root, const std::string& keyPath,
                                                  const std::string& name, const std::string& value) override {
         CheckKey(root, keyPath, name);
@@ -233,6 +254,14 @@ public:
                                                 const std::string& name, uint32_t value) override {
         CheckKey(root, keyPath, name);
         return m_.WriteRegistryDword(root, keyPath, name, value);
+    }
+    std::optional<RegistryData> ReadRegistryData(RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) const override {
+        return m_.ReadRegistryData(root, keyPath, name);
+    }
+    void WriteRegistryData(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const RegistryData& data) override {
+        m_.WriteRegistryData(root, keyPath, name, data);
     }
     void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override {
         const std::string name = setup::UpperCaseAscii(ExtractFileName(linkFile));
@@ -244,30 +273,6 @@ public:
         Require(!link.target.empty(), "a shortcut names its program", linkFile);
         written.insert(linkFile);
         m_.SaveShortcut(link, linkFile);
-    }
-    std::optional<RegistryData> ReadRegistryData(RegistryRoot root, const std::string& keyPath,
-                                                 const std::string& name) override {
-        return m_.ReadRegistryData(root, keyPath, name);
-    }
-    void WriteRegistryData(RegistryRoot root, const std::string& keyPath, const std::string& name,
-                           const RegistryData& data) override {
-        m_.WriteRegistryData(root, keyPath, name, data);
-    }
-    std::optional<std::string> DiscardFile(const std::string& path) override { return m_.DiscardFile(path); }
-    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override {
-        Require(!IsRootPath(folder), "never a root", folder);
-        return m_.RemoveEmptyFolder(folder);
-    }
-    std::optional<std::string> DeleteIniValue(const std::string& file, const std::string& section,
-                                              const std::string& key) override {
-        return m_.DeleteIniValue(file, section, key);
-    }
-    std::optional<std::string> DeleteRegistryValue(RegistryRoot root, const std::string& keyPath,
-                                                   const std::string& name) override {
-        return m_.DeleteRegistryValue(root, keyPath, name);
-    }
-    std::optional<std::string> DeleteEmptyRegistryKey(RegistryRoot root, const std::string& keyPath) override {
-        return m_.DeleteEmptyRegistryKey(root, keyPath);
     }
 
 private:
@@ -288,60 +293,58 @@ public:
                      std::string title)
         : m_(machine), log_(log), folder_(std::move(installFolder)), title_(std::move(title)) {}
 
-    bool FileExists(const std::string& path) override { return m_.FileExists(path); }
-    bool FolderExists(const std::string& path) override { return m_.FolderExists(path); }
-    std::optional<std::string> ReadTextFile(const std::string& path) override { return m_.ReadTextFile(path); }
-    std::optional<std::string> RemoveFile(const std::string& path) override {
+    bool FileExists(const std::string& path) const override { return m_.FileExists(path); }
+    bool FolderExists(const std::string& path) const override { return m_.FolderExists(path); }
+    std::optional<std::string> ReadTextFile(const std::string& path) const override { return m_.ReadTextFile(path); }
+    void RemoveFile(const std::string& path) override {
         Require(IsPlainPath(path) && !ExtractFileName(path).empty(), "a file removed is a plain path", path);
         Require(NamedFile(path), "a file removed is named by the log", path);
-        return m_.RemoveFile(path);
+        m_.RemoveFile(path);
     }
-    bool FolderIsEmpty(const std::string& folder) override { return m_.FolderIsEmpty(folder); }
-    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override {
+    bool FolderIsEmpty(const std::string& folder) const override { return m_.FolderIsEmpty(folder); }
+    void RemoveEmptyFolder(const std::string& folder) override {
         Require(IsPlainPath(folder) && !IsRootPath(folder), "a folder removed is a plain path, no root", folder);
         Require(!WindowsFolders(kWindows).Contains(IncludeTrailingBackslash(folder)), "never Windows' folders",
                 folder);
         const bool created = log_.Contains(LogSection::Created, IncludeTrailingBackslash(folder));
         Require(created || !IsMachineFolder(folder), "a machine folder goes only when the log made it", folder);
         Require(created || NamedFolder(folder), "a folder removed is named by the log", folder);
-        return m_.RemoveEmptyFolder(folder);
+        m_.RemoveEmptyFolder(folder);
     }
-    std::optional<std::string> DeleteIniValue(const std::string& file, const std::string& section,
-                                              const std::string& key) override {
+    void DeleteIniValue(const std::string& file, const std::string& section, const std::string& key) override {
         Require(IsPlainPath(file) && Below(file, std::string(kWindows) + "\\"), "an INI file below Windows", file);
         Require(log_.Contains(LogSection::Files, file), "an INI file the log names", file);
-        return m_.DeleteIniValue(file, section, key);
+        m_.DeleteIniValue(file, section, key);
     }
-    bool IniFileIsEmpty(const std::string& file) override { return m_.IniFileIsEmpty(file); }
-    bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath) override {
+    bool IniFileIsEmpty(const std::string& file) const override { return m_.IniFileIsEmpty(file); }
+    bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath) const override {
         return m_.RegistryKeyExists(root, keyPath);
     }
     setup::RegistryValue ReadRegistryValue(RegistryRoot root, const std::string& keyPath,
-                                           const std::string& name) override {
+                                           const std::string& name) const override {
         return m_.ReadRegistryValue(root, keyPath, name);
     }
-    std::optional<std::string> DeleteRegistryValue(RegistryRoot root, const std::string& keyPath,
-                                                   const std::string& name) override {
+    void DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name) override {
         Require(IsPlainKey(keyPath), "a key has no empty name", keyPath);
         Require(log_.Contains(LogSection::Registry, KeyText(root, keyPath)), "a value of a logged key", keyPath);
-        return m_.DeleteRegistryValue(root, keyPath, name);
+        m_.DeleteRegistryValue(root, keyPath, name);
     }
-    bool RegistryKeyIsEmpty(RegistryRoot root, const std::string& keyPath) override {
+    bool RegistryKeyIsEmpty(RegistryRoot root, const std::string& keyPath) const override {
         return m_.RegistryKeyIsEmpty(root, keyPath);
     }
-    std::optional<std::string> DeleteEmptyRegistryKey(RegistryRoot root, const std::string& keyPath) override {
+    void DeleteEmptyRegistryKey(RegistryRoot root, const std::string& keyPath) override {
         Require(IsPlainKey(keyPath) && keyPath.find('\\') != std::string::npos, "never a top-level key", keyPath);
         const std::string text = KeyText(root, keyPath);
         Require(LoggedKey(LogSection::Registry, text) || LoggedKey(LogSection::Created, text),
                 "a key removed is named by the log", text);
-        return m_.DeleteEmptyRegistryKey(root, keyPath);
+        m_.DeleteEmptyRegistryKey(root, keyPath);
     }
-    std::optional<std::string> DeleteRegistryKeyTree(RegistryRoot root, const std::string& keyPath) override {
+    void DeleteRegistryKeyTree(RegistryRoot root, const std::string& keyPath) override {
         const std::string name = setup::UninstallKeyName(title_);
         Require(root == RegistryRoot::LocalMachine && keyPath == setup::kUninstallKeyPath + name &&
                     !name.empty() && name.find('\\') == std::string::npos,
                 "only the product's own uninstall entry goes whole", keyPath);
-        return m_.DeleteRegistryKeyTree(root, keyPath);
+        m_.DeleteRegistryKeyTree(root, keyPath);
     }
 
 private:

@@ -1,8 +1,7 @@
 #include "win32/install/registry_writer.h"
 
-#include <algorithm>
-
 #include "engine/core/exception.h"
+#include "engine/install/registry_key_path.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
@@ -13,17 +12,6 @@ namespace {
 // setup.exe then writes where the product's 32-bit programs and its own
 // uninstall lookup read (Programs and Features lists both views).
 constexpr REGSAM kWriteAccess = KEY_WRITE | KEY_READ;
-
-std::vector<std::string> KeyComponents(const std::string& keyPath) {
-    std::vector<std::string> components;
-    size_t start = 0;
-    while (start <= keyPath.size()) {
-        const size_t end = std::min(keyPath.find('\\', start), keyPath.size());
-        if (end > start) components.push_back(keyPath.substr(start, end - start));
-        start = end + 1;
-    }
-    return components;
-}
 
 Exception RegistryError(const std::string& message, const std::string& where, LONG rc) {
     return WithContext(Exception(message), where, SystemErrorText(static_cast<DWORD>(rc)));
@@ -47,7 +35,7 @@ CreatedKeyPath CreateKeyPath(const RegistryRootKey& root, const std::string& key
     CreatedKeyPath result;
     try {
         std::string path;
-        for (const std::string& component : KeyComponents(keyPath)) {
+        for (const std::string& component : install::NormalisedKeyPath(keyPath).keys) {
             path += path.empty() ? component : "\\" + component;
             HKEY parent = result.key ? result.key.Get() : root.handle;
             HKEY child = nullptr;
@@ -87,9 +75,18 @@ std::vector<std::string> WriteDwordValue(const RegistryRootKey& root, const std:
     return std::move(opened.created);
 }
 
+LONG OpenKeyPath(const RegistryRootKey& root, const std::string& keyPath, REGSAM access, RegistryKey& key) {
+    const install::RegistryKeyPath path = install::NormalisedKeyPath(keyPath);
+    if (path.NamesRoot()) return ERROR_BADKEY;
+    HKEY opened = nullptr;
+    const LONG rc = RegOpenKeyExA(root.handle, path.text.c_str(), 0, access, &opened);
+    if (rc == ERROR_SUCCESS) key.Reset(opened);
+    return rc;
+}
+
 bool RegistryKeyExists(const RegistryRootKey& root, const std::string& keyPath) {
     RegistryKey key;
-    return RegOpenKeyExA(root.handle, keyPath.c_str(), 0, KEY_READ, key.Out()) == ERROR_SUCCESS;
+    return OpenKeyPath(root, keyPath, KEY_READ, key) == ERROR_SUCCESS;
 }
 
 }  // namespace pellmark::win32

@@ -40,7 +40,12 @@ std::vector<std::string> WriteStringValue(const RegistryRootKey& root, const std
 std::vector<std::string> WriteDwordValue(const RegistryRootKey& root, const std::string& keyPath,
                                          const std::string& name, uint32_t value);
 
-// True when keyPath opens for reading.
+// Opens keyPath (empty components skipped, as everywhere here) with the
+// access asked for; a path without any key (the root itself) never opens
+// (ERROR_BADKEY). The system's result code.
+LONG OpenKeyPath(const RegistryRootKey& root, const std::string& keyPath, REGSAM access, RegistryKey& key);
+
+// True when keyPath opens for reading (never for the root itself).
 bool RegistryKeyExists(const RegistryRootKey& root, const std::string& keyPath);
 
 }  // namespace pellmark::win32

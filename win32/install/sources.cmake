@@ -1,6 +1,7 @@
 # The Windows side of the install and uninstall runs: folders, files, INI
-# files, registry keys and shell links behind the engine's InstallMachine and
-# UninstallMachine seams, the Temp copy that removes setup.exe itself, and
+# files, registry keys and shell links behind the engine's Machine seam
+# (Win32Machine, what both runs do) and its InstallMachine and
+# UninstallMachine parts, the Temp copy that removes setup.exe itself, and
 # the file that keeps a log of the run.
 target_sources(pellmark_win32 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_action_log.cpp
@@ -11,4 +12,5 @@ target_sources(pellmark_win32 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/shell_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_install_machine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32_machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_uninstall_machine.cpp)

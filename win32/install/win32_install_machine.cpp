@@ -9,13 +9,11 @@
 #include "win32/install/registry_writer.h"
 #include "win32/install/shell_link.h"
 #include "win32/install/text_file.h"
-#include "win32/install/win32_uninstall_machine.h"
 #include "win32/os/file_remover.h"
 #include "win32/os/file_utils.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/profile_ini.h"
-#include "win32/setup/registry.h"
 
 namespace pellmark::win32 {
 
@@ -61,19 +59,6 @@ bool HeldWithoutReadSharing(const std::string& path) { return RefusedForSharing(
     throw;
 }
 
-// "A\\B\" -> "A\B": what the registry functions open.
-std::string NormalisedKeyPath(const std::string& keyPath) {
-    std::string path;
-    size_t start = 0;
-    while (start <= keyPath.size()) {
-        size_t end = keyPath.find('\\', start);
-        if (end == std::string::npos) end = keyPath.size();
-        if (end > start) path += (path.empty() ? "" : "\\") + keyPath.substr(start, end - start);
-        start = end + 1;
-    }
-    return path;
-}
-
 Exception RegistryFailure(const std::string& name, setup::RegistryRoot root, const std::string& keyPath, LONG rc) {
     return WithContext(Exception("Cannot write the registry value \"" + name + "\""),
                        RootKeyOf(root).name + "\\" + keyPath, SystemErrorText(static_cast<DWORD>(rc)));
@@ -81,17 +66,7 @@ Exception RegistryFailure(const std::string& name, setup::RegistryRoot root, con
 
 }  // namespace
 
-bool Win32InstallMachine::FileExists(const std::string& path) {
-    const DWORD attributes = AttributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Win32InstallMachine::FolderExists(const std::string& path) {
-    const DWORD attributes = AttributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::optional<uint64_t> Win32InstallMachine::FileSize(const std::string& path) {
+std::optional<uint64_t> Win32InstallMachine::FileSize(const std::string& path) const {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
@@ -144,12 +119,12 @@ void Win32InstallMachine::ReplaceAtRestart(const std::string& staged, const std:
         throw WithContext(Exception("Cannot replace the file when Windows restarts"), dest, LastErrorText());
 }
 
-std::optional<std::string> Win32InstallMachine::CancelReplaceAtRestart(const std::string& staged,
-                                                                       const std::string&) {
-    return CancelPendingMovesOf(staged);
+void Win32InstallMachine::CancelReplaceAtRestart(const std::string& staged, const std::string& dest) {
+    if (const auto why = CancelPendingMovesOf(staged))
+        throw WithContext(Exception("Cannot call off the replacement when Windows restarts"), dest, *why);
 }
 
-std::optional<uint64_t> Win32InstallMachine::FreeSpace(const std::string& folder) {
+std::optional<uint64_t> Win32InstallMachine::FreeSpace(const std::string& folder) const {
     ULARGE_INTEGER available, total, free;
     if (!GetDiskFreeSpaceExA(IncludeTrailingBackslash(folder).c_str(), &available, &total, &free))
         return std::nullopt;
@@ -160,21 +135,17 @@ Win32InstallMachine::Win32InstallMachine() = default;
 
 Win32InstallMachine::~Win32InstallMachine() = default;
 
-bool Win32InstallMachine::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
-
 void Win32InstallMachine::RemoveWorkFile(const std::string& path) {
     if (!workFileRemover_) workFileRemover_ = std::make_unique<FileRemover>();
     workFileRemover_->Remove(path);
 }
-
-std::optional<std::string> Win32InstallMachine::ReadTextFile(const std::string& path) { return ReadWholeFile(path); }
 
 void Win32InstallMachine::WriteTextFile(const std::string& path, const std::string& text) {
     ReplaceWholeFile(path, text);
 }
 
 std::optional<std::string> Win32InstallMachine::ReadIniValue(const std::string& iniFile, const std::string& section,
-                                                             const std::string& key) {
+                                                             const std::string& key) const {
     return ProfileIni(iniFile).Value(section, key);
 }
 
@@ -186,15 +157,6 @@ void Win32InstallMachine::WriteIniValue(const std::string& iniFile, const std::s
     // file now, so a value reported written is on disk. (This call always
     // returns FALSE.)
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str());
-}
-
-bool Win32InstallMachine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) {
-    return win32::RegistryKeyExists(RootKeyOf(root), keyPath);
-}
-
-setup::RegistryValue Win32InstallMachine::ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                            const std::string& name) {
-    return Win32Registry().Read(root, keyPath, name);
 }
 
 std::vector<std::string> Win32InstallMachine::WriteRegistryString(setup::RegistryRoot root,
@@ -216,12 +178,9 @@ void Win32InstallMachine::SaveShortcut(const install::ShortcutLink& link, const 
 
 std::optional<install::RegistryData> Win32InstallMachine::ReadRegistryData(setup::RegistryRoot root,
                                                                            const std::string& keyPath,
-                                                                           const std::string& name) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(RootKeyOf(root).handle, NormalisedKeyPath(keyPath).c_str(), 0, KEY_QUERY_VALUE, &opened) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    const RegistryKey key(opened);
+                                                                           const std::string& name) const {
+    RegistryKey key;
+    if (OpenKeyPath(RootKeyOf(root), keyPath, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return std::nullopt;
     // The size first, and again should the value grow between the calls.
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD type = 0, size = 0;
@@ -241,37 +200,12 @@ std::optional<install::RegistryData> Win32InstallMachine::ReadRegistryData(setup
 
 void Win32InstallMachine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath,
                                             const std::string& name, const install::RegistryData& data) {
-    HKEY opened = nullptr;
-    LONG rc = RegOpenKeyExA(RootKeyOf(root).handle, NormalisedKeyPath(keyPath).c_str(), 0, KEY_SET_VALUE, &opened);
+    RegistryKey key;
+    LONG rc = OpenKeyPath(RootKeyOf(root), keyPath, KEY_SET_VALUE, key);
     if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
-    const RegistryKey key(opened);
     rc = RegSetValueExA(key.Get(), name.c_str(), 0, data.type, reinterpret_cast<const BYTE*>(data.bytes.data()),
                         static_cast<DWORD>(data.bytes.size()));
     if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
-}
-
-std::optional<std::string> Win32InstallMachine::DiscardFile(const std::string& path) {
-    return Win32UninstallMachine().RemoveFile(path);
-}
-
-std::optional<std::string> Win32InstallMachine::RemoveEmptyFolder(const std::string& folder) {
-    return Win32UninstallMachine().RemoveEmptyFolder(folder);
-}
-
-std::optional<std::string> Win32InstallMachine::DeleteIniValue(const std::string& iniFile,
-                                                               const std::string& section, const std::string& key) {
-    return Win32UninstallMachine().DeleteIniValue(iniFile, section, key);
-}
-
-std::optional<std::string> Win32InstallMachine::DeleteRegistryValue(setup::RegistryRoot root,
-                                                                    const std::string& keyPath,
-                                                                    const std::string& name) {
-    return Win32UninstallMachine().DeleteRegistryValue(root, keyPath, name);
-}
-
-std::optional<std::string> Win32InstallMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root,
-                                                                       const std::string& keyPath) {
-    return Win32UninstallMachine().DeleteEmptyRegistryKey(root, keyPath);
 }
 
 }  // namespace pellmark::win32

@@ -6,6 +6,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
 #include "engine/fs/file_system.h"
+#include "engine/install/empty_ini.h"
 
 namespace pellmark::install::testing {
 
@@ -208,13 +209,13 @@ const RegistryData* FakeMachine::FindValue(setup::RegistryRoot root, const std::
     return found == values_.end() ? nullptr : &found->second;
 }
 
-bool FakeMachine::FileExists(const std::string& path) { return files_.count(path) != 0; }
+bool FakeMachine::FileExists(const std::string& path) const { return files_.count(path) != 0; }
 
-bool FakeMachine::FolderExists(const std::string& path) {
+bool FakeMachine::FolderExists(const std::string& path) const {
     return folders_.count(IncludeTrailingBackslash(path)) != 0;
 }
 
-std::optional<uint64_t> FakeMachine::FileSize(const std::string& path) {
+std::optional<uint64_t> FakeMachine::FileSize(const std::string& path) const {
     const auto content = Content(path);
     if (!content) return std::nullopt;
     return content->size();
@@ -253,11 +254,12 @@ void FakeMachine::CopyFileOver(const std::string& source, const std::string& des
         shortcuts_.erase(dest);
 }
 
-bool FakeMachine::RemoveFile(const std::string& path) {
-    if (heldExclusively.count(path) || !files_.erase(path)) return false;
+void FakeMachine::RemoveFile(const std::string& path) {
+    if (failRemovals.count(path)) throw Failure("Cannot remove the file", path, kAccessDenied);
+    if (heldExclusively.count(path)) throw Failure("Cannot remove the file", path, kSharingViolation);
+    if (!files_.erase(path)) return;
     shortcuts_.erase(path);
     removed_.push_back(path);
-    return true;
 }
 
 void FakeMachine::ReplaceAtRestart(const std::string& staged, const std::string& dest) {
@@ -267,20 +269,20 @@ void FakeMachine::ReplaceAtRestart(const std::string& staged, const std::string&
     pendingRenames_.emplace_back(staged, dest);
 }
 
-std::optional<std::string> FakeMachine::CancelReplaceAtRestart(const std::string& staged, const std::string&) {
-    if (failRestartCancels.count(staged)) return kAccessDenied;
+void FakeMachine::CancelReplaceAtRestart(const std::string& staged, const std::string& dest) {
+    if (failRestartCancels.count(staged))
+        throw Failure("Cannot call off the replacement at restart", dest, kAccessDenied);
     pendingRenames_.erase(std::remove_if(pendingRenames_.begin(), pendingRenames_.end(),
                                          [&](const auto& rename) { return SameName(rename.first, staged); }),
                           pendingRenames_.end());
-    return std::nullopt;
 }
 
-std::optional<uint64_t> FakeMachine::FreeSpace(const std::string& folder) {
+std::optional<uint64_t> FakeMachine::FreeSpace(const std::string& folder) const {
     freeSpaceAsked.push_back(folder);
     return freeBytes;
 }
 
-std::optional<std::string> FakeMachine::ReadTextFile(const std::string& path) {
+std::optional<std::string> FakeMachine::ReadTextFile(const std::string& path) const {
     if (heldExclusively.count(path)) return std::nullopt;
     return Content(path);
 }
@@ -292,7 +294,7 @@ void FakeMachine::WriteTextFile(const std::string& path, const std::string& text
 }
 
 std::optional<std::string> FakeMachine::ReadIniValue(const std::string& iniFile, const std::string& section,
-                                                     const std::string& key) {
+                                                     const std::string& key) const {
     const auto content = Content(iniFile);
     if (!content) return std::nullopt;
     const std::vector<std::string> lines = Lines(*content);
@@ -311,12 +313,12 @@ void FakeMachine::WriteIniValue(const std::string& iniFile, const std::string& s
     EditIni(iniFile, section, key, value);
 }
 
-bool FakeMachine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) {
+bool FakeMachine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const {
     return keys_.count(KeyName(root, keyPath)) != 0;
 }
 
 setup::RegistryValue FakeMachine::ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                    const std::string& name) {
+                                                    const std::string& name) const {
     setup::RegistryValue result;
     if (!RegistryKeyExists(root, keyPath)) return result;
     const RegistryData* value = FindValue(root, keyPath, name);
@@ -371,7 +373,7 @@ void FakeMachine::SaveShortcut(const ShortcutLink& link, const std::string& link
 namespace pellmark::install::testing {
 
 std::optional<RegistryData> FakeMachine::ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                                          const std::string& name) {
+                                                          const std::string& name) const {
     const RegistryData* value = FindValue(root, keyPath, name);
     if (!value) return std::nullopt;
     return *value;
@@ -385,50 +387,57 @@ void FakeMachine::WriteRegistryData(setup::RegistryRoot root, const std::string&
     values_[key + "|" + name] = data;
 }
 
-std::optional<std::string> FakeMachine::DiscardFile(const std::string& path) {
-    if (failRemovals.count(path)) return kAccessDenied;
-    if (heldExclusively.count(path)) return kSharingViolation;
-    RemoveFile(path);
-    return std::nullopt;
-}
-
-std::optional<std::string> FakeMachine::RemoveEmptyFolder(const std::string& folder) {
+bool FakeMachine::FolderIsEmpty(const std::string& folder) const {
     const std::string whole = IncludeTrailingBackslash(folder);
-    if (failRemovals.count(whole) || whole.size() <= 3) return kAccessDenied;
-    if (!folders_.count(whole)) return std::nullopt;
+    if (!folders_.count(whole)) return false;
     for (const auto& [path, content] : files_)
-        if (StartsWith(path, whole)) return kNotEmpty;
+        if (StartsWith(path, whole)) return false;
     for (const auto& other : folders_)
-        if (other.size() > whole.size() && StartsWith(other, whole)) return kNotEmpty;
+        if (other.size() > whole.size() && StartsWith(other, whole)) return false;
+    return true;
+}
+
+void FakeMachine::RemoveEmptyFolder(const std::string& folder) {
+    const std::string whole = IncludeTrailingBackslash(folder);
+    if (failRemovals.count(whole) || whole.size() <= 3) throw Failure("Cannot remove the folder", whole, kAccessDenied);
+    if (!folders_.count(whole)) return;
+    if (!FolderIsEmpty(whole)) throw Failure("Cannot remove the folder", whole, kNotEmpty);
     folders_.erase(whole);
-    return std::nullopt;
 }
 
-std::optional<std::string> FakeMachine::DeleteIniValue(const std::string& iniFile, const std::string& section,
-                                                       const std::string& key) {
-    if (failRemovals.count(iniFile)) return kAccessDenied;
+bool FakeMachine::IniFileIsEmpty(const std::string& iniFile) const {
+    const std::optional<std::string> text = ReadTextFile(iniFile);
+    return text && IniTextIsEmpty(*text);
+}
+
+void FakeMachine::DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) {
+    if (failRemovals.count(iniFile))
+        throw Failure("Cannot delete the INI value " + section + "\\" + key, iniFile, kAccessDenied);
     if (files_.count(iniFile)) EditIni(iniFile, section, key, std::nullopt);
-    return std::nullopt;
 }
 
-std::optional<std::string> FakeMachine::DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                            const std::string& name) {
+void FakeMachine::DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) {
     const std::string key = KeyName(root, keyPath);
-    if (failRemovals.count(key)) return kAccessDenied;
+    if (failRemovals.count(key)) throw Failure("Cannot delete the registry value " + name, key, kAccessDenied);
     values_.erase(key + "|" + name);
-    return std::nullopt;
 }
 
-std::optional<std::string> FakeMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) {
+bool FakeMachine::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const {
     const std::string key = KeyName(root, keyPath);
-    if (failRemovals.count(key)) return kAccessDenied;
-    if (!keys_.count(key)) return std::nullopt;
+    if (!keys_.count(key)) return false;
     for (const auto& [name, data] : values_)
-        if (StartsWith(name, key + "|")) return kNotEmpty;
+        if (StartsWith(name, key + "|")) return false;
     for (const auto& other : keys_)
-        if (StartsWith(other, key + "\\")) return kNotEmpty;
+        if (StartsWith(other, key + "\\")) return false;
+    return true;
+}
+
+void FakeMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) {
+    const std::string key = KeyName(root, keyPath);
+    if (failRemovals.count(key)) throw Failure("Cannot delete the registry key", key, kAccessDenied);
+    if (!keys_.count(key)) return;
+    if (!RegistryKeyIsEmpty(root, keyPath)) throw Failure("Cannot delete the registry key", key, kNotEmpty);
     keys_.erase(key);
-    return std::nullopt;
 }
 
 }  // namespace pellmark::install::testing

@@ -66,44 +66,45 @@ public:
     NameSet heldExclusively;
     NameSet failRestartMoves;  // ReplaceAtRestart onto this destination
     NameSet failRestartCancels;  // CancelReplaceAtRestart of this staged file
-    NameSet failRemovals;   // taking back: this file, folder, INI file or "HKEY_...\key" stays
+    NameSet failRemovals;        // removing: this file, folder, INI file or "HKEY_...\key" stays
     std::optional<uint64_t> freeBytes;  // FreeSpace's answer for every drive (nullopt: cannot tell)
-    std::vector<std::string> freeSpaceAsked;  // the folders FreeSpace was asked about
+    mutable std::vector<std::string> freeSpaceAsked;  // the folders FreeSpace was asked about
 
-    bool FileExists(const std::string& path) override;
-    bool FolderExists(const std::string& path) override;
-    std::optional<uint64_t> FileSize(const std::string& path) override;
+    bool FileExists(const std::string& path) const override;
+    bool FolderExists(const std::string& path) const override;
+    bool FolderIsEmpty(const std::string& folder) const override;
+    std::optional<std::string> ReadTextFile(const std::string& path) const override;
+    bool IniFileIsEmpty(const std::string& iniFile) const override;
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const override;
+    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) const override;
+    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override;
+    void RemoveFile(const std::string& path) override;
+    void RemoveEmptyFolder(const std::string& folder) override;
+    void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override;
+    void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override;
+    void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
+
+    std::optional<uint64_t> FileSize(const std::string& path) const override;
+    std::optional<uint64_t> FreeSpace(const std::string& folder) const override;
     std::vector<std::string> CreateFolderPath(const std::string& folder) override;
     void CopyFileOver(const std::string& source, const std::string& dest) override;
-    bool RemoveFile(const std::string& path) override;
-    std::optional<std::string> ReadTextFile(const std::string& path) override;
+    void ReplaceAtRestart(const std::string& staged, const std::string& dest) override;
+    void CancelReplaceAtRestart(const std::string& staged, const std::string& dest) override;
     void WriteTextFile(const std::string& path, const std::string& text) override;
     std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
-                                            const std::string& key) override;
+                                            const std::string& key) const override;
     void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
                        const std::string& value) override;
-    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) override;
-    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                           const std::string& name) override;
     std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,
                                                  const std::string& name, const std::string& value) override;
     std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
                                                 const std::string& name, uint32_t value) override;
-    void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override;
-    void ReplaceAtRestart(const std::string& staged, const std::string& dest) override;
-    std::optional<std::string> CancelReplaceAtRestart(const std::string& staged, const std::string& dest) override;
-    std::optional<uint64_t> FreeSpace(const std::string& folder) override;
     std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                                 const std::string& name) override;
+                                                 const std::string& name) const override;
     void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
                            const RegistryData& data) override;
-    std::optional<std::string> DiscardFile(const std::string& path) override;
-    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override;
-    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
-                                              const std::string& key) override;
-    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                   const std::string& name) override;
-    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
+    void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override;
 
 private:
     // "HKEY_LOCAL_MACHINE\Software\Acme": root and path in one name.

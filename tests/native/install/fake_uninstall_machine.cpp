@@ -35,7 +35,7 @@ const std::string& Name(const std::pair<const std::string, T>& entry) {
 // Every entry of an ordered table whose name starts with the prefix.
 template <class Table>
 auto WithPrefix(Table& table, const std::string& prefix) {
-    std::vector<typename Table::iterator> found;
+    std::vector<decltype(table.begin())> found;
     for (auto it = table.lower_bound(prefix); it != table.end() && StartsWith(Name(*it), prefix); ++it)
         found.push_back(it);
     return found;
@@ -59,6 +59,10 @@ std::string Resolved(const std::string& path) {
     return whole;
 }
 
+Exception Failure(const std::string& message, const std::string& path, const std::string& cause) {
+    return WithContext(Exception(message), path, cause);
+}
+
 }  // namespace
 
 bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -72,13 +76,41 @@ class FakeUninstallMachine::InstallSide : public InstallMachine {
 public:
     explicit InstallSide(FakeUninstallMachine& machine) : m_(machine) {}
 
-    bool FileExists(const std::string& path) override { return m_.FileExists(path); }
-    bool FolderExists(const std::string& path) override { return m_.FolderExists(path); }
-    std::optional<uint64_t> FileSize(const std::string& path) override {
+    bool FileExists(const std::string& path) const override { return m_.FileExists(path); }
+    bool FolderExists(const std::string& path) const override { return m_.FolderExists(path); }
+    bool FolderIsEmpty(const std::string& folder) const override { return m_.FolderIsEmpty(folder); }
+    std::optional<std::string> ReadTextFile(const std::string& path) const override { return m_.Content(path); }
+    bool IniFileIsEmpty(const std::string& iniFile) const override { return m_.IniFileIsEmpty(iniFile); }
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const override {
+        return m_.RegistryKeyExists(root, keyPath);
+    }
+    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) const override {
+        return m_.ReadRegistryValue(root, keyPath, name);
+    }
+    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override {
+        return m_.RegistryKeyIsEmpty(root, keyPath);
+    }
+    void RemoveFile(const std::string& path) override { m_.RemoveFile(path); }
+    void RemoveEmptyFolder(const std::string& folder) override { m_.RemoveEmptyFolder(folder); }
+    void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override {
+        m_.DeleteIniValue(iniFile, section, key);
+    }
+    void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override {
+        m_.DeleteRegistryValue(root, keyPath, name);
+    }
+    void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override {
+        m_.DeleteEmptyRegistryKey(root, keyPath);
+    }
+
+    std::optional<uint64_t> FileSize(const std::string& path) const override {
         const auto content = m_.Content(path);
         if (!content) return std::nullopt;
         return content->size();
     }
+    // Undoing an installation is tested with FakeMachine; here the
+    // removals of the uninstall side serve.
+    std::optional<uint64_t> FreeSpace(const std::string&) const override { return std::nullopt; }
     std::vector<std::string> CreateFolderPath(const std::string& folder) override { return m_.CreateFolders(folder); }
     void CopyFileOver(const std::string& source, const std::string& dest) override {
         const auto content = m_.Content(source);
@@ -86,14 +118,16 @@ public:
         RequireFolderOf(dest);
         m_.files_[dest] = *content;
     }
-    bool RemoveFile(const std::string& path) override { return m_.FileExists(path) && !m_.RemoveFile(path); }
-    std::optional<std::string> ReadTextFile(const std::string& path) override { return m_.Content(path); }
+    void ReplaceAtRestart(const std::string&, const std::string& dest) override {
+        throw CreateFailure(dest, kAccessDenied);
+    }
+    void CancelReplaceAtRestart(const std::string&, const std::string&) override {}
     void WriteTextFile(const std::string& path, const std::string& text) override {
         RequireFolderOf(path);
         m_.files_[path] = text;
     }
     std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
-                                            const std::string& key) override {
+                                            const std::string& key) const override {
         const auto found = m_.ini_.find(iniFile + "|" + section + "|" + key);
         if (found == m_.ini_.end()) return std::nullopt;
         return found->second;
@@ -102,13 +136,6 @@ public:
                        const std::string& value) override {
         RequireFolderOf(iniFile);
         m_.SetIni(iniFile, section, key, value);
-    }
-    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) override {
-        return m_.RegistryKeyExists(root, keyPath);
-    }
-    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                           const std::string& name) override {
-        return m_.ReadRegistryValue(root, keyPath, name);
     }
     std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,
                                                  const std::string& name, const std::string& value) override {
@@ -122,22 +149,8 @@ public:
         m_.values_[KeyName(root, keyPath) + "|" + name] = {true, std::to_string(value)};
         return created;
     }
-    void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override {
-        RequireFolderOf(linkFile);
-        m_.files_[linkFile] = "shortcut to " + link.target;
-    }
-
-    // Undoing an installation is tested with FakeMachine; here the removals
-    // of the uninstall side serve.
-    void ReplaceAtRestart(const std::string&, const std::string& dest) override {
-        throw CreateFailure(dest, kAccessDenied);
-    }
-    std::optional<std::string> CancelReplaceAtRestart(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<uint64_t> FreeSpace(const std::string&) override { return std::nullopt; }
     std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                                 const std::string& name) override {
+                                                 const std::string& name) const override {
         const auto found = m_.values_.find(KeyName(root, keyPath) + "|" + name);
         if (found == m_.values_.end() || found->second.isNumber) return std::nullopt;
         return RegistryData{kRegistryString, found->second.text + '\0'};
@@ -146,20 +159,9 @@ public:
                            const RegistryData& data) override {
         m_.values_[KeyName(root, keyPath) + "|" + name] = {false, data.bytes.substr(0, data.bytes.find('\0'))};
     }
-    std::optional<std::string> DiscardFile(const std::string& path) override { return m_.RemoveFile(path); }
-    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override {
-        return m_.RemoveEmptyFolder(folder);
-    }
-    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
-                                              const std::string& key) override {
-        return m_.DeleteIniValue(iniFile, section, key);
-    }
-    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                   const std::string& name) override {
-        return m_.DeleteRegistryValue(root, keyPath, name);
-    }
-    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override {
-        return m_.DeleteEmptyRegistryKey(root, keyPath);
+    void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override {
+        RequireFolderOf(linkFile);
+        m_.files_[linkFile] = "shortcut to " + link.target;
     }
 
 private:
@@ -256,24 +258,23 @@ std::vector<std::string> FakeUninstallMachine::Snapshot(const std::string& leave
     return lines;
 }
 
-bool FakeUninstallMachine::FileExists(const std::string& path) { return files_.count(Resolved(path)) != 0; }
+bool FakeUninstallMachine::FileExists(const std::string& path) const { return files_.count(Resolved(path)) != 0; }
 
-bool FakeUninstallMachine::FolderExists(const std::string& path) {
+bool FakeUninstallMachine::FolderExists(const std::string& path) const {
     return folders_.count(IncludeTrailingBackslash(path)) != 0;
 }
 
-std::optional<std::string> FakeUninstallMachine::ReadTextFile(const std::string& path) { return Content(path); }
+std::optional<std::string> FakeUninstallMachine::ReadTextFile(const std::string& path) const { return Content(path); }
 
-std::optional<std::string> FakeUninstallMachine::RemoveFile(const std::string& given) {
+void FakeUninstallMachine::RemoveFile(const std::string& given) {
     const std::string path = Resolved(given);
-    if (!files_.count(path)) return std::nullopt;
-    if (failRemove.count(path)) return kAccessDenied;
+    if (!files_.count(path)) return;
+    if (failRemove.count(path)) throw Failure("Cannot remove the file", path, kAccessDenied);
     files_.erase(path);
     for (const auto& it : WithPrefix(ini_, path + "|")) ini_.erase(it);
-    return std::nullopt;
 }
 
-bool FakeUninstallMachine::FolderIsEmpty(const std::string& folder) {
+bool FakeUninstallMachine::FolderIsEmpty(const std::string& folder) const {
     const std::string whole = IncludeTrailingBackslash(folder);
     if (!folders_.count(whole)) return false;
     const auto inside = [&](const std::string& path) { return path.size() > whole.size() && StartsWith(path, whole); };
@@ -281,33 +282,32 @@ bool FakeUninstallMachine::FolderIsEmpty(const std::string& folder) {
            std::none_of(files_.begin(), files_.end(), [&](const auto& file) { return inside(file.first); });
 }
 
-std::optional<std::string> FakeUninstallMachine::RemoveEmptyFolder(const std::string& folder) {
+void FakeUninstallMachine::RemoveEmptyFolder(const std::string& folder) {
     const std::string whole = IncludeTrailingBackslash(folder);
-    if (!folders_.count(whole)) return std::nullopt;
-    if (!FolderIsEmpty(whole)) return kNotEmpty;
-    if (failRemove.count(whole) || whole.size() <= 3) return kAccessDenied;
+    if (!folders_.count(whole)) return;
+    if (!FolderIsEmpty(whole)) throw Failure("Cannot remove the folder", whole, kNotEmpty);
+    if (failRemove.count(whole) || whole.size() <= 3) throw Failure("Cannot remove the folder", whole, kAccessDenied);
     folders_.erase(whole);
-    return std::nullopt;
 }
 
-std::optional<std::string> FakeUninstallMachine::DeleteIniValue(const std::string& iniFile, const std::string& section,
-                                                                const std::string& key) {
-    if (!files_.count(iniFile)) return std::nullopt;
-    if (failRemove.count(iniFile)) return kAccessDenied;
+void FakeUninstallMachine::DeleteIniValue(const std::string& iniFile, const std::string& section,
+                                          const std::string& key) {
+    if (!files_.count(iniFile)) return;
+    if (failRemove.count(iniFile))
+        throw Failure("Cannot delete the INI value " + section + "\\" + key, iniFile, kAccessDenied);
     ini_.erase(iniFile + "|" + section + "|" + key);
-    return std::nullopt;
 }
 
-bool FakeUninstallMachine::IniFileIsEmpty(const std::string& iniFile) {
+bool FakeUninstallMachine::IniFileIsEmpty(const std::string& iniFile) const {
     return WithPrefix(ini_, iniFile + "|").empty();
 }
 
-bool FakeUninstallMachine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) {
+bool FakeUninstallMachine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const {
     return keys_.count(KeyName(root, keyPath)) != 0;
 }
 
 setup::RegistryValue FakeUninstallMachine::ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                             const std::string& name) {
+                                                             const std::string& name) const {
     setup::RegistryValue result;
     if (!RegistryKeyExists(root, keyPath)) return result;
     const auto found = values_.find(KeyName(root, keyPath) + "|" + name);
@@ -322,41 +322,36 @@ setup::RegistryValue FakeUninstallMachine::ReadRegistryValue(setup::RegistryRoot
     return result;
 }
 
-std::optional<std::string> FakeUninstallMachine::DeleteRegistryValue(setup::RegistryRoot root,
-                                                                     const std::string& keyPath,
-                                                                     const std::string& name) {
+void FakeUninstallMachine::DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                               const std::string& name) {
     const std::string key = KeyName(root, keyPath);
-    if (!values_.count(key + "|" + name)) return std::nullopt;
-    if (failRemove.count(key)) return kAccessDenied;
+    if (!values_.count(key + "|" + name)) return;
+    if (failRemove.count(key)) throw Failure("Cannot delete the registry value " + name, key, kAccessDenied);
     values_.erase(key + "|" + name);
-    return std::nullopt;
 }
 
-bool FakeUninstallMachine::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) {
+bool FakeUninstallMachine::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const {
     const std::string key = KeyName(root, keyPath);
     return keys_.count(key) && WithPrefix(values_, key + "|").empty() && WithPrefix(keys_, key + "\\").empty();
 }
 
-std::optional<std::string> FakeUninstallMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root,
-                                                                        const std::string& keyPath) {
+void FakeUninstallMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) {
     const std::string key = KeyName(root, keyPath);
-    if (!keys_.count(key)) return std::nullopt;
-    if (!RegistryKeyIsEmpty(root, keyPath)) return "The key is not empty.";
-    if (failRemove.count(key)) return kAccessDenied;
+    if (!keys_.count(key)) return;
+    if (!RegistryKeyIsEmpty(root, keyPath))
+        throw Failure("Cannot delete the registry key", key, "The key is not empty.");
+    if (failRemove.count(key)) throw Failure("Cannot delete the registry key", key, kAccessDenied);
     keys_.erase(key);
-    return std::nullopt;
 }
 
-std::optional<std::string> FakeUninstallMachine::DeleteRegistryKeyTree(setup::RegistryRoot root,
-                                                                       const std::string& keyPath) {
+void FakeUninstallMachine::DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) {
     const std::string key = KeyName(root, keyPath);
-    if (!keys_.count(key)) return std::nullopt;
-    if (failRemove.count(key)) return kAccessDenied;
+    if (!keys_.count(key)) return;
+    if (failRemove.count(key)) throw Failure("Cannot delete the registry key", key, kAccessDenied);
     for (const auto& it : WithPrefix(values_, key + "|")) values_.erase(it);
     for (const auto& it : WithPrefix(values_, key + "\\")) values_.erase(it);
     for (const auto& it : WithPrefix(keys_, key + "\\")) keys_.erase(it);
     keys_.erase(key);
-    return std::nullopt;
 }
 
 }  // namespace pellmark::install::testing

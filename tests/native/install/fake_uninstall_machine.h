@@ -54,23 +54,21 @@ public:
     // "HKEY_...\key" for its values and the key itself.
     NoCaseSet failRemove;
 
-    bool FileExists(const std::string& path) override;
-    bool FolderExists(const std::string& path) override;
-    std::optional<std::string> ReadTextFile(const std::string& path) override;
-    std::optional<std::string> RemoveFile(const std::string& path) override;
-    bool FolderIsEmpty(const std::string& folder) override;
-    std::optional<std::string> RemoveEmptyFolder(const std::string& folder) override;
-    std::optional<std::string> DeleteIniValue(const std::string& iniFile, const std::string& section,
-                                              const std::string& key) override;
-    bool IniFileIsEmpty(const std::string& iniFile) override;
-    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) override;
+    bool FileExists(const std::string& path) const override;
+    bool FolderExists(const std::string& path) const override;
+    bool FolderIsEmpty(const std::string& folder) const override;
+    std::optional<std::string> ReadTextFile(const std::string& path) const override;
+    bool IniFileIsEmpty(const std::string& iniFile) const override;
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const override;
     setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                           const std::string& name) override;
-    std::optional<std::string> DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                                   const std::string& name) override;
-    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) override;
-    std::optional<std::string> DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
-    std::optional<std::string> DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
+                                           const std::string& name) const override;
+    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override;
+    void RemoveFile(const std::string& path) override;
+    void RemoveEmptyFolder(const std::string& folder) override;
+    void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override;
+    void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override;
+    void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
+    void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
 
 private:
     class InstallSide;

@@ -188,16 +188,16 @@ protected:
 
 TEST_F(DeferredSelfRemovalTest, TheRunningProgramAndThenItsFolderCountAsGoneUntilTheOriginalEnds) {
     EXPECT_FALSE(deferred.FolderIsEmpty(kFolder));
-    EXPECT_EQ(deferred.RemoveFile("C:\\PROGRAM FILES\\APP\\SETUP.EXE"), std::nullopt);
+    EXPECT_EQ(FailureOf([&] { deferred.RemoveFile("C:\\PROGRAM FILES\\APP\\SETUP.EXE"); }), std::nullopt);
     EXPECT_FALSE(deferred.FileExists(program));
     EXPECT_TRUE(machine.FileExists(program)) << "still running: not removed yet";
     EXPECT_FALSE(deferred.FolderIsEmpty(kFolder)) << "readme.txt is still there";
-    EXPECT_NE(deferred.RemoveEmptyFolder(kFolder), std::nullopt);
+    EXPECT_NE(FailureOf([&] { deferred.RemoveEmptyFolder(kFolder); }), std::nullopt);
 
-    EXPECT_EQ(deferred.RemoveFile(readme), std::nullopt);
+    EXPECT_EQ(FailureOf([&] { deferred.RemoveFile(readme); }), std::nullopt);
     EXPECT_FALSE(machine.FileExists(readme)) << "other files go at once";
     EXPECT_TRUE(deferred.FolderIsEmpty(kFolder));
-    EXPECT_EQ(deferred.RemoveEmptyFolder(kFolder), std::nullopt);
+    EXPECT_EQ(FailureOf([&] { deferred.RemoveEmptyFolder(kFolder); }), std::nullopt);
     EXPECT_FALSE(deferred.FolderExists(kFolder));
     EXPECT_TRUE(machine.FolderExists(kFolder));
 
@@ -211,16 +211,16 @@ TEST_F(DeferredSelfRemovalTest, TheRunningProgramAndThenItsFolderCountAsGoneUnti
 TEST_F(DeferredSelfRemovalTest, OnlyWhatTheRunLetGoIsRemovedAfterwards) {
     // The run kept the program (say the log stays for a second run): the
     // folder holding only it is not empty, and nothing goes afterwards.
-    EXPECT_EQ(deferred.RemoveFile(readme), std::nullopt);
+    EXPECT_EQ(FailureOf([&] { deferred.RemoveFile(readme); }), std::nullopt);
     EXPECT_FALSE(deferred.FolderIsEmpty(kFolder));
-    EXPECT_NE(deferred.RemoveEmptyFolder(kFolder), std::nullopt);
+    EXPECT_NE(FailureOf([&] { deferred.RemoveEmptyFolder(kFolder); }), std::nullopt);
     EXPECT_EQ(deferred.RemoveDeferred(), std::nullopt);
     EXPECT_TRUE(machine.FileExists(program));
     EXPECT_TRUE(machine.FolderExists(kFolder));
 }
 
 TEST_F(DeferredSelfRemovalTest, AFailedLateRemovalGivesTheReason) {
-    EXPECT_EQ(deferred.RemoveFile(program), std::nullopt);
+    EXPECT_EQ(FailureOf([&] { deferred.RemoveFile(program); }), std::nullopt);
     machine.failRemove.insert(program);
     EXPECT_NE(deferred.RemoveDeferred(), std::nullopt);
     EXPECT_TRUE(machine.FileExists(program));
@@ -250,18 +250,18 @@ TEST(DeferredSelfRemoval, FoldersAboveHoldingOnlyTheDeferredOneAreDeferredToo) {
                                          return machine.HoldsOnly(folder, name);
                                      }};
         EXPECT_FALSE(deferred.FolderIsEmpty("C:\\P\\Q\\")) << "nothing is deferred yet";
-        ASSERT_EQ(deferred.RemoveFile(program), std::nullopt);
+        ASSERT_EQ(FailureOf([&] { deferred.RemoveFile(program); }), std::nullopt);
         // The uninstall run's order: the installation folder, then upwards
         // while a folder is empty.
         for (const std::string& folder : c.gone) {
             EXPECT_TRUE(deferred.FolderIsEmpty(folder)) << folder;
-            EXPECT_EQ(deferred.RemoveEmptyFolder(folder), std::nullopt) << folder;
+            EXPECT_EQ(FailureOf([&] { deferred.RemoveEmptyFolder(folder); }), std::nullopt) << folder;
             EXPECT_FALSE(deferred.FolderExists(folder)) << folder;
             EXPECT_TRUE(machine.FolderExists(folder)) << folder << " is removed only afterwards";
         }
         for (const std::string& folder : c.stay) {
             EXPECT_FALSE(deferred.FolderIsEmpty(folder)) << folder;
-            EXPECT_NE(deferred.RemoveEmptyFolder(folder), std::nullopt) << folder;
+            EXPECT_NE(FailureOf([&] { deferred.RemoveEmptyFolder(folder); }), std::nullopt) << folder;
         }
 
         EXPECT_EQ(deferred.RemoveDeferred(), std::nullopt);

@@ -146,8 +146,10 @@ TEST(Win32InstallMachine, CopyReplacesAFileButNeverAReadOnlyOneOrAFolder) {
     EXPECT_THROW(machine.CopyFileOver(dir / "absent.dat", dir / "plain.dat"), EFOpenError);
     EXPECT_EQ(test::ReadFile(dir / "plain.dat"), "new content");
 
-    EXPECT_TRUE(machine.RemoveFile(dir / "plain.dat"));
-    EXPECT_FALSE(machine.RemoveFile(dir / "plain.dat"));
+    EXPECT_EQ(install::FailureOf([&] { machine.RemoveFile(dir / "plain.dat"); }), std::nullopt);
+    EXPECT_FALSE(test::Exists(dir / "plain.dat"));
+    // A file no longer there is removed already.
+    EXPECT_EQ(install::FailureOf([&] { machine.RemoveFile(dir / "plain.dat"); }), std::nullopt);
     SetFileAttributesA((dir / "locked.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

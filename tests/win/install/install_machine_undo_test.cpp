@@ -101,10 +101,14 @@ TEST(Win32InstallMachineUndo, ValuesAndEmptyKeysAreDeletedButNoKeyIsMade) {
     }
     EXPECT_FALSE(machine.RegistryKeyExists(RegistryRoot::CurrentUser, sub + "\\Missing"));
 
-    EXPECT_TRUE(machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, sub)) << "a key with a value stays";
-    EXPECT_EQ(machine.DeleteRegistryValue(RegistryRoot::CurrentUser, sub, "Size"), std::nullopt);
-    EXPECT_EQ(machine.DeleteRegistryValue(RegistryRoot::CurrentUser, sub, "Size"), std::nullopt);  // already gone
-    EXPECT_EQ(machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, sub), std::nullopt);
+    EXPECT_TRUE(install::FailureOf([&] { machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, sub); }))
+        << "a key with a value stays";
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteRegistryValue(RegistryRoot::CurrentUser, sub, "Size"); }),
+              std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteRegistryValue(RegistryRoot::CurrentUser, sub, "Size"); }),
+              std::nullopt);  // already gone
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, sub); }),
+              std::nullopt);
     EXPECT_FALSE(machine.RegistryKeyExists(RegistryRoot::CurrentUser, sub));
 }
 
@@ -113,13 +117,14 @@ TEST(Win32InstallMachineUndo, AnIniValueIsDeletedOnDiskAndAMissingFileIsNotMade)
     Win32InstallMachine machine;
     const std::string ini = dir / "tool.ini";
     test::WriteFile(ini, "[Settings]\r\nPath=C:\\Tool\r\nKeep=1\r\n");
-    EXPECT_EQ(machine.DeleteIniValue(ini, "settings", "PATH"), std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(ini, "settings", "PATH"); }), std::nullopt);
     EXPECT_EQ(machine.ReadIniValue(ini, "Settings", "Path"), std::nullopt);
     const std::string onDisk = test::ReadFile(ini);
     EXPECT_EQ(onDisk.find("Path="), std::string::npos) << onDisk;
     EXPECT_NE(onDisk.find("Keep=1"), std::string::npos) << onDisk;
 
-    EXPECT_EQ(machine.DeleteIniValue(dir / "absent.ini", "Settings", "Path"), std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(dir / "absent.ini", "Settings", "Path"); }),
+              std::nullopt);
     EXPECT_FALSE(test::Exists(dir / "absent.ini"));
 }
 
@@ -221,16 +226,16 @@ TEST(Win32InstallMachineUndo, AFileHeldOpenIsReplacedWhenWindowsRestarts) {
 
         // Undone: the move is called off and the new file goes; the earlier
         // file stays as it was.
-        EXPECT_EQ(machine.CancelReplaceAtRestart(staged, dest), std::nullopt);
+        EXPECT_EQ(install::FailureOf([&] { machine.CancelReplaceAtRestart(staged, dest); }), std::nullopt);
         const std::vector<std::string> left = renames.Now();
         EXPECT_EQ(std::find(left.begin(), left.end(), "\\??\\" + staged), left.end()) << "the move is still there";
         EXPECT_EQ(left.size() + 2, pending.size()) << "other moves stay";
         EXPECT_NE(std::find(left.begin(), left.end(), "\\??\\" + other), left.end());
-        EXPECT_EQ(machine.DiscardFile(staged), std::nullopt);
+        EXPECT_EQ(install::FailureOf([&] { machine.RemoveFile(staged); }), std::nullopt);
         EXPECT_FALSE(test::Exists(staged));
         EXPECT_EQ(test::ReadFile(dest), "old tool");
-        EXPECT_EQ(machine.CancelReplaceAtRestart(staged, dest), std::nullopt);
-        EXPECT_EQ(machine.DiscardFile(staged), std::nullopt);
+        EXPECT_EQ(install::FailureOf([&] { machine.CancelReplaceAtRestart(staged, dest); }), std::nullopt);
+        EXPECT_EQ(install::FailureOf([&] { machine.RemoveFile(staged); }), std::nullopt);
     }
 }
 

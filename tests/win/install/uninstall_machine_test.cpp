@@ -39,7 +39,7 @@ TEST(Win32UninstallMachine, RemovesFilesReadOnlyOnesTooAndReportsWhatStays) {
     for (const auto& c : cases) {
         const std::string path = dir / c.name;
         c.prepare(path);
-        const std::optional<std::string> reason = machine.RemoveFile(path);
+        const std::optional<std::string> reason = install::FailureOf([&] { machine.RemoveFile(path); });
         EXPECT_EQ(!reason, c.removed) << c.name << ": " << reason.value_or("");
         EXPECT_EQ(test::Exists(path), !c.removed) << c.name;
     }
@@ -53,7 +53,7 @@ TEST(Win32UninstallMachine, AFileThatCannotGoKeepsItsReadOnlyAttribute) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     HANDLE open = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
-    const std::optional<std::string> reason = machine.RemoveFile(path);
+    const std::optional<std::string> reason = install::FailureOf([&] { machine.RemoveFile(path); });
     CloseHandle(open);
     ASSERT_TRUE(reason);
     EXPECT_FALSE(reason->empty());
@@ -97,14 +97,14 @@ TEST(Win32UninstallMachine, RemovesAFolderOnlyWhenItIsEmpty) {
         const std::string folder = dir / c.name;
         c.prepare(folder);
         EXPECT_EQ(machine.FolderIsEmpty(folder), c.empty) << c.name;
-        const std::optional<std::string> reason = machine.RemoveEmptyFolder(folder);
+        const std::optional<std::string> reason = install::FailureOf([&] { machine.RemoveEmptyFolder(folder); });
         EXPECT_EQ(!reason, c.removed) << c.name << ": " << reason.value_or("");
         EXPECT_EQ(test::Exists(folder), !c.removed) << c.name;
     }
     test::ScratchDir dir;
     EXPECT_FALSE(machine.FolderIsEmpty(dir / "Missing"));
-    EXPECT_EQ(machine.RemoveEmptyFolder(dir / "Missing\\"), std::nullopt);
-    EXPECT_TRUE(machine.RemoveEmptyFolder("C:\\"));
+    EXPECT_EQ(install::FailureOf([&] { machine.RemoveEmptyFolder(dir / "Missing\\"); }), std::nullopt);
+    EXPECT_TRUE(install::FailureOf([&] { machine.RemoveEmptyFolder("C:\\"); }));
     EXPECT_TRUE(machine.FolderExists("C:\\"));
 }
 
@@ -114,22 +114,23 @@ TEST(Win32UninstallMachine, DeletesIniValuesAndSeesTheFileEmptyAfterTheLast) {
     const std::string ini = dir / "app.ini";
     test::WriteFile(ini, "[Paths]\r\nHome=C:\\App\r\nData=C:\\Data\r\n[Other]\r\nKeep=1\r\n");
     EXPECT_FALSE(machine.IniFileIsEmpty(ini));
-    EXPECT_EQ(machine.DeleteIniValue(ini, "Paths", "home"), std::nullopt);  // keys compare without case
-    EXPECT_EQ(machine.DeleteIniValue(ini, "Paths", "Missing"), std::nullopt);
-    EXPECT_EQ(machine.DeleteIniValue(ini, "NoSection", "Home"), std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(ini, "Paths", "home"); }),
+              std::nullopt);  // keys compare without case
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(ini, "Paths", "Missing"); }), std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(ini, "NoSection", "Home"); }), std::nullopt);
     std::string text = test::ReadFile(ini);
     EXPECT_EQ(text.find("Home="), std::string::npos) << text;
     EXPECT_NE(text.find("Data=C:\\Data"), std::string::npos) << text;
     EXPECT_NE(text.find("Keep=1"), std::string::npos) << text;
 
-    EXPECT_EQ(machine.DeleteIniValue(ini, "Paths", "Data"), std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(ini, "Paths", "Data"); }), std::nullopt);
     EXPECT_FALSE(machine.IniFileIsEmpty(ini));
-    EXPECT_EQ(machine.DeleteIniValue(ini, "Other", "Keep"), std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(ini, "Other", "Keep"); }), std::nullopt);
     EXPECT_TRUE(machine.IniFileIsEmpty(ini)) << test::ReadFile(ini);
 
     // A missing file is not made by a deletion, and is not "empty".
     const std::string missing = dir / "missing.ini";
-    EXPECT_EQ(machine.DeleteIniValue(missing, "Paths", "Home"), std::nullopt);
+    EXPECT_EQ(install::FailureOf([&] { machine.DeleteIniValue(missing, "Paths", "Home"); }), std::nullopt);
     EXPECT_FALSE(test::Exists(missing));
     EXPECT_FALSE(machine.IniFileIsEmpty(missing));
 }
@@ -170,14 +171,22 @@ protected:
 TEST_F(SandboxKeys, DeletesValuesAndKeepsTheOthers) {
     SetString(Under("\\App"), "Path", "C:\\App");
     SetString(Under("\\App"), "Other", "theirs");
-    EXPECT_EQ(machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\App"), "Path"), std::nullopt);
-    EXPECT_EQ(machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\App"), "Path"), std::nullopt);
-    EXPECT_EQ(machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\Missing"), "Path"), std::nullopt);
+    EXPECT_EQ(
+        install::FailureOf([&] { machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\App"), "Path"); }),
+        std::nullopt);
+    EXPECT_EQ(
+        install::FailureOf([&] { machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\App"), "Path"); }),
+        std::nullopt);
+    EXPECT_EQ(
+        install::FailureOf([&] { machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\Missing"), "Path"); }),
+        std::nullopt);
     EXPECT_EQ(machine.ReadRegistryValue(RegistryRoot::CurrentUser, Under("\\App"), "Path").kind,
               setup::RegistryValue::Kind::ValueMissing);
     EXPECT_EQ(machine.ReadRegistryValue(RegistryRoot::CurrentUser, Under("\\App"), "Other").text, "theirs");
     EXPECT_FALSE(machine.RegistryKeyIsEmpty(RegistryRoot::CurrentUser, Under("\\App")));
-    EXPECT_EQ(machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\App\\"), "Other"), std::nullopt);
+    EXPECT_EQ(
+        install::FailureOf([&] { machine.DeleteRegistryValue(RegistryRoot::CurrentUser, Under("\\App\\"), "Other"); }),
+        std::nullopt);
     EXPECT_TRUE(machine.RegistryKeyIsEmpty(RegistryRoot::CurrentUser, Under("\\App")));
 }
 
@@ -199,12 +208,13 @@ TEST_F(SandboxKeys, DeletesAKeyOnlyWhenItIsEmpty) {
         const std::string path = Under(c.key);
         c.prepare(path);
         EXPECT_EQ(machine.RegistryKeyIsEmpty(RegistryRoot::CurrentUser, path), c.empty) << c.key;
-        const std::optional<std::string> reason = machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, path);
+        const std::optional<std::string> reason =
+            install::FailureOf([&] { machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, path); });
         EXPECT_EQ(!reason, c.deleted) << c.key << ": " << reason.value_or("");
         EXPECT_EQ(Exists(path), !c.deleted) << c.key;
     }
-    EXPECT_TRUE(machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, ""));
-    EXPECT_TRUE(machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, "\\"));
+    EXPECT_TRUE(install::FailureOf([&] { machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, ""); }));
+    EXPECT_TRUE(install::FailureOf([&] { machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, "\\"); }));
     EXPECT_FALSE(machine.RegistryKeyIsEmpty(RegistryRoot::CurrentUser, ""));
 }
 
@@ -212,14 +222,19 @@ TEST_F(SandboxKeys, DeletesTheUninstallEntryWholeButNeverARootOrFirstLevelKey) {
     SetString(Under("\\Uninstall\\My App"), "UninstallString", "\"C:\\App\\setup.exe\" My App");
     SetString(Under("\\Uninstall\\My App\\Deeper\\Still"), "", "x");
     SetString(Under("\\Uninstall\\Other App"), "UninstallString", "theirs");
-    EXPECT_EQ(machine.DeleteRegistryKeyTree(RegistryRoot::CurrentUser, Under("\\Uninstall\\My App")), std::nullopt);
+    EXPECT_EQ(install::FailureOf(
+                  [&] { machine.DeleteRegistryKeyTree(RegistryRoot::CurrentUser, Under("\\Uninstall\\My App")); }),
+              std::nullopt);
     EXPECT_FALSE(Exists(Under("\\Uninstall\\My App")));
     EXPECT_TRUE(Exists(Under("\\Uninstall\\Other App")));
-    EXPECT_EQ(machine.DeleteRegistryKeyTree(RegistryRoot::CurrentUser, Under("\\Uninstall\\My App")), std::nullopt);
+    EXPECT_EQ(install::FailureOf(
+                  [&] { machine.DeleteRegistryKeyTree(RegistryRoot::CurrentUser, Under("\\Uninstall\\My App")); }),
+              std::nullopt);
 
     SetString(std::string(kFirstLevel) + "\\Sub", "Name", "v");
     for (const std::string& path : {std::string(kFirstLevel), "\\" + std::string(kFirstLevel) + "\\", std::string()})
-        EXPECT_TRUE(machine.DeleteRegistryKeyTree(RegistryRoot::CurrentUser, path)) << path;
+        EXPECT_TRUE(install::FailureOf([&] { machine.DeleteRegistryKeyTree(RegistryRoot::CurrentUser, path); }))
+            << path;
     EXPECT_TRUE(Exists(std::string(kFirstLevel) + "\\Sub"));
     EXPECT_TRUE(Exists("Software"));
 }

@@ -49,7 +49,8 @@ int RunAsCopy(const std::string& arguments) {
     const bool copy = win32::IsRunningAsRemovalCopy(request->originalProcessId);
     std::optional<std::string> failure = "not done";
     if (copy && win32::WaitForOriginalToEnd(request->originalProcessId, 30000))
-        failure = win32::Win32UninstallMachine().RemoveFile(request->installFolder + "setup.exe");
+        failure = install::FailureOf(
+            [&] { win32::Win32UninstallMachine().RemoveFile(request->installFolder + "setup.exe"); });
     win32::ReplaceWholeFile(report, "folder=" + request->installFolder + "\r\npid=" +
                                         std::to_string(request->originalProcessId) + "\r\ncurrent=" +
                                         CurrentFolder() + "\r\nself=" + self + "\r\ncopy=" +

@@ -1,0 +1,151 @@
+#include "win32/install/win32_machine.h"
+
+#include <windows.h>
+
+#include "engine/core/exception.h"
+#include "engine/core/paths.h"
+#include "engine/install/empty_ini.h"
+#include "engine/install/registry_key_path.h"
+#include "win32/install/registry_writer.h"
+#include "win32/install/text_file.h"
+#include "win32/os/scoped_handle.h"
+#include "win32/os/system_error.h"
+#include "win32/setup/registry.h"
+
+namespace pellmark::win32 {
+
+namespace {
+
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(StripTrailingBackslash(path).c_str()); }
+
+bool IsGone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// A removal that failed with `error`: nothing to do when the thing is gone.
+void ThrowUnlessGone(const std::string& message, const std::string& what, DWORD error) {
+    if (error == ERROR_SUCCESS || IsGone(error)) return;
+    throw WithContext(Exception(message), what, SystemErrorText(error));
+}
+
+std::string KeyText(setup::RegistryRoot root, const std::string& keyPath) {
+    return RootKeyOf(root).name + "\\" + keyPath;
+}
+
+// Sub-keys and values of an open key; nullopt when the query fails.
+std::optional<DWORD> EntryCount(HKEY key) {
+    DWORD subKeys = 0, values = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return subKeys + values;
+}
+
+}  // namespace
+
+bool Win32Machine::FileExists(const std::string& path) const {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Machine::FolderExists(const std::string& path) const {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32Machine::FolderIsEmpty(const std::string& folder) const {
+    if (!FolderExists(folder)) return false;
+    WIN32_FIND_DATAA found;
+    const UniqueFind search(FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found));
+    if (!search) return false;  // unreadable: not known to be empty
+    bool empty = true;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") empty = false;
+    } while (empty && FindNextFileA(search.Get(), &found));
+    return empty;
+}
+
+std::optional<std::string> Win32Machine::ReadTextFile(const std::string& path) const { return ReadWholeFile(path); }
+
+bool Win32Machine::IniFileIsEmpty(const std::string& iniFile) const {
+    const std::optional<std::string> text = ReadWholeFile(iniFile);
+    return text && install::IniTextIsEmpty(*text);
+}
+
+bool Win32Machine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const {
+    return win32::RegistryKeyExists(RootKeyOf(root), keyPath);
+}
+
+setup::RegistryValue Win32Machine::ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                                     const std::string& name) const {
+    const install::RegistryKeyPath path = install::NormalisedKeyPath(keyPath);
+    if (path.NamesRoot()) return {setup::RegistryValue::Kind::KeyMissing, ""};
+    return Win32Registry().Read(root, path.text, name);
+}
+
+bool Win32Machine::RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const {
+    RegistryKey key;
+    if (OpenKeyPath(RootKeyOf(root), keyPath, KEY_READ, key) != ERROR_SUCCESS) return false;
+    return EntryCount(key.Get()) == DWORD{0};
+}
+
+void Win32Machine::RemoveFile(const std::string& path) {
+    constexpr const char* kMessage = "Cannot remove the file";
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return ThrowUnlessGone(kMessage, path, GetLastError());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ThrowUnlessGone(kMessage, path, ERROR_ACCESS_DENIED);
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        throw WithContext(Exception(kMessage), path, LastErrorText());
+    if (DeleteFileA(path.c_str())) return;
+    const DWORD error = GetLastError();
+    // A file that stays keeps its attribute: a failed removal changes nothing.
+    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
+    ThrowUnlessGone(kMessage, path, error);
+}
+
+void Win32Machine::RemoveEmptyFolder(const std::string& folder) {
+    constexpr const char* kMessage = "Cannot remove the folder";
+    const DWORD attributes = AttributesOf(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return ThrowUnlessGone(kMessage, folder, GetLastError());
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ThrowUnlessGone(kMessage, folder, ERROR_DIRECTORY);
+    if (IsRootPath(folder)) return ThrowUnlessGone(kMessage, folder, ERROR_ACCESS_DENIED);
+    if (!FolderIsEmpty(folder)) return ThrowUnlessGone(kMessage, folder, ERROR_DIR_NOT_EMPTY);
+    if (RemoveDirectoryA(StripTrailingBackslash(folder).c_str())) return;
+    ThrowUnlessGone(kMessage, folder, GetLastError());
+}
+
+void Win32Machine::DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) {
+    // Deleting from a missing file would create it.
+    if (!FileExists(iniFile)) return;
+    // The key is never NULL here: a NULL key would delete the whole section.
+    SetLastError(ERROR_SUCCESS);
+    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, iniFile.c_str()))
+        ThrowUnlessGone("Cannot delete the INI value " + section + "\\" + key, iniFile, GetLastError());
+    // Flush the profile cache so the file on disk no longer holds the value.
+    // (This call always returns FALSE.)
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str());
+}
+
+void Win32Machine::DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) {
+    const std::string message = "Cannot delete the registry value \"" + name + "\"";
+    RegistryKey key;
+    const LONG rc = OpenKeyPath(RootKeyOf(root), keyPath, KEY_SET_VALUE, key);
+    if (rc != ERROR_SUCCESS) return ThrowUnlessGone(message, KeyText(root, keyPath), static_cast<DWORD>(rc));
+    ThrowUnlessGone(message, KeyText(root, keyPath), static_cast<DWORD>(RegDeleteValueA(key.Get(), name.c_str())));
+}
+
+void Win32Machine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) {
+    constexpr const char* kMessage = "Cannot delete the registry key";
+    const std::string what = KeyText(root, keyPath);
+    RegistryKey key;
+    const LONG rc = OpenKeyPath(RootKeyOf(root), keyPath, KEY_READ, key);
+    if (rc != ERROR_SUCCESS) return ThrowUnlessGone(kMessage, what, static_cast<DWORD>(rc));
+    const std::optional<DWORD> entries = EntryCount(key.Get());
+    if (!entries) return ThrowUnlessGone(kMessage, what, ERROR_ACCESS_DENIED);
+    if (*entries != 0) return ThrowUnlessGone(kMessage, what, ERROR_DIR_NOT_EMPTY);
+    key.Reset();
+    const std::string path = install::NormalisedKeyPath(keyPath).text;
+    ThrowUnlessGone(kMessage, what, static_cast<DWORD>(RegDeleteKeyA(RootKeyOf(root).handle, path.c_str())));
+}
+
+}  // namespace pellmark::win32
