@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/exception.h"
 #include "win32/install/registry_writer.h"
 #include "win32/install/win32_install_machine.h"
+#include "win32/install/win32_uninstall_machine.h"
 
 namespace pellmark::win32 {
 namespace {
@@ -119,6 +121,65 @@ TEST(RegistryWriter, FailuresNameRootKeyAndValue) {
         }
     }
     EXPECT_FALSE(RegistryKeyExists(RootKeyOf(RegistryRoot::CurrentUser), kBase));  // made, then removed again
+}
+
+// A key path is read the same by both runs: empty components are skipped,
+// and a path that names no key is the root, which is no key of theirs: it
+// is not there, holds no value of theirs and takes no write or removal,
+// even with a value of its own in it.
+TEST(RegistryWriter, BothRunsReadAKeyPathAlikeAndNeverActOnTheRoot) {
+    TestKeyTree tree;
+    constexpr const char* kRootValue = "PellmarkRootProbe";
+    const std::string stored = std::string("at the root") + '\0';
+    ASSERT_EQ(RegSetValueExA(HKEY_CURRENT_USER, kRootValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(stored.data()),
+                             static_cast<DWORD>(stored.size())),
+              ERROR_SUCCESS);
+    TestKeyTree::Create("\\App");
+    const std::string kept = std::string("in the key") + '\0';
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, Under("\\App").c_str(), kRootValue, REG_SZ, kept.data(),
+                              static_cast<DWORD>(kept.size())),
+              ERROR_SUCCESS);
+    const struct {
+        std::string path;
+        bool isKey;
+    } cases[] = {
+        {"", false},
+        {"\\", false},
+        {"\\\\", false},
+        {Under("\\App"), true},
+        {"\\" + Under("\\App\\"), true},
+        {"Software\\\\PellmarkInstallTest\\App", true},
+    };
+    Win32InstallMachine installer;
+    Win32UninstallMachine uninstaller;
+    const install::Machine* machines[] = {&installer, &uninstaller};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.path + "\"");
+        for (const install::Machine* machine : machines) {
+            EXPECT_EQ(machine->RegistryKeyExists(RegistryRoot::CurrentUser, c.path), c.isKey);
+            EXPECT_EQ(machine->RegistryKeyIsEmpty(RegistryRoot::CurrentUser, c.path), false);
+            const setup::RegistryValue value =
+                machine->ReadRegistryValue(RegistryRoot::CurrentUser, c.path, kRootValue);
+            EXPECT_EQ(value.kind, c.isKey ? Kind::String : Kind::KeyMissing);
+            EXPECT_EQ(value.text, c.isKey ? "in the key" : "");
+        }
+        const std::optional<install::RegistryData> data =
+            installer.ReadRegistryData(RegistryRoot::CurrentUser, c.path, kRootValue);
+        EXPECT_EQ(data.has_value(), c.isKey);
+        if (c.isKey) continue;
+        EXPECT_THROW(installer.WriteRegistryData(RegistryRoot::CurrentUser, c.path, kRootValue,
+                                                 {REG_SZ, std::string("overwritten") + '\0'}),
+                     Exception);
+        EXPECT_THROW(installer.WriteRegistryString(RegistryRoot::CurrentUser, c.path, kRootValue, "overwritten"),
+                     Exception);
+        EXPECT_THROW(uninstaller.DeleteRegistryValue(RegistryRoot::CurrentUser, c.path, kRootValue), Exception);
+        EXPECT_THROW(installer.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, c.path), Exception);
+    }
+    char text[64] = {};
+    DWORD size = sizeof text;
+    EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, nullptr, kRootValue, RRF_RT_REG_SZ, nullptr, text, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(text, "at the root");
+    RegDeleteValueA(HKEY_CURRENT_USER, kRootValue);
 }
 
 }  // namespace
