@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/exception.h"
 #include "tests/win/support/scratch.h"
 #include "win32/install/win32_uninstall_machine.h"
 
@@ -237,6 +238,46 @@ TEST_F(SandboxKeys, DeletesTheUninstallEntryWholeButNeverARootOrFirstLevelKey) {
             << path;
     EXPECT_TRUE(Exists(std::string(kFirstLevel) + "\\Sub"));
     EXPECT_TRUE(Exists("Software"));
+}
+
+// A change that cannot be made throws, naming what it was about and with
+// the system's reason; what it was about is left as it was.
+TEST_F(SandboxKeys, AFailedChangeThrowsNamingTheThingWithTheSystemsReason) {
+    test::ScratchDir dir;
+    const std::string busy = dir / "busy.dll";
+    test::WriteFile(busy, "in use");
+    const std::string full = dir / "Full\\";
+    test::MakeDir(full);
+    test::WriteFile(full + "user.doc", "mine");
+    SetString(Under("\\Held"), "Name", "v");
+    HANDLE open = CreateFileA(busy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string named;  // Path() of the error
+    } cases[] = {
+        {"a file held open", [&] { machine.RemoveFile(busy); }, busy},
+        {"a folder holding a file", [&] { machine.RemoveEmptyFolder(full); }, full},
+        {"a key holding a value", [&] { machine.DeleteEmptyRegistryKey(RegistryRoot::CurrentUser, Under("\\Held")); },
+         "HKEY_CURRENT_USER\\" + Under("\\Held")},
+        {"a first-level key whole", [&] { machine.DeleteRegistryKeyTree(RegistryRoot::CurrentUser, "Software"); },
+         "HKEY_CURRENT_USER\\Software"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.change();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Path(), c.named) << e.FullText();
+            EXPECT_FALSE(e.Cause().empty()) << e.FullText();
+        }
+    }
+    CloseHandle(open);
+    EXPECT_EQ(test::ReadFile(busy), "in use");
+    EXPECT_TRUE(test::Exists(full + "user.doc"));
+    EXPECT_TRUE(Exists(Under("\\Held")));
 }
 
 }  // namespace
