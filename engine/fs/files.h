@@ -90,6 +90,9 @@ double DriveFreeSpace(int drive);
 std::string FullPath(const std::string& path);
 // folder + name with exactly one "\" between them (an empty folder adds none).
 std::string JoinPath(const std::string& folder, const std::string& name);
+// Every byte of the file. EFOpenError when it cannot be opened (a folder
+// among them), EReadError when a read fails: never a file cut short.
+std::string ReadWholeFile(const std::string& path);
 
 }  // namespace files
 }  // namespace pellmark

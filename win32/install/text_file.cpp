@@ -52,7 +52,7 @@ bool WriteAll(HANDLE file, const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return std::nullopt;
@@ -62,6 +62,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         DWORD got = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
         if (got == 0) return text;
+        if (got > maxBytes - text.size()) return std::nullopt;
         text.append(buffer, got);
     }
 }
