@@ -2,6 +2,7 @@
 
 #include "engine/core/paths.h"
 #include "win32/os/routines.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
 
@@ -59,8 +60,8 @@ bool TMPDelTree::DeleteFolderTree(const std::string& folderArg) {
     const std::string folder = folderArg + "\\";
     bool result = true;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*.*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    UniqueFind search(FindFirstFileA((folder + "*.*").c_str(), &found));
+    if (search) {
         do {
             const std::string name = found.cFileName;
             const std::string full = folder + name;
@@ -79,7 +80,6 @@ bool TMPDelTree::DeleteFolderTree(const std::string& folderArg) {
                 bool cancel = false;
                 OnProcessFile(*this, full, found, cancel);
                 if (cancel) {
-                    FindClose(search);
                     ReportError("DelTree aborted by user !", "");
                     return false;
                 }
@@ -88,13 +88,12 @@ bool TMPDelTree::DeleteFolderTree(const std::string& folderArg) {
             // round to the file system each.
             if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!DeleteFileA(full.c_str())) {
-                FindClose(search);
                 ReportError("Cannot delete file %s", full);
                 return false;
             }
             result = true;
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+        } while (FindNextFileA(search.Get(), &found));
+        search.Reset();  // the listing is closed before its folder goes
     }
     if (!SetFileAttributesA(folderArg.c_str(), FILE_ATTRIBUTE_NORMAL) ||
         !RemoveDirectoryA(folderArg.c_str())) {
