@@ -52,11 +52,6 @@ std::string IncludeTrailingBackslash(const std::string& path) {
     return path + '\\';
 }
 
-std::string ExtractFileName(const std::string& path) {
-    const auto p = path.find_last_of("\\:");
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-
 bool IsRootPath(const std::string& path) {
     std::string p = path;
     for (auto& c : p)

@@ -81,7 +81,7 @@ std::string PayloadLineProblem(const std::string& line, const setup::FileEntry& 
     // would land wherever the run's current folder is, and never be logged.
     if (!IsFullPath(entry.target)) return "the line names no destination folder (its first field is no keyword)";
 
-    const std::string fileName = ExtractFileName(rest);
+    const std::string fileName = FileNameOf(rest);
     if (fileName.empty()) return "";  // a folder to create
     if (const NameProblem problem = CheckRelativeName(fileName, false); problem != NameProblem::None)
         return "the file name \"" + fileName + "\" " + NameProblemText(problem);
@@ -203,7 +203,7 @@ ShortcutPlan PlanShortcuts(const setup::DesktopEntry& entry, const ShortcutChoic
     plan.why = ShortcutEntryProblem(entry, plan.link.target);
     if (!plan.why.empty()) return {{}, {}, {}, {}, plan.why};
     plan.link.workingFolder = FolderOf(plan.link.target);
-    const std::string iconName = ExtractFileName(entry.iconFile);
+    const std::string iconName = FileNameOf(entry.iconFile);
     if (!iconName.empty()) plan.link.iconFile = folders.InstallFolder() + iconName;
 
     ShortcutPlanner planner(entry, plan);

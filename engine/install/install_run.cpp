@@ -243,7 +243,7 @@ void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
     for (size_t i = 0; i < entries.size(); ++i) {
         CheckCancel();
         Advance(1);
-        if (ExtractFileName(entries[i].target).empty())
+        if (FileNameOf(entries[i].target).empty())
             PlaceFolderEntry(entries[i]);
         else
             PlaceFile(entries[i], later.sourceUsed[i], later.targetRepeats[i]);
@@ -270,7 +270,7 @@ void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
 }
 
 void InstallRun::PlaceFile(const setup::FileEntry& entry, bool sourceUsedLater, bool targetRepeatsLater) {
-    observer_.FileText("Installing : " + ExtractFileName(entry.target));
+    observer_.FileText("Installing : " + FileNameOf(entry.target));
     bool installed = false;
     if (!LogKeyReadsBack(entry.target)) {
         result_.skipped.push_back({entry.target, "the path cannot be recorded in the uninstall log"});
@@ -408,7 +408,7 @@ void InstallRun::CopyScreenPictures() {
             result_.skipped.push_back({*name, NameProblemText(problem)});
             continue;
         }
-        const std::string dest = folder_ + ExtractFileName(*name);
+        const std::string dest = folder_ + FileNameOf(*name);
         if (!LogKeyReadsBack(dest)) {
             result_.skipped.push_back({dest, "the path cannot be recorded in the uninstall log"});
             continue;

@@ -43,7 +43,7 @@ std::string ShownName(const JournalEntry& entry) {
             const size_t last = entry.path.find_last_of('\\');
             return last == std::string::npos ? entry.path : entry.path.substr(last + 1);
         }
-        default: return ExtractFileName(StripTrailingBackslash(entry.path));
+        default: return FileNameOf(StripTrailingBackslash(entry.path));
     }
 }
 

@@ -91,7 +91,7 @@ bool StartCopy(const std::string& programPath, const std::string& installFolder,
     if (temp.empty()) return false;
     const std::string folder = CreateFreshFolder(temp);
     if (folder.empty()) return false;
-    const std::string copy = folder + ExtractFileName(programPath);
+    const std::string copy = folder + FileNameOf(programPath);
     PendingCopy pending(folder, copy);
     const std::optional<std::string> commandLine =
         install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId(), resultHandle, carriedSwitches);

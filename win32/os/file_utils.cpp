@@ -79,7 +79,7 @@ void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const s
 
 void CopyFileTo(const std::string& source, const std::string& destArg) {
     std::string dest = FullPath(destArg);
-    if (HasAttr(dest, FILE_ATTRIBUTE_DIRECTORY)) dest = IncludeTrailingBackslash(dest) + ExtractFileName(source);
+    if (HasAttr(dest, FILE_ATTRIBUTE_DIRECTORY)) dest = IncludeTrailingBackslash(dest) + FileNameOf(source);
 
     UniqueFile in = OpenSource(source);
     UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -18,13 +18,6 @@ TEST(Paths, TrailingBackslash) {
     EXPECT_EQ(IncludeTrailingBackslash(""), "");
 }
 
-TEST(Paths, ExtractFileNameSplitsAtBackslashOrColon) {
-    EXPECT_EQ(ExtractFileName("C:\\a\\b.txt"), "b.txt");
-    EXPECT_EQ(ExtractFileName("C:b.txt"), "b.txt");
-    EXPECT_EQ(ExtractFileName("b.txt"), "b.txt");
-    EXPECT_EQ(ExtractFileName("C:\\a\\"), "");
-}
-
 // The folder part ends at the last "\" or "/"; only FolderOrDriveOf also
 // ends it at a drive's ":". The rows with "/" and "C:" are where the former
 // copies disagreed.
@@ -38,6 +31,9 @@ TEST(Paths, FolderPartsEndAtTheLastSeparator) {
         {"C:\\App\\bin\\app.exe", "C:\\App\\bin\\", "C:\\App\\bin\\", "app.exe"},
         {"C:\\App\\data\\", "C:\\App\\data\\", "C:\\App\\data\\", ""},
         {"C:\\App/bin/app.exe", "C:\\App/bin/", "C:\\App/bin/", "app.exe"},
+        {"C:\\App\\bin/", "C:\\App\\bin/", "C:\\App\\bin/", ""},
+        {"C:\\App/..", "C:\\App/", "C:\\App/", ".."},
+        {"C:\\App\\a:b.txt", "C:\\App\\", "C:\\App\\a:", "b.txt"},
         {"C:/", "C:/", "C:/", ""},
         {"C:app.exe", "", "C:", "app.exe"},
         {"A:", "", "A:", ""},

@@ -380,7 +380,7 @@ TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
             if (c.kept[i]) {
                 kept.push_back(system[i]);
                 listed += "\r\n" + system[i] + " (kept)";
-                EXPECT_TRUE(observer.Shown("Skipping " + ExtractFileName(system[i])));
+                EXPECT_TRUE(observer.Shown("Skipping " + FileNameOf(system[i])));
             }
         }
         EXPECT_EQ(result.kept, kept);
