@@ -24,14 +24,6 @@ namespace pellmark::install {
 
 namespace {
 
-// The system's text for what went wrong; the whole message when the error
-// carries no cause of its own.
-std::string CauseText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Cause().empty() ? own->FullText() : own->Cause();
-    return error.what();
-}
-
 // A failure that ends the run; the message names the item and the cause.
 struct RunStopped {
     std::string message;

@@ -13,12 +13,6 @@ namespace {
 
 using Kind = JournalEntry::Kind;
 
-std::string CauseText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Cause().empty() ? own->FullText() : own->Cause();
-    return error.what();
-}
-
 std::string RegistryKeyText(const JournalEntry& entry) {
     return std::string(RegistryRootName(entry.root)) + "\\" + entry.path;
 }
