@@ -11,6 +11,13 @@ namespace pellmark {
 // "\" and "/" both separate folders in a Windows path.
 bool IsPathSeparator(char c);
 
+// A drive is an ASCII letter, whatever the C locale counts as one.
+bool IsDriveLetter(char c);
+
+// "X:\..." or "\\server\share...": a path that does not depend on the
+// current folder or drive.
+bool IsFullPath(const std::string& path);
+
 // The folder part of a path: up to and including its last "\" or "/"
 // ("" without one). "C:app.exe" has none: a drive-relative name is no folder.
 std::string FolderOf(const std::string& path);

@@ -1,7 +1,6 @@
 #include "engine/install/install_plan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_set>
 
 #include "engine/core/paths.h"
@@ -50,14 +49,6 @@ LaterUses FindLaterUses(const std::vector<setup::FileEntry>& entries) {
 }
 
 namespace {
-
-// "X:\..." or "\\server\share\...": a destination that does not depend on
-// the current folder of the run.
-bool IsFullPath(const std::string& path) {
-    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                       path[2] == '\\';
-    return drive || path.rfind("\\\\", 0) == 0;
-}
 
 bool IsKeyword(const std::string& field) {
     return std::find(setup::kPathKeywords.begin(), setup::kPathKeywords.end(), field) != setup::kPathKeywords.end();

@@ -1,6 +1,5 @@
 #include "engine/install/removal_copy.h"
 
-#include <cctype>
 #include <utility>
 #include <string_view>
 
@@ -18,8 +17,6 @@ size_t SkipBlanks(std::string_view text, size_t pos) {
     while (pos < text.size() && IsBlank(text[pos])) ++pos;
     return pos;
 }
-
-bool IsDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 // "X:\..." or "\\server\share\...", below its root, without "." or ".."
 // components that could lead the removal somewhere else.

@@ -52,6 +52,22 @@ TEST(Paths, FolderPartsEndAtTheLastSeparator) {
     for (const char c : std::string(":.a ")) EXPECT_FALSE(IsPathSeparator(c));
 }
 
+// A full path starts at a drive root or a share; a drive is an ASCII letter
+// only, in any locale.
+TEST(Paths, FullPathsStartAtADriveRootOrAShare) {
+    const struct {
+        const char* path;
+        bool full;
+    } cases[] = {
+        {"C:\\App", true},       {"z:\\", true},      {"\\\\srv\\share", true}, {"\\\\?\\C:\\App", true},
+        {"C:App", false},        {"C:", false},        {"C:/App", false},       {"\\App", false},
+        {"App\\x", false},       {"1:\\App", false},   {"\xC4:\\App", false},  {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFullPath(c.path), c.full) << c.path;
+    for (const char c : std::string("AZaz")) EXPECT_TRUE(IsDriveLetter(c));
+    for (const char c : std::string("@[`{1:\xC4\xE4")) EXPECT_FALSE(IsDriveLetter(c));
+}
+
 // One list for the archive reader and the install's name checks; the install
 // copy lacked CONIN$, CONOUT$ and CLOCK$.
 TEST(Paths, DeviceNamesWhateverTheExtension) {
