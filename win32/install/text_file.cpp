@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/exception.h"
+#include "engine/core/paths.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
@@ -68,8 +69,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxByte
 }
 
 void ReplaceWholeFile(const std::string& path, const std::string& text) {
-    const size_t lastSeparator = path.find_last_of("\\/");
-    const std::string folder = lastSeparator == std::string::npos ? "." : path.substr(0, lastSeparator + 1);
+    const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
     // Windows refuses to move over a read-only file; Wine does not. Refuse
     // it here, before anything is written, so both behave alike.
     const DWORD attributes = GetFileAttributesA(path.c_str());

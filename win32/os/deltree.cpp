@@ -1,25 +1,11 @@
 #include "win32/os/deltree.h"
 
 #include "engine/core/paths.h"
+#include "engine/fs/files.h"
 #include "win32/os/routines.h"
 #include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
-
-namespace {
-
-bool IsExistingFolder(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string FullPath(const std::string& path) {
-    char buffer[MAX_PATH * 2] = {};
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
-}
-
-}  // namespace
 
 TMPDelTree::TMPDelTree()
     : ShowMessage([](const std::string& text) {
@@ -34,7 +20,7 @@ bool TMPDelTree::Execute() {
         SetCurrentDirectoryA((std::string(current) + "\\..").c_str());
 
     Path = StripTrailingBackslash(Path);
-    if (!IsExistingFolder(Path)) {
+    if (!files::FolderExists(Path)) {
         ReportError("The directory %s doesn't exist", Path);
         return true;
     }
@@ -48,7 +34,7 @@ bool TMPDelTree::Execute() {
 bool TMPDelTree::IsProtected(const std::string& path) const {
     // "C:" alone is C's current folder to the system but the whole drive to
     // the listing below ("C:" + "\*.*"), so the text as given is checked too.
-    const std::string full = FullPath(path);
+    const std::string full = files::FullPath(path);
     if (IsRootPath(path) || IsRootPath(full)) return true;
     const std::string windows = GetWindowsDir();
     for (const char* sub : {"", "\\System", "\\System32", "\\Fonts"})
