@@ -1,6 +1,5 @@
 #include "engine/bootstrap/file_copy.h"
 
-#include <memory>
 #include <vector>
 
 #include "engine/fs/files.h"
@@ -58,15 +57,11 @@ void CopyWholeFile(const std::string& source, const std::string& target) {
     }
     FileStream in = AboutPath(source, [&] { return FileStream(source, FileMode::OpenReadDenyWrite); });
     const int64_t size = AboutPath(source, [&] { return in.Size(); });
-    auto out = AboutPath(target, [&] { return std::make_unique<FileStream>(target, FileMode::Create); });
-    try {
-        CopyContents(in, source, size, *out, target);
-        out->Close();
-    } catch (...) {
-        out.reset();
-        files::RemoveFile(target);
-        throw;
-    }
+    // Every error of the copy names its file already; the creation's is named
+    // here when the file system left the path out.
+    AboutPath(target, [&] {
+        files::WriteOrRemove(target, [&](FileStream& out) { CopyContents(in, source, size, out, target); });
+    });
 }
 
 }  // namespace pellmark

@@ -54,6 +54,14 @@ E WithCauseOf(E e, const Exception& inner) {
     return e;
 }
 
+// The system's text for what went wrong: the cause an Exception carries, its
+// whole text when it carries none, what() of any other error.
+inline std::string CauseText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->Cause().empty() ? own->FullText() : own->Cause();
+    return error.what();
+}
+
 // Raised by streams: a read that cannot deliver what ReadBuffer asked for, a
 // write that comes up short, an open or create that fails.
 class EStreamError : public Exception {

@@ -6,14 +6,14 @@
 
 namespace pellmark {
 
-namespace {
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
-// A drive is an ASCII letter, whatever the C locale counts as one.
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-}  // namespace
-
-bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsFullPath(const std::string& path) {
+    const bool drive = path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\';
+    return drive || path.rfind("\\\\", 0) == 0;
+}
 
 std::string FolderOf(const std::string& path) {
     const auto cut = path.find_last_of("\\/");
@@ -50,11 +50,6 @@ std::string StripTrailingBackslash(const std::string& path) {
 std::string IncludeTrailingBackslash(const std::string& path) {
     if (path.empty() || path.back() == '\\') return path;
     return path + '\\';
-}
-
-std::string ExtractFileName(const std::string& path) {
-    const auto p = path.find_last_of("\\:");
-    return p == std::string::npos ? path : path.substr(p + 1);
 }
 
 bool IsRootPath(const std::string& path) {

@@ -11,6 +11,13 @@ namespace pellmark {
 // "\" and "/" both separate folders in a Windows path.
 bool IsPathSeparator(char c);
 
+// A drive is an ASCII letter, whatever the C locale counts as one.
+bool IsDriveLetter(char c);
+
+// "X:\..." or "\\server\share...": a path that does not depend on the
+// current folder or drive.
+bool IsFullPath(const std::string& path);
+
 // The folder part of a path: up to and including its last "\" or "/"
 // ("" without one). "C:app.exe" has none: a drive-relative name is no folder.
 std::string FolderOf(const std::string& path);
@@ -20,7 +27,8 @@ std::string FolderOf(const std::string& path);
 // bare drive means its current folder (the medium's source, registry values).
 std::string FolderOrDriveOf(const std::string& path);
 
-// What follows FolderOrDriveOf(path): "A:\disk.001" -> "disk.001".
+// The file-name part, what follows FolderOrDriveOf(path): the text after the
+// last "\", "/" or ":" ("A:\disk.001" -> "disk.001", "C:\App\" -> "").
 std::string FileNameOf(const std::string& path);
 
 // The path without its trailing separators; a lone "\" or "/" stays.
@@ -37,9 +45,6 @@ std::string StripTrailingBackslash(const std::string& path);
 
 // The path with a trailing "\" (an empty path stays empty).
 std::string IncludeTrailingBackslash(const std::string& path);
-
-// The file-name part: the text after the last "\" or ":".
-std::string ExtractFileName(const std::string& path);
 
 // True for a drive ("C:", "C:\"), a share root ("\\srv\share", "\\srv\share\"),
 // a server ("\\srv"), the bare root "\" and the same behind the "\\?\" prefix.

@@ -83,5 +83,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "\\" + n;
 }
 
+std::string ReadWholeFile(const std::string& path) {
+    FileStream in(path, FileMode::OpenReadDenyWrite);
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (int32_t got; (got = in.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
+    return bytes;
+}
+
 }  // namespace files
 }  // namespace pellmark

@@ -90,6 +90,24 @@ double DriveFreeSpace(int drive);
 std::string FullPath(const std::string& path);
 // folder + name with exactly one "\" between them (an empty folder adds none).
 std::string JoinPath(const std::string& folder, const std::string& name);
+// Creates target and runs write(FileStream&) on it; when anything fails the
+// target is removed before the error goes on, so no half-written file stays.
+template <class Write>
+void WriteOrRemove(const std::string& target, Write write) {
+    auto out = std::make_unique<FileStream>(target, FileMode::Create);
+    try {
+        write(*out);
+        out->Close();
+    } catch (...) {
+        out.reset();
+        RemoveFile(target);
+        throw;
+    }
+}
+
+// Every byte of the file. EFOpenError when it cannot be opened (a folder
+// among them), EReadError when a read fails: never a file cut short.
+std::string ReadWholeFile(const std::string& path);
 
 }  // namespace files
 }  // namespace pellmark

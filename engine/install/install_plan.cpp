@@ -1,7 +1,6 @@
 #include "engine/install/install_plan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_set>
 
 #include "engine/core/paths.h"
@@ -51,14 +50,6 @@ LaterUses FindLaterUses(const std::vector<setup::FileEntry>& entries) {
 
 namespace {
 
-// "X:\..." or "\\server\share\...": a destination that does not depend on
-// the current folder of the run.
-bool IsFullPath(const std::string& path) {
-    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-                       path[2] == '\\';
-    return drive || path.rfind("\\\\", 0) == 0;
-}
-
 bool IsKeyword(const std::string& field) {
     return std::find(setup::kPathKeywords.begin(), setup::kPathKeywords.end(), field) != setup::kPathKeywords.end();
 }
@@ -81,7 +72,7 @@ std::string PayloadLineProblem(const std::string& line, const setup::FileEntry& 
     // would land wherever the run's current folder is, and never be logged.
     if (!IsFullPath(entry.target)) return "the line names no destination folder (its first field is no keyword)";
 
-    const std::string fileName = ExtractFileName(rest);
+    const std::string fileName = FileNameOf(rest);
     if (fileName.empty()) return "";  // a folder to create
     if (const NameProblem problem = CheckRelativeName(fileName, false); problem != NameProblem::None)
         return "the file name \"" + fileName + "\" " + NameProblemText(problem);
@@ -203,7 +194,7 @@ ShortcutPlan PlanShortcuts(const setup::DesktopEntry& entry, const ShortcutChoic
     plan.why = ShortcutEntryProblem(entry, plan.link.target);
     if (!plan.why.empty()) return {{}, {}, {}, {}, plan.why};
     plan.link.workingFolder = FolderOf(plan.link.target);
-    const std::string iconName = ExtractFileName(entry.iconFile);
+    const std::string iconName = FileNameOf(entry.iconFile);
     if (!iconName.empty()) plan.link.iconFile = folders.InstallFolder() + iconName;
 
     ShortcutPlanner planner(entry, plan);

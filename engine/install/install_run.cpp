@@ -24,8 +24,6 @@ namespace pellmark::install {
 
 namespace {
 
-// The system's text for what went wrong; the whole message when the error
-// carries no cause of its own.
 // A failure that ends the run; the message names the item and the cause.
 struct RunStopped {
     std::string message;
@@ -47,7 +45,7 @@ auto Fatally(const std::string& what, Change&& change) {
     try {
         return change();
     } catch (const std::exception& e) {
-        throw RunStopped{what + ": " + ReasonOf(e)};
+        throw RunStopped{what + ": " + CauseText(e)};
     }
 }
 
@@ -200,7 +198,7 @@ void InstallRun::Stop(const std::string& message) {
 }
 
 void InstallRun::FileFailed(const std::string& path, const std::exception& error) {
-    result_.failedFiles.push_back({path, ReasonOf(error)});
+    result_.failedFiles.push_back({path, CauseText(error)});
     const FailedItem& item = result_.failedFiles.back();
     observer_.FileFailed(item);
     if (request_.failedFileEndsRun)
@@ -237,7 +235,7 @@ void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
     for (size_t i = 0; i < entries.size(); ++i) {
         CheckCancel();
         Advance(1);
-        if (ExtractFileName(entries[i].target).empty())
+        if (FileNameOf(entries[i].target).empty())
             PlaceFolderEntry(entries[i]);
         else
             PlaceFile(entries[i], later.sourceUsed[i], later.targetRepeats[i]);
@@ -264,7 +262,7 @@ void InstallRun::PlaceFolderEntry(const setup::FileEntry& entry) {
 }
 
 void InstallRun::PlaceFile(const setup::FileEntry& entry, bool sourceUsedLater, bool targetRepeatsLater) {
-    observer_.FileText("Installing : " + ExtractFileName(entry.target));
+    observer_.FileText("Installing : " + FileNameOf(entry.target));
     bool installed = false;
     if (!LogKeyReadsBack(entry.target)) {
         result_.skipped.push_back({entry.target, "the path cannot be recorded in the uninstall log"});
@@ -367,7 +365,7 @@ namespace {
 // Never replaced without a way back: the change is not made.
 Exception CannotKeep(const std::string& path, const std::exception& why) {
     return WithContext(Exception("Setup could not keep a copy of " + path), path,
-                       "the file it replaces could not be kept in the work folder: " + ReasonOf(why));
+                       "the file it replaces could not be kept in the work folder: " + CauseText(why));
 }
 
 }  // namespace
@@ -403,7 +401,7 @@ void InstallRun::CopyScreenPictures() {
             result_.skipped.push_back({*name, NameProblemText(problem)});
             continue;
         }
-        const std::string dest = folder_ + ExtractFileName(*name);
+        const std::string dest = folder_ + FileNameOf(*name);
         if (!LogKeyReadsBack(dest)) {
             result_.skipped.push_back({dest, "the path cannot be recorded in the uninstall log"});
             continue;
@@ -609,7 +607,7 @@ void InstallRun::Attempt(const std::string& what, Stage&& stage) {
     } catch (const RunStopped& stopped) {
         Stop(stopped.message);
     } catch (const std::exception& e) {
-        Stop(what + ": " + ReasonOf(e));
+        Stop(what + ": " + CauseText(e));
     }
 }
 
@@ -682,7 +680,7 @@ InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machin
         machine.WriteTextFile(logPath, LogToWrite(start.earlierLog, now).Render());
     } catch (const std::exception& e) {
         return Problem(start, InstallStart::Problem::LogNotWritable,
-                       "Setup cannot write its log in " + folder + ": " + ReasonOf(e));
+                       "Setup cannot write its log in " + folder + ": " + CauseText(e));
     }
     return start;
 }
@@ -701,7 +699,7 @@ InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& 
         start.createdFolders = machine.CreateFolderPath(folder);
     } catch (const std::exception& e) {
         return Problem(start, InstallStart::Problem::FolderNotCreated,
-                       "Setup cannot create the folder " + folder + ": " + ReasonOf(e));
+                       "Setup cannot create the folder " + folder + ": " + CauseText(e));
     }
 
     start = WriteStartLog(request, machine, std::move(start));

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/exception.h"
 #include "engine/setup/registry_source.h"
 
 namespace pellmark::install {
@@ -54,10 +55,6 @@ public:
     virtual void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) = 0;
 };
 
-// The reason a change failed as a run lists it: the system's text when the
-// error carries one, else the error's whole text.
-std::string ReasonOf(const std::exception& error);
-
 // Makes the change; nullopt when it was done, else the reason it was not.
 // For the steps that list what they could not change and go on.
 template <class Change>
@@ -66,7 +63,7 @@ std::optional<std::string> FailureOf(Change&& change) {
         change();
         return std::nullopt;
     } catch (const std::exception& error) {
-        return ReasonOf(error);
+        return CauseText(error);
     }
 }
 

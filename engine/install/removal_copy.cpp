@@ -1,6 +1,5 @@
 #include "engine/install/removal_copy.h"
 
-#include <cctype>
 #include <utility>
 #include <string_view>
 
@@ -19,8 +18,6 @@ size_t SkipBlanks(std::string_view text, size_t pos) {
     return pos;
 }
 
-bool IsDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
 // "X:\..." or "\\server\share\...", below its root, without "." or ".."
 // components that could lead the removal somewhere else.
 bool IsRemovableFolder(const std::string& folder) {
@@ -29,7 +26,7 @@ bool IsRemovableFolder(const std::string& folder) {
     if (!drivePath && !sharePath) return false;
     if (IsRootPath(folder) || FoldersBelowRoot(folder).empty()) return false;
     for (const std::string& below : FoldersBelowRoot(folder)) {
-        const std::string name = ExtractFileName(StripTrailingBackslash(below));
+        const std::string name = FileNameOf(StripTrailingBackslash(below));
         if (name == "." || name == "..") return false;
     }
     return true;
@@ -138,7 +135,7 @@ DeferredSelfRemoval::DeferredSelfRemoval(UninstallMachine& machine, std::string 
                                          HoldsOnlyEntry holdsOnly)
     : machine_(machine),
       program_(std::move(originalProgram)),
-      folder_(program_.substr(0, program_.size() - ExtractFileName(program_).size())),
+      folder_(program_.substr(0, program_.size() - FileNameOf(program_).size())),
       holdsOnly_(std::move(holdsOnly)) {}
 
 bool DeferredSelfRemoval::IsProgram(const std::string& path) const { return SamePath(path, program_); }
@@ -154,11 +151,11 @@ bool DeferredSelfRemoval::HoldsOnlyDeferred(const std::string& folder) const {
     const std::string whole = IncludeTrailingBackslash(folder);
     if (deferredFolders_.empty())
         return programDeferred_ && !folder_.empty() && SamePath(whole, folder_) &&
-               holdsOnly_(folder_, ExtractFileName(program_));
+               holdsOnly_(folder_, FileNameOf(program_));
     const std::string below = StripTrailingBackslash(deferredFolders_.back());
     const std::string above = FolderOf(below);
     return !above.empty() && !IsRootPath(above) && SamePath(whole, above) &&
-           holdsOnly_(above, ExtractFileName(below));
+           holdsOnly_(above, FileNameOf(below));
 }
 
 std::optional<std::string> DeferredSelfRemoval::RemoveDeferred() {

@@ -36,7 +36,7 @@ std::string ShownName(const JournalEntry& entry) {
             const size_t last = entry.path.find_last_of('\\');
             return last == std::string::npos ? entry.path : entry.path.substr(last + 1);
         }
-        default: return ExtractFileName(StripTrailingBackslash(entry.path));
+        default: return FileNameOf(StripTrailingBackslash(entry.path));
     }
 }
 
@@ -115,7 +115,7 @@ std::optional<FailedItem> UndoChange(const JournalEntry& entry, InstallMachine& 
         if (auto reason = Undo(entry, machine)) return FailedItem{ChangedItem(entry), *reason};
         return std::nullopt;
     } catch (const std::exception& error) {
-        return FailedItem{ChangedItem(entry), ReasonOf(error)};
+        return FailedItem{ChangedItem(entry), CauseText(error)};
     }
 }
 

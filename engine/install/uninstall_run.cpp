@@ -29,15 +29,15 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
 
 // A key the uninstaller acts on names a full path ("C:\..." or "\\srv\...")
-// with no "." or ".." component, so it cannot point somewhere else than it
-// reads.
+// with no "." or ".." component, between "\" or "/", so it cannot point
+// somewhere else than it reads.
 bool IsPlainFullPath(const std::string& path) {
     const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
     const bool share = path.rfind("\\\\", 0) == 0;
     if (!drive && !share) return false;
     size_t start = 0;
     while (start <= path.size()) {
-        const size_t end = std::min(path.find('\\', start), path.size());
+        const size_t end = std::min(path.find_first_of("\\/", start), path.size());
         const std::string part = path.substr(start, end - start);
         if (part == "." || part == "..") return false;
         start = end + 1;
@@ -82,7 +82,7 @@ private:
     }
     void Removed(RemovedKind kind, const std::string& what) { observer_.Removed(kind, what); }
     void Skipped(const std::string& key, const std::string& why) {
-        observer_.StatusText("Skipping " + ExtractFileName(key));
+        observer_.StatusText("Skipping " + FileNameOf(key));
         observer_.Skipped(key, why);
     }
 
@@ -190,7 +190,7 @@ void UninstallRun::RemoveFiles() {
 }
 
 void UninstallRun::RemoveFileKey(const std::string& key) {
-    const std::string name = ExtractFileName(key);
+    const std::string name = FileNameOf(key);
     // The log goes last, INI files with their values; a key that is no plain
     // full path could point anywhere.
     if (SamePath(key, logPath_) || IsIniFile(key)) return;
@@ -218,7 +218,7 @@ std::vector<std::string> UninstallRun::LegacyMaskFiles(const std::string& folder
     std::vector<std::string> files;
     const setup::FolderContext folders(folder_, request_.machineFolders.windowsDir);
     for (const auto& line : CheckPayloadLines(request_.fileListLines, folders, folder_))
-        if (line.usable && !ExtractFileName(line.entry.target).empty() && SamePath(FolderOf(line.entry.target), folder))
+        if (line.usable && !FileNameOf(line.entry.target).empty() && SamePath(FolderOf(line.entry.target), folder))
             files.push_back(line.entry.target);
     if (SamePath(folder, folder_))
         for (const char* own : medium::kOwnFiles) files.push_back(folder_ + own);
@@ -235,18 +235,18 @@ void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) 
     }
     if (!machine_.FileExists(path)) {
         if (listedByName) {
-            observer_.StatusText("Deleteing " + ExtractFileName(path));
+            observer_.StatusText("Deleteing " + FileNameOf(path));
             Removed(RemovedKind::FileAlreadyGone, path);
         }
         return;
     }
     if (!MayDelete(path)) {
-        observer_.StatusText("Skipping " + ExtractFileName(path));
+        observer_.StatusText("Skipping " + FileNameOf(path));
         result_.kept.push_back(path);
         observer_.Kept(path);
         return;
     }
-    observer_.StatusText("Deleteing " + ExtractFileName(path));
+    observer_.StatusText("Deleteing " + FileNameOf(path));
     if (const auto why = FailureOf([&] { machine_.RemoveFile(path); }))
         Failed(path, *why);
     else
@@ -372,7 +372,7 @@ void UninstallRun::RemoveCreatedIniFiles() {
     for (const auto& item : log_.Keys(LogSection::Created)) {
         if (IsRegistryKeyText(item) || IsFolderText(item) || !IsIniFile(item) || !machine_.FileExists(item)) continue;
         if (!machine_.IniFileIsEmpty(item)) continue;
-        observer_.StatusText("Deleteing " + ExtractFileName(item));
+        observer_.StatusText("Deleteing " + FileNameOf(item));
         if (const auto why = FailureOf([&] { machine_.RemoveFile(item); })) {
             Failed(item, *why);
         } else {
@@ -414,7 +414,7 @@ void UninstallRun::FinishOrKeepTheWayBack() {
         return;
     }
     for (const auto& path : ownFiles_) {
-        observer_.StatusText("Deleteing " + ExtractFileName(path));
+        observer_.StatusText("Deleteing " + FileNameOf(path));
         if (const auto why = FailureOf([&] { machine_.RemoveFile(path); }))
             Failed(path, *why);
         else

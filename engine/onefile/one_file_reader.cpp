@@ -21,21 +21,6 @@ void ReadAt(Stream& file, uint64_t offset, void* buffer, int32_t count) {
     file.ReadBuffer(buffer, count);
 }
 
-// Creates target and runs write on it; after a failure of write the target
-// is removed before the error goes on.
-template <class Write>
-void WriteOrRemove(const std::string& target, Write write) {
-    auto out = std::make_unique<FileStream>(target, FileMode::Create);
-    try {
-        write(*out);
-        out->Close();
-    } catch (...) {
-        out.reset();
-        files::RemoveFile(target);
-        throw;
-    }
-}
-
 }  // namespace
 
 OneFileKind ProbeOneFile(Stream& file) {
@@ -147,7 +132,7 @@ std::vector<std::string> OneFileMedium::ExtractTo(const std::string& folder) {
     try {
         for (; written < members_.size(); ++written) {
             const OneFileMember& member = members_[written];
-            WriteOrRemove(targets[written], [&](Stream& out) { CopyRange(member.Offset, member.Size, out); });
+            files::WriteOrRemove(targets[written], [&](Stream& out) { CopyRange(member.Offset, member.Size, out); });
         }
     } catch (...) {
         for (size_t i = 0; i < written; ++i) files::RemoveFile(targets[i]);
@@ -157,7 +142,7 @@ std::vector<std::string> OneFileMedium::ExtractTo(const std::string& folder) {
 }
 
 void OneFileMedium::WriteProgram(const std::string& target) {
-    WriteOrRemove(target, [&](Stream& out) { CopyRange(0, programSize_, out); });
+    files::WriteOrRemove(target, [&](Stream& out) { CopyRange(0, programSize_, out); });
 }
 
 std::unique_ptr<OneFileMedium> OpenCarriedMedium(const std::string& programPath) {

@@ -1,6 +1,5 @@
 #include "engine/onefile/one_file_writer.h"
 
-#include <memory>
 
 #include "engine/core/paths.h"
 #include "engine/bootstrap/run_folders.h"
@@ -88,9 +87,8 @@ void CheckInputs(const std::string& program, const std::vector<std::string>& med
 void WriteOneFile(const std::string& program, const std::vector<std::string>& mediumFiles,
                   const std::string& target) {
     CheckInputs(program, mediumFiles, target);
-    auto file = std::make_unique<FileStream>(target, FileMode::Create);
-    try {
-        ChecksummedOutput out(*file);
+    files::WriteOrRemove(target, [&](FileStream& file) {
+        ChecksummedOutput out(file);
         OneFileTrailer trailer;
         trailer.ProgramSize = CopyFile(program, out, nullptr);
         for (const auto& path : mediumFiles) {
@@ -101,13 +99,8 @@ void WriteOneFile(const std::string& program, const std::vector<std::string>& me
         trailer.DataCrc = out.Crc();
         uint8_t bytes[kOneFileTrailerSize];
         EncodeOneFileTrailer(trailer, bytes);
-        file->WriteBuffer(bytes, kOneFileTrailerSize);
-        file->Close();
-    } catch (...) {
-        file.reset();
-        files::RemoveFile(target);
-        throw;
-    }
+        file.WriteBuffer(bytes, kOneFileTrailerSize);
+    });
 }
 
 }  // namespace pellmark

@@ -19,7 +19,7 @@ DesktopEntry ParseDesktopEntry(const std::string& text) {
     entry.quickLaunch = next() == "X";
     entry.iconSource = next();
     entry.folder = next();
-    entry.iconFile = ExtractFileName(next());
+    entry.iconFile = FileNameOf(next());
     return entry;
 }
 

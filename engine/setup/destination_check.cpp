@@ -6,8 +6,6 @@ namespace pellmark::setup {
 
 namespace {
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // "C:\..." or "\\server\share..." (not the "\\?\" and "\\.\" device forms).
 bool IsAbsolute(const std::string& path) {
     if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\') return true;

@@ -40,7 +40,7 @@ std::optional<FileEntry> ParseFileListLine(const std::string& line, const Folder
     ApplyFields(rest, '\t', folder, folders);
     ApplyFields(rest, ',', folder, folders);
     FileEntry entry;
-    entry.target = folder + ExtractFileName(rest);
+    entry.target = folder + FileNameOf(rest);
     entry.source = workDir + (rest.size() > 3 ? rest.substr(3) : std::string());
     return entry;
 }

@@ -1,6 +1,5 @@
 #include "engine/setup/install_folder.h"
 
-#include <cctype>
 
 #include "engine/core/paths.h"
 #include "engine/core/text.h"
@@ -28,14 +27,6 @@ namespace {
 
 std::string OnWindowsDrive(const std::string& name, bool underProgramFiles, const std::string& windowsDir) {
     return windowsDir.substr(0, 3) + (underProgramFiles ? "Program Files\\" : "") + name;
-}
-
-// "C:\..." or "\\server\share...": a folder that does not depend on the
-// current folder or drive.
-bool IsFullPath(const std::string& folder) {
-    const bool drive = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
-                       folder[1] == ':' && folder[2] == '\\';
-    return drive || folder.compare(0, 2, "\\\\") == 0;
 }
 
 // The folder one uninstall key names, before any check that it exists.

@@ -41,7 +41,7 @@ Point LogoTopLeft(LogoPosition position, const LogoLayout& l) {
 bool IsStillLogo(const std::string& logoFile) { return UpperCaseAscii(logoFile).find(".BMP") != std::string::npos; }
 
 std::string PictureFileName(const std::string& stored, bool uninstallMode) {
-    if (uninstallMode) return ExtractFileName(stored);
+    if (uninstallMode) return FileNameOf(stored);
     return stored.size() > 3 ? stored.substr(3) : std::string();
 }
 

@@ -217,7 +217,7 @@ public:
     void CopyFileOver(const std::string& source, const std::string& dest) override {
         Require(IsPlainPath(dest) && IsPlainPath(source), "a copy between plain paths", source + " -> " + dest);
         Require(Below(source, kWork) || Below(dest, kWork), "a copy from or into the work folder", dest);
-        Require(!ExtractFileName(dest).empty(), "a copy names a file", dest);
+        Require(!FileNameOf(dest).empty(), "a copy names a file", dest);
         if (!Below(dest, kWork)) written.insert(dest);
         m_.CopyFileOver(source, dest);
     }
@@ -264,7 +264,7 @@ public:
         m_.WriteRegistryData(root, keyPath, name, data);
     }
     void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override {
-        const std::string name = setup::UpperCaseAscii(ExtractFileName(linkFile));
+        const std::string name = setup::UpperCaseAscii(FileNameOf(linkFile));
         Require(IsPlainPath(linkFile) && name.size() > 4 && name.compare(name.size() - 4, 4, ".LNK") == 0,
                 "a shortcut is a plain path to a .lnk file", linkFile);
         const bool inShell = Below(linkFile, kShell.desktop) || Below(linkFile, kShell.startMenu) ||
@@ -297,7 +297,7 @@ public:
     bool FolderExists(const std::string& path) const override { return m_.FolderExists(path); }
     std::optional<std::string> ReadTextFile(const std::string& path) const override { return m_.ReadTextFile(path); }
     void RemoveFile(const std::string& path) override {
-        Require(IsPlainPath(path) && !ExtractFileName(path).empty(), "a file removed is a plain path", path);
+        Require(IsPlainPath(path) && !FileNameOf(path).empty(), "a file removed is a plain path", path);
         Require(NamedFile(path), "a file removed is named by the log", path);
         m_.RemoveFile(path);
     }
@@ -467,7 +467,7 @@ std::vector<std::string> PlacePayload(FakeUninstallMachine& machine, const Insta
     };
     for (const auto& line : CheckPayloadLines(request.fileListLines, folders, kWork))
         if (line.usable && Below(line.entry.source, kWork) && IsPlainPath(line.entry.source) &&
-            !ExtractFileName(line.entry.source).empty())
+            !FileNameOf(line.entry.source).empty())
             add(line.entry.source, "payload " + line.entry.target);
     for (const std::string* picture : {&request.logoFile, &request.backgroundBitmap})
         if (!picture->empty() && IsPlainPath(kWork + *picture)) add(kWork + *picture, "picture");

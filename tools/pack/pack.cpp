@@ -125,12 +125,12 @@ std::string ToBackslashes(std::string s) {
     return s;
 }
 
-std::string ReadWholeFile(const std::string& path, const char* what) {
-    std::ifstream in(files::HostPath(path), std::ios::binary);
-    if (!in) throw Exception(std::string("cannot read the ") + what + " " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::string ReadInput(const std::string& path, const char* what) {
+    try {
+        return files::ReadWholeFile(path);
+    } catch (const Exception&) {
+        throw Exception(std::string("cannot read the ") + what + " " + path);
+    }
 }
 
 void CopyInto(const std::string& source, const std::string& dest, const char* what) {
@@ -325,8 +325,8 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     if (!stdfs::is_directory(files::HostPath(options.PayloadDir), ec)) {
         throw Exception("no payload folder " + options.PayloadDir);
     }
-    const std::string installCfg = ReadWholeFile(options.InstallCfg, "install.cfg");
-    const std::vector<FileMapLine> map = ParseFileMap(ReadWholeFile(options.FileMap, "file map"));
+    const std::string installCfg = ReadInput(options.InstallCfg, "install.cfg");
+    const std::vector<FileMapLine> map = ParseFileMap(ReadInput(options.FileMap, "file map"));
     if (!options.SetupExe.empty() && !stdfs::is_regular_file(files::HostPath(options.SetupExe), ec)) {
         throw Exception("no setup.exe at " + options.SetupExe);
     }

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/fs/files.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark {
@@ -17,7 +18,6 @@ using win32::SystemErrorText;
 class Win32File : public OpenFile {
 public:
     Win32File(std::string path, HANDLE handle) : path_(std::move(path)), handle_(handle) {}
-    ~Win32File() override { CloseHandle(handle_); }
     Win32File(const Win32File&) = delete;
     Win32File& operator=(const Win32File&) = delete;
 
@@ -25,7 +25,7 @@ public:
         int32_t total = 0;
         while (total < count) {
             DWORD n = 0;
-            if (!ReadFile(handle_, static_cast<char*>(buffer) + total, static_cast<DWORD>(count - total), &n,
+            if (!ReadFile(handle_.Get(), static_cast<char*>(buffer) + total, static_cast<DWORD>(count - total), &n,
                           nullptr))
                 throw ReadFailure(path_, LastErrorText());
             if (n == 0) break;
@@ -36,7 +36,7 @@ public:
 
     int32_t Write(const void* buffer, int32_t count) override {
         DWORD n = 0;
-        if (!WriteFile(handle_, buffer, static_cast<DWORD>(count), &n, nullptr))
+        if (!WriteFile(handle_.Get(), buffer, static_cast<DWORD>(count), &n, nullptr))
             throw WriteFailure(path_, LastErrorText());
         if (n < static_cast<DWORD>(count)) throw WriteFailure(path_, SystemErrorText(ERROR_DISK_FULL));
         return static_cast<int32_t>(n);
@@ -48,13 +48,13 @@ public:
                                                              : FILE_END;
         LARGE_INTEGER dist, pos;
         dist.QuadPart = offset;
-        if (!SetFilePointerEx(handle_, dist, &pos, method)) throw SeekFailure(path_, LastErrorText());
+        if (!SetFilePointerEx(handle_.Get(), dist, &pos, method)) throw SeekFailure(path_, LastErrorText());
         return pos.QuadPart;
     }
 
     int64_t Size() override {
         LARGE_INTEGER size;
-        if (!GetFileSizeEx(handle_, &size)) throw SeekFailure(path_, LastErrorText());
+        if (!GetFileSizeEx(handle_.Get(), &size)) throw SeekFailure(path_, LastErrorText());
         return size.QuadPart;
     }
 
@@ -64,13 +64,13 @@ public:
         if (!DosDateTimeToFileTime(static_cast<WORD>(v >> 16), static_cast<WORD>(v & 0xFFFF), &local))
             return false;
         if (!LocalFileTimeToFileTime(&local, &utc)) return false;
-        if (!SetFileTime(handle_, nullptr, nullptr, &utc)) throw WriteFailure(path_, LastErrorText());
+        if (!SetFileTime(handle_.Get(), nullptr, nullptr, &utc)) throw WriteFailure(path_, LastErrorText());
         return true;
     }
 
 private:
     std::string path_;
-    HANDLE handle_;
+    win32::UniqueFile handle_;
 };
 
 FsStatus StatusOf(BOOL ok) { return ok ? FsStatus::Ok() : FsStatus::Failed(LastErrorText()); }

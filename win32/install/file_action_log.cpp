@@ -23,24 +23,24 @@ HANDLE FileActionLog::OpenForAppending(const std::string& path) {
 }
 
 FileActionLog::FileActionLog(const std::string& path) : path_(path) {
-    file_ = OpenForAppending(path);
-    if (file_ == INVALID_HANDLE_VALUE)
+    file_.Reset(OpenForAppending(path));
+    if (!file_)
         throw WithContext(Exception("Cannot open the log file " + path), path, LastErrorText());
 }
 
 FileActionLog::~FileActionLog() { Release(); }
 
 void FileActionLog::Release() {
-    if (file_ == INVALID_HANDLE_VALUE) return;
-    FlushFileBuffers(file_);
-    CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
+    if (!file_) return;
+    FlushFileBuffers(file_.Get());
+    file_.Reset();
     lastFlush_ = 0;
 }
 
 void FileActionLog::Write(const std::string& text) {
     constexpr ULONGLONG kFlushIntervalMs = 1000;
-    if (file_ == INVALID_HANDLE_VALUE && (file_ = OpenForAppending(path_)) == INVALID_HANDLE_VALUE) {
+    if (!file_) file_.Reset(OpenForAppending(path_));
+    if (!file_) {
         if (!writeError_) writeError_ = "Cannot open the log file " + path_ + ": " + LastErrorText();
         return;
     }
@@ -49,13 +49,13 @@ void FileActionLog::Write(const std::string& text) {
     // The error is taken where a call failed; a write that succeeds short
     // has set none: the disk is full.
     DWORD error = ERROR_SUCCESS;
-    if (!WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+    if (!WriteFile(file_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
         error = GetLastError();
     else if (written != line.size())
         error = ERROR_DISK_FULL;
     const ULONGLONG now = GetTickCount64();
     if (error == ERROR_SUCCESS && (lastFlush_ == 0 || now - lastFlush_ >= kFlushIntervalMs)) {
-        if (!FlushFileBuffers(file_)) error = GetLastError();
+        if (!FlushFileBuffers(file_.Get())) error = GetLastError();
         lastFlush_ = now;
     }
     if (error != ERROR_SUCCESS && !writeError_)

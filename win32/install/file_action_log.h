@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/install/action_log.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
 
@@ -43,7 +44,7 @@ private:
     static HANDLE OpenForAppending(const std::string& path);
 
     std::string path_;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    UniqueFile file_;
     ULONGLONG lastFlush_ = 0;
     std::optional<std::string> writeError_;
 };

@@ -66,7 +66,7 @@ std::string LongPath(const std::string& path) {
 // Starts the program; its process handle goes to *processOut when asked
 // for, else it is closed.
 bool StartProcess(const std::string& program, const std::string& commandLine, const std::string& currentFolder,
-                  HANDLE* processOut = nullptr) {
+                  UniqueHandle* processOut = nullptr) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA startup{};
@@ -77,21 +77,21 @@ bool StartProcess(const std::string& program, const std::string& commandLine, co
     if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder.c_str(),
                         &startup, &process))
         return false;
-    CloseHandle(process.hThread);
-    if (processOut) *processOut = process.hProcess;
-    else CloseHandle(process.hProcess);
+    const UniqueHandle thread(process.hThread);
+    UniqueHandle started(process.hProcess);
+    if (processOut) *processOut = std::move(started);
     return true;
 }
 
 // The copy in a fresh folder below Temp, started with the removal switch.
 bool StartCopy(const std::string& programPath, const std::string& installFolder,
                std::optional<uint32_t> resultHandle, const std::string& carriedSwitches,
-               const std::function<void()>& beforeStart, HANDLE* processOut, std::string& copyOut) {
+               const std::function<void()>& beforeStart, UniqueHandle* processOut, std::string& copyOut) {
     const std::string temp = TempFolder();
     if (temp.empty()) return false;
     const std::string folder = CreateFreshFolder(temp);
     if (folder.empty()) return false;
-    const std::string copy = folder + ExtractFileName(programPath);
+    const std::string copy = folder + FileNameOf(programPath);
     PendingCopy pending(folder, copy);
     const std::optional<std::string> commandLine =
         install::RemovalSwitchCommandLine(copy, installFolder, GetCurrentProcessId(), resultHandle, carriedSwitches);
@@ -131,7 +131,7 @@ SilentRemovalOutcome RunSilentRemovalCopy(const std::string& programPath, const 
     UniqueHandle copyProcess;
     std::string copy;
     if (!StartCopy(programPath, installFolder, HandleValue(writeEnd.Get()), carriedSwitches, beforeStart,
-                   copyProcess.Out(), copy))
+                   &copyProcess, copy))
         return outcome;
     outcome.started = true;
     // The copy duplicates the write end out of this process, so this process
@@ -178,11 +178,9 @@ bool IsRunningAsRemovalCopy(uint32_t originalProcessId) {
 }
 
 bool WaitForOriginalToEnd(uint32_t processId, uint32_t timeoutMs) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
     if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-    const DWORD result = WaitForSingleObject(process, timeoutMs);
-    CloseHandle(process);
-    return result == WAIT_OBJECT_0;
+    return WaitForSingleObject(process.Get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
 }  // namespace pellmark::win32

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/exception.h"
+#include "engine/core/paths.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
@@ -52,7 +53,7 @@ bool WriteAll(HANDLE file, const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return std::nullopt;
@@ -62,13 +63,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         DWORD got = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
         if (got == 0) return text;
+        if (got > maxBytes - text.size()) return std::nullopt;
         text.append(buffer, got);
     }
 }
 
 void ReplaceWholeFile(const std::string& path, const std::string& text) {
-    const size_t lastSeparator = path.find_last_of("\\/");
-    const std::string folder = lastSeparator == std::string::npos ? "." : path.substr(0, lastSeparator + 1);
+    const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
     // Windows refuses to move over a read-only file; Wine does not. Refuse
     // it here, before anything is written, so both behave alike.
     const DWORD attributes = GetFileAttributesA(path.c_str());

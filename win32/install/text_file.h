@@ -2,13 +2,16 @@
 // temporary file beside them, so a failed write never leaves half a file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace pellmark::win32 {
 
-// The file's bytes; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The file's bytes; nullopt when it cannot be opened or read, or when it
+// holds more than maxBytes.
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 // Writes text to a temporary file in path's folder and moves it over path.
 // Throws EFCreateError / EWriteError naming path, with the system's text;

@@ -1,24 +1,11 @@
 #include "win32/os/deltree.h"
 
 #include "engine/core/paths.h"
+#include "engine/fs/files.h"
 #include "win32/os/routines.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
-
-namespace {
-
-bool IsExistingFolder(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string FullPath(const std::string& path) {
-    char buffer[MAX_PATH * 2] = {};
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
-}
-
-}  // namespace
 
 TMPDelTree::TMPDelTree()
     : ShowMessage([](const std::string& text) {
@@ -33,7 +20,7 @@ bool TMPDelTree::Execute() {
         SetCurrentDirectoryA((std::string(current) + "\\..").c_str());
 
     Path = StripTrailingBackslash(Path);
-    if (!IsExistingFolder(Path)) {
+    if (!files::FolderExists(Path)) {
         ReportError("The directory %s doesn't exist", Path);
         return true;
     }
@@ -47,7 +34,7 @@ bool TMPDelTree::Execute() {
 bool TMPDelTree::IsProtected(const std::string& path) const {
     // "C:" alone is C's current folder to the system but the whole drive to
     // the listing below ("C:" + "\*.*"), so the text as given is checked too.
-    const std::string full = FullPath(path);
+    const std::string full = files::FullPath(path);
     if (IsRootPath(path) || IsRootPath(full)) return true;
     const std::string windows = GetWindowsDir();
     for (const char* sub : {"", "\\System", "\\System32", "\\Fonts"})
@@ -59,8 +46,8 @@ bool TMPDelTree::DeleteFolderTree(const std::string& folderArg) {
     const std::string folder = folderArg + "\\";
     bool result = true;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*.*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    UniqueFind search(FindFirstFileA((folder + "*.*").c_str(), &found));
+    if (search) {
         do {
             const std::string name = found.cFileName;
             const std::string full = folder + name;
@@ -79,7 +66,6 @@ bool TMPDelTree::DeleteFolderTree(const std::string& folderArg) {
                 bool cancel = false;
                 OnProcessFile(*this, full, found, cancel);
                 if (cancel) {
-                    FindClose(search);
                     ReportError("DelTree aborted by user !", "");
                     return false;
                 }
@@ -88,13 +74,12 @@ bool TMPDelTree::DeleteFolderTree(const std::string& folderArg) {
             // round to the file system each.
             if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!DeleteFileA(full.c_str())) {
-                FindClose(search);
                 ReportError("Cannot delete file %s", full);
                 return false;
             }
             result = true;
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+        } while (FindNextFileA(search.Get(), &found));
+        search.Reset();  // the listing is closed before its folder goes
     }
     if (!SetFileAttributesA(folderArg.c_str(), FILE_ATTRIBUTE_NORMAL) ||
         !RemoveDirectoryA(folderArg.c_str())) {

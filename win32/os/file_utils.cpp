@@ -6,18 +6,13 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
+#include "engine/fs/files.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
 
 namespace {
-
-std::string FullPath(const std::string& path) {
-    char buffer[MAX_PATH * 2] = {};
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
-}
 
 std::string Format(const char* format, const std::string& path) {
     std::string text = format;
@@ -78,8 +73,8 @@ void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const s
 }  // namespace
 
 void CopyFileTo(const std::string& source, const std::string& destArg) {
-    std::string dest = FullPath(destArg);
-    if (HasAttr(dest, FILE_ATTRIBUTE_DIRECTORY)) dest = IncludeTrailingBackslash(dest) + ExtractFileName(source);
+    std::string dest = files::FullPath(destArg);
+    if (HasAttr(dest, FILE_ATTRIBUTE_DIRECTORY)) dest = IncludeTrailingBackslash(dest) + FileNameOf(source);
 
     UniqueFile in = OpenSource(source);
     UniqueFile out(CreateFileA(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

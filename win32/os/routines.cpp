@@ -88,11 +88,11 @@ int RunAndWait(const std::string& commandLine, WORD showCommand) {
                         CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const UniqueHandle thread(process.hThread);
+    const UniqueHandle child(process.hProcess);
+    WaitForSingleObject(child.Get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(child.Get(), &code);
     return static_cast<int>(code);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/exception.h"
 #include "engine/setup/work_folder.h"
 #include "win32/os/routines.h"
+#include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark::win32 {
@@ -60,9 +61,8 @@ std::string SpelledAsOnDisk(const std::string& path) {
         std::string part = path.substr(at, end - at);
         if (!part.empty() && part != "." && part != ".." && part.find_first_of("*?") == std::string::npos) {
             WIN32_FIND_DATAA found = {};
-            const HANDLE search = FindFirstFileA((spelled + part).c_str(), &found);
-            if (search != INVALID_HANDLE_VALUE) {
-                FindClose(search);
+            // The listing is closed at once: only what it found is used.
+            if (UniqueFind(FindFirstFileA((spelled + part).c_str(), &found))) {
                 // A short (8.3) name finds the long one: only the case is taken.
                 if (lstrcmpiA(found.cFileName, part.c_str()) == 0) part = found.cFileName;
             }

@@ -1,8 +1,8 @@
 #include "win32/ui/animated_image.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
+#include "win32/install/text_file.h"
 #include "win32/ui/picture_drawing.h"
 
 namespace pellmark::ui {
@@ -10,17 +10,7 @@ namespace {
 
 constexpr char kAnimatedImageClass[] = "TAnimatedImage";
 constexpr UINT_PTR kFrameTimer = 1;
-constexpr std::streamoff kMaxPictureBytes = 64 * 1024 * 1024;
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || size > kMaxPictureBytes) return false;
-    bytes.resize(static_cast<size_t>(size));
-    file.seekg(0);
-    return static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
-}
+constexpr size_t kMaxPictureBytes = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -32,12 +22,12 @@ AnimatedImage::AnimatedImage(Window& parent, int left, int top, int width, int h
 }
 
 bool AnimatedImage::LoadFromFile(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    const std::optional<std::string> bytes = win32::ReadWholeFile(path, kMaxPictureBytes);
+    if (!bytes || bytes->empty()) {
         Clear();
         return false;
     }
-    return LoadFromMemory(bytes);
+    return LoadFromMemory(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
 }
 
 bool AnimatedImage::LoadFromMemory(const std::vector<std::uint8_t>& bytes) {

@@ -1,10 +1,11 @@
-// Move-only owners of GDI objects, device contexts and loaded modules: each
-// releases its handle exactly once, the way its kind must be released.
+// Owners of GDI objects, device contexts and loaded modules: each releases
+// its handle exactly once, the way its kind must be released. Those closed
+// by one call are ScopedHandles; a window's DC, a paint, a selection and a
+// saved DC state need a second value to be undone and have their own class.
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
 
 #include "win32/os/scoped_handle.h"
 
@@ -48,20 +49,16 @@ private:
     HDC dc_;
 };
 
-// CreateCompatibleDC / DeleteDC.
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
-    ~MemoryDc() {
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
+struct MemoryDcTraits {
+    using Handle = HDC;
+    static Handle Invalid() { return nullptr; }
+    static bool Close(Handle dc) { return DeleteDC(dc) != FALSE; }
+};
 
-private:
-    HDC dc_;
+// CreateCompatibleDC / DeleteDC.
+class MemoryDc : public win32::ScopedHandle<MemoryDcTraits> {
+public:
+    explicit MemoryDc(HDC compatibleWith) : ScopedHandle(CreateCompatibleDC(compatibleWith)) {}
 };
 
 // Selects an object into a DC and puts the previous one back at the end, so
@@ -96,35 +93,22 @@ private:
     int saved_;
 };
 
-// A DLL loaded at run time; FreeLibrary at the end.
-class LoadedModule {
-public:
-    LoadedModule() = default;
-    explicit LoadedModule(HMODULE module) : module_(module) {}
-    ~LoadedModule() {
-        if (module_) FreeLibrary(module_);
-    }
-    LoadedModule(LoadedModule&& other) noexcept : module_(std::exchange(other.module_, nullptr)) {}
-    LoadedModule& operator=(LoadedModule&& other) noexcept {
-        if (this != &other) {
-            if (module_) FreeLibrary(module_);
-            module_ = std::exchange(other.module_, nullptr);
-        }
-        return *this;
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
+struct ModuleTraits {
+    using Handle = HMODULE;
+    static Handle Invalid() { return nullptr; }
+    static bool Close(Handle module) { return FreeLibrary(module) != FALSE; }
+};
 
-    HMODULE Get() const { return module_; }
-    explicit operator bool() const { return module_ != nullptr; }
+// A DLL loaded at run time; FreeLibrary at the end.
+class LoadedModule : public win32::ScopedHandle<ModuleTraits> {
+public:
+    using ScopedHandle::ScopedHandle;
+
     // The exported function as the given pointer type, or nullptr.
     template <typename Function>
     Function Find(const char* name) const {
-        return module_ ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+        return Valid() ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(Get(), name))) : nullptr;
     }
-
-private:
-    HMODULE module_ = nullptr;
 };
 
 }  // namespace pellmark::ui

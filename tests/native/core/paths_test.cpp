@@ -18,13 +18,6 @@ TEST(Paths, TrailingBackslash) {
     EXPECT_EQ(IncludeTrailingBackslash(""), "");
 }
 
-TEST(Paths, ExtractFileNameSplitsAtBackslashOrColon) {
-    EXPECT_EQ(ExtractFileName("C:\\a\\b.txt"), "b.txt");
-    EXPECT_EQ(ExtractFileName("C:b.txt"), "b.txt");
-    EXPECT_EQ(ExtractFileName("b.txt"), "b.txt");
-    EXPECT_EQ(ExtractFileName("C:\\a\\"), "");
-}
-
 // The folder part ends at the last "\" or "/"; only FolderOrDriveOf also
 // ends it at a drive's ":". The rows with "/" and "C:" are where the former
 // copies disagreed.
@@ -38,6 +31,9 @@ TEST(Paths, FolderPartsEndAtTheLastSeparator) {
         {"C:\\App\\bin\\app.exe", "C:\\App\\bin\\", "C:\\App\\bin\\", "app.exe"},
         {"C:\\App\\data\\", "C:\\App\\data\\", "C:\\App\\data\\", ""},
         {"C:\\App/bin/app.exe", "C:\\App/bin/", "C:\\App/bin/", "app.exe"},
+        {"C:\\App\\bin/", "C:\\App\\bin/", "C:\\App\\bin/", ""},
+        {"C:\\App/..", "C:\\App/", "C:\\App/", ".."},
+        {"C:\\App\\a:b.txt", "C:\\App\\", "C:\\App\\a:", "b.txt"},
         {"C:/", "C:/", "C:/", ""},
         {"C:app.exe", "", "C:", "app.exe"},
         {"A:", "", "A:", ""},
@@ -54,6 +50,22 @@ TEST(Paths, FolderPartsEndAtTheLastSeparator) {
     }
     for (const char c : std::string("\\/")) EXPECT_TRUE(IsPathSeparator(c));
     for (const char c : std::string(":.a ")) EXPECT_FALSE(IsPathSeparator(c));
+}
+
+// A full path starts at a drive root or a share; a drive is an ASCII letter
+// only, in any locale.
+TEST(Paths, FullPathsStartAtADriveRootOrAShare) {
+    const struct {
+        const char* path;
+        bool full;
+    } cases[] = {
+        {"C:\\App", true},       {"z:\\", true},      {"\\\\srv\\share", true}, {"\\\\?\\C:\\App", true},
+        {"C:App", false},        {"C:", false},        {"C:/App", false},       {"\\App", false},
+        {"App\\x", false},       {"1:\\App", false},   {"\xC4:\\App", false},  {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFullPath(c.path), c.full) << c.path;
+    for (const char c : std::string("AZaz")) EXPECT_TRUE(IsDriveLetter(c));
+    for (const char c : std::string("@[`{1:\xC4\xE4")) EXPECT_FALSE(IsDriveLetter(c));
 }
 
 // One list for the archive reader and the install's name checks; the install

@@ -85,6 +85,26 @@ TEST(PosixFileErrors, AFolderThatCannotBeMadeSaysWhy) {
     EXPECT_EQ(e.FullText(), "Cannot create folder \"" + (dir.At("file")) + "\": " + std::strerror(EEXIST));
 }
 
+// A whole file comes back byte for byte, however long; what cannot be opened
+// or read to its end is an error, never a shorter text.
+TEST(ReadWholeFile, AllTheBytesOrAnError) {
+    ScratchDir dir;
+    const Bytes bytes = RandomBytes(200000, 3);
+    WriteFile(dir.At("big"), bytes);
+    WriteFile(dir.At("empty"), {});
+    EXPECT_EQ(files::ReadWholeFile(dir.At("big")), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(files::ReadWholeFile(dir.At("empty")), "");
+
+    EXPECT_EQ(RaisedBy<EFOpenError>([&] { files::ReadWholeFile(dir.At("missing")); }).Cause(), std::strerror(ENOENT));
+    EXPECT_EQ(RaisedBy<EFOpenError>([&] { files::ReadWholeFile(dir.Path()); }).Cause(), std::strerror(EISDIR));
+    FaultyFileSystem faulty(NativeFileSystem());
+    faulty.FailReadAt(dir.At("big"), 150000);
+    ScopedFileSystem use(faulty);
+    const auto read = RaisedBy<EReadError>([&] { files::ReadWholeFile(dir.At("big")); });
+    EXPECT_EQ(read.Path(), dir.At("big"));
+    EXPECT_EQ(read.Cause(), kReadFaultText);
+}
+
 // ---- Choosing the file system ---------------------------------------------------------
 
 TEST(ScopedFileSystem, PutsItsFileSystemInPlaceAndRestoresThePreviousOne) {

@@ -305,6 +305,7 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
         {"C:\\Program Files\\Acme\\keep\\nested.txt", true},  // folder not logged
         {"C:\\root.txt", true},                           // mapped into a drive root
         {"C:\\autoexec.bat", true},
+        {"C:\\Program Files\\Acme/../../autoexec.bat", true},  // the fake keeps the name as written
         {"C:\\Windows\\win.dat", true},                   // mapped into the Windows folder
         {"C:\\Program Files\\pf.txt", true},              // mapped into the Program Files root
         {"C:\\Users\\u\\Desktop\\photo.jpg", true},
@@ -316,7 +317,8 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
                                      "C:\\Users\\u\\Desktop\\*.*", "C:\\Program Files\\Acme\\*.doc",
                                      "C:\\Program Files\\Acme\\keep\\?ested.txt",
                                      // a key that leads out of its folder is not followed
-                                     "C:\\Program Files\\Acme\\..\\..\\autoexec.bat", "autoexec.bat"}}}));
+                                     "C:\\Program Files\\Acme\\..\\..\\autoexec.bat",
+                                     "C:\\Program Files\\Acme/../../autoexec.bat", "autoexec.bat"}}}));
     UninstallRequest request = Request();
     request.iniRegEntries.clear();
     request.fileListLines = {"Installation Directory,C:\\build\\app.exe",
@@ -380,7 +382,7 @@ TEST(UninstallRun, SystemFilesAreAskedAboutAndNoKeepsThem) {
             if (c.kept[i]) {
                 kept.push_back(system[i]);
                 listed += "\r\n" + system[i] + " (kept)";
-                EXPECT_TRUE(observer.Shown("Skipping " + ExtractFileName(system[i])));
+                EXPECT_TRUE(observer.Shown("Skipping " + FileNameOf(system[i])));
             }
         }
         EXPECT_EQ(result.kept, kept);

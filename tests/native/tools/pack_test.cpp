@@ -255,6 +255,10 @@ TEST_F(PackTool, FailuresAreOneLineWithExitOne) {
          "pellmark-pack: file map line 1: payload path a,b.txt holds a comma or TAB"},
         {"missing file", [](PackTool& t) { WriteText(t.map, "Root\tnothing.txt\n"); }, "pellmark-pack: file map line 1: no payload file"},
         {"missing install.cfg", [](PackTool& t) { std::filesystem::remove(t.cfg); }, "pellmark-pack: cannot read the install.cfg"},
+        {"install.cfg is a folder", [](PackTool& t) { t.cfg = t.scratch.Sub("cfg folder"); },
+         "pellmark-pack: cannot read the install.cfg"},
+        {"file map is a folder", [](PackTool& t) { t.map = t.scratch.Sub("map folder"); },
+         "pellmark-pack: cannot read the file map"},
         {"output inside payload", [](PackTool& t) { t.out = t.payload + "/medium"; },
          "pellmark-pack: the output folder"},
         {"unsafe map path", [](PackTool& t) { WriteText(t.map, "Root\tbin/../../x\n"); },
@@ -262,6 +266,8 @@ TEST_F(PackTool, FailuresAreOneLineWithExitOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        cfg = scratch.At("install.cfg");
+        map = scratch.At("files.map");
         MakePayload();
         out = scratch.At("medium");
         c.arrange(*this);

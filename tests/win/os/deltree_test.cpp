@@ -5,6 +5,7 @@
 #include "tests/win/support/scratch.h"
 #include "win32/os/deltree.h"
 #include "win32/os/routines.h"
+#include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
 namespace {
@@ -106,6 +107,33 @@ TEST(TMPDelTree, CancelOnTheFirstFileDeletesNothing) {
     for (const char* name : {"\\1.txt", "\\2.txt", "\\sub\\3.txt"}) EXPECT_TRUE(test::Exists(root + name)) << name;
     ASSERT_EQ(tree.messages.size(), 1u);
     EXPECT_EQ(tree.messages[0], "DelTree aborted by user !");
+}
+
+// A run that stops early (the handler cancels, a file will not go) leaves no
+// folder listing open: once the file is gone, its folders can be removed.
+TEST(TMPDelTree, AnEarlyStopLeavesNoListingOpen) {
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "locked file");
+        ScratchDir scratch;
+        const std::string root = scratch / "tree";
+        test::MakeDir(root);
+        test::MakeDir(root + "\\sub");
+        const std::string file = root + "\\sub\\a.txt";
+        test::WriteFile(file, "a");
+        UniqueFile lock(cancel ? INVALID_HANDLE_VALUE
+                               : CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        DelTree tree(root);
+        if (cancel)
+            tree.OnProcessFile = [](TMPDelTree&, const std::string&, const WIN32_FIND_DATAA&, bool& stop) {
+                stop = true;
+            };
+        EXPECT_FALSE(tree.Execute());
+        lock.Reset();
+        ASSERT_TRUE(DeleteFileA(file.c_str()));
+        EXPECT_TRUE(RemoveDirectoryA((root + "\\sub").c_str())) << GetLastError();
+        EXPECT_TRUE(RemoveDirectoryA(root.c_str())) << GetLastError();
+    }
 }
 
 TEST(TMPDelTree, NeverDeletesDriveRootsOrWindowsFolders) {

@@ -37,10 +37,13 @@ TEST(CopyFileTo, IntoAFolderKeepsTheSourceName) {
     test::WriteFile(dir / "readme.txt", "hello");
     test::MakeDir(dir / "a");
     test::MakeDir(dir / "b");
+    test::MakeDir(dir / "c");
     CopyFileTo(dir / "readme.txt", dir / "a");
     CopyFileTo(dir / "readme.txt", dir / "b\\");
+    CopyFileTo(dir.Path() + "/readme.txt", dir / "c");  // "/" separates as "\" does
     EXPECT_EQ(test::ReadFile(dir / "a\\readme.txt"), "hello");
     EXPECT_EQ(test::ReadFile(dir / "b\\readme.txt"), "hello");
+    EXPECT_EQ(test::ReadFile(dir / "c\\readme.txt"), "hello");
 }
 
 TEST(CopyFileTo, OverwritesAnExistingFileAndCreatesANewPath) {

@@ -90,6 +90,24 @@ TEST(AnimatedImage, RefusesWhatIsNotAPicture) {
     app.ProcessMessages();
 }
 
+// A file is read whole and decoded as the same bytes from memory; a file that
+// cannot be read, or is empty, leaves no picture behind.
+TEST(AnimatedImage, LoadsAFileAndDropsThePictureWhenTheNextFileFails) {
+    ui::Application app;
+    ScratchDir dir;
+    const Bytes gifBytes = MakeGif(4, {0, 1}, 2);
+    WriteFile(dir / "logo.gif", std::string(gifBytes.begin(), gifBytes.end()));
+    WriteFile(dir / "empty.gif", "");
+    SampleForm sample;
+    ui::AnimatedImage gif(sample.first, 0, 0, 10, 10);
+    for (const char* refused : {"empty.gif", "missing.gif"}) {
+        ASSERT_TRUE(gif.LoadFromFile(dir / "logo.gif"));
+        EXPECT_EQ(gif.FrameCount(), 2);
+        EXPECT_FALSE(gif.LoadFromFile(dir / refused)) << refused;
+        EXPECT_EQ(gif.FrameCount(), 0) << refused;
+    }
+}
+
 TEST(AnimatedImage, RefusesAnimationsTooBigToHold) {
     ui::Application app;
     SampleForm sample;
