@@ -81,9 +81,9 @@ bool FailedWith(const ExpansionResult& r) {
 struct SetFixture {
     ScratchDir dir;
     std::string media = dir.Sub("media");
-    std::string temp = dir.Sub("temp");
     std::string out = dir.Sub("out");
     std::vector<std::string> segments;
+    std::vector<std::string> before;  // what the scratch folder holds besides out
 
     explicit SetFixture(int32_t segSize = 40000) {
         const std::string src = dir.Sub("src");
@@ -104,6 +104,16 @@ struct SetFixture {
         SegmentSetWriter writer(media);
         writer.SetSegSize(segSize);
         for (const auto& s : writer.Write(archives)) segments.push_back(files::HostPath(s));
+        before = ListTree(dir.Path());
+    }
+
+    // Files the run left outside out: beside the set, the sources or the scratch folder.
+    std::vector<std::string> Stray() const {
+        std::vector<std::string> stray;
+        for (const auto& file : ListTree(dir.Path()))
+            if (file.rfind("out/", 0) != 0 && std::find(before.begin(), before.end(), file) == before.end())
+                stray.push_back(file);
+        return stray;
     }
 
     ExpansionRequest Request(ExpansionAction action = ExpansionAction::Extract) const {
@@ -111,7 +121,6 @@ struct SetFixture {
         r.Action = action;
         r.Source = ExpansionSource::SegmentSet;
         r.SetFolder = media;
-        r.TempFolder = temp;
         r.TargetRoot = out;
         return r;
     }
@@ -127,7 +136,7 @@ TEST(ExpansionSet, ExtractsEveryNamedMemberBelowTheTargetAndReportsTheRun) {
     EXPECT_EQ(r.Segments, static_cast<int>(set.segments.size()));
     EXPECT_EQ(ReadFile(set.out + "/Payload/d2/f21.bin"), RandomBytes(31000, 21));
     EXPECT_EQ(ListTree(set.out).size(), 9u);
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
     // Every mount is announced with its number and expected path.
     ASSERT_EQ(observer.mounts.size(), set.segments.size());
     for (size_t i = 0; i < set.segments.size(); ++i) {
@@ -154,17 +163,22 @@ TEST(ExpansionSet, CancelHalfWayIsCancelledAndLeavesNoPartialFile) {
     // The four complete members stay; the fifth left nothing, nor did the reader.
     EXPECT_EQ(ListTree(set.out).size(), 4u);
     EXPECT_FALSE(stdfs::exists(files::HostPath(last)));
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
-TEST(ExpansionSet, CancelWhileAnArchiveIsReadFromTheSegments) {
+TEST(ExpansionSet, CancelWhileAMemberIsReadFromTheSegmentsKeepsOnlyWholeMembers) {
     SetFixture set;
     Recorder observer;
-    observer.onProgress = [](const std::string& member, int32_t percent) { return !(member.empty() && percent >= 50); };
+    // The second member of the first archive, halfway: its data runs on from segment 1 into 2.
+    observer.onProgress = [](const std::string& member, int32_t percent) {
+        return !(member.size() >= 7 && member.substr(member.size() - 7) == "f01.bin" && percent >= 50);
+    };
     const ExpansionResult r = RunExpansion(set.Request(), observer);
     EXPECT_EQ(r.Outcome, ExpansionOutcome::Cancelled);
-    EXPECT_TRUE(ListTree(set.out).empty());
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_EQ(ListTree(set.out), std::vector<std::string>{"Payload/d0/f00.bin"});
+    EXPECT_EQ(ReadFile(set.out + "/Payload/d0/f00.bin"), RandomBytes(30000, 0));
+    EXPECT_EQ(r.Written.size(), 1u);
+    EXPECT_TRUE(set.Stray().empty());
 }
 
 TEST(ExpansionSet, MissingSegmentIsAskedForAndFoundInAnotherFolder) {
@@ -196,7 +210,7 @@ TEST(ExpansionSet, WrongSegmentIsReportedAsSuchAndCancelEndsTheRun) {
     EXPECT_EQ(r.Outcome, ExpansionOutcome::Cancelled);
     ASSERT_EQ(observer.needed.size(), 2u);
     EXPECT_EQ(observer.needed[1], std::make_pair(uint16_t{2}, MountProblem::WrongSegment));
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
 TEST(ExpansionSet, ListAndTestReadEverythingAndWriteNothing) {
@@ -214,7 +228,7 @@ TEST(ExpansionSet, ListAndTestReadEverythingAndWriteNothing) {
     ASSERT_EQ(tested.Outcome, ExpansionOutcome::Done) << tested.Error;
     EXPECT_EQ(tested.Members, 9);
     EXPECT_TRUE(ListTree(set.out).empty());
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
 // A name list names the members whatever their case, in the code page's
@@ -253,7 +267,6 @@ TEST(ExpansionSet, NameListNamesMembersWithoutRegardToCase) {
         request.Action = c.action;
         request.Source = ExpansionSource::SegmentSet;
         request.SetFolder = dir.Sub("media");
-        request.TempFolder = dir.Sub("temp");
         request.TargetRoot = dir.Sub("out");
         Recorder observer;
         const ExpansionResult r = RunExpansion(request, observer);
@@ -286,7 +299,7 @@ TEST(ExpansionSet, DamagedSegmentFailsBothTestAndExtractWithTheMemberNamed) {
     EXPECT_NE(extracted.Error.find(tested.Problems[0].Member.substr(tested.Problems[0].Member.rfind('\\') + 1)),
               std::string::npos)
         << extracted.Error;
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
 // ---- Placement and refused members ---------------------------------------------
@@ -513,14 +526,14 @@ TEST(ExpansionSet, OversizedNameListIsRefusedBeforeAnyOfItIsRead) {
     ExpansionRequest request;
     request.Source = ExpansionSource::SegmentSet;
     request.SetFolder = media;
-    request.TempFolder = dir.Sub("temp");
     request.TargetRoot = dir.Sub("out");
+    const auto before = ListTree(dir.Path());
     Recorder observer;
     const ExpansionResult r = RunExpansion(request, observer);
     EXPECT_EQ(r.Outcome, ExpansionOutcome::Failed);
     EXPECT_EQ(r.Error, segmsg::kNameListTooLong);
     EXPECT_TRUE(observer.needed.empty());
-    EXPECT_TRUE(ListTree(request.TempFolder).empty());
+    EXPECT_EQ(ListTree(dir.Path()), before) << "nothing written anywhere";
 }
 
 }  // namespace
