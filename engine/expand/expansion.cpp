@@ -225,7 +225,6 @@ private:
     void ProcessArchive(Stream& archive, const std::string& baseDir,
                         const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents) {
         WatchedSource source(archive);
-        currentSource_ = &source;
         const bool listing = request_.Action == ExpansionAction::List;
         // Too short to hold a member: nothing to list.
         if (listing && source.Size() - source.Position() < kArchiveHeaderSize + kMemberHeaderSize) return;
@@ -268,7 +267,6 @@ private:
             }
             source.SetPosition(dataEnd);
         }
-        currentSource_ = nullptr;
     }
 
     static TCompressedFileInfo ListingInfo(const TMemberHeader& h, int64_t dataStart) {
@@ -284,7 +282,7 @@ private:
         return info;
     }
 
-    void TestMember(Stream& source, const ExpansionMember& member, const std::string& name,
+    void TestMember(WatchedSource& source, const ExpansionMember& member, const std::string& name,
                     const std::string& methodID) {
         currentMember_ = member.StoredPath;
         const TMemberHeader& h = member.Header;
@@ -302,7 +300,7 @@ private:
         } catch (const Exception& e) {
             // A cancel, or a medium that fails, ends the test; a member that
             // fails is one problem among the members.
-            if (cancelled_ || currentSource_->Failed()) throw;
+            if (cancelled_ || source.Failed()) throw;
             result_.Problems.push_back({member.StoredPath, e.Message()});
         }
     }
@@ -330,7 +328,7 @@ private:
         }
     }
 
-    void ExtractMember(Stream& source, const ExpansionMember& member, const std::string& name,
+    void ExtractMember(WatchedSource& source, const ExpansionMember& member, const std::string& name,
                        const std::string& methodID) {
         const TMemberHeader& h = member.Header;
         if (!TArchiver::IsSafeMemberName(name)) throw EUnsafeMemberName(name);
@@ -359,7 +357,9 @@ private:
         } catch (Exception& e) {
             file.reset();
             files::RemoveFile(output);
-            if (!currentSource_->Failed()) e.SetContext(e.Path().empty() ? output : std::string(), std::string());
+            // An error of the medium keeps its own path; one of the member's
+            // output is about that file.
+            if (!source.Failed()) e.SetContext(e.Path().empty() ? output : std::string(), std::string());
             throw;
         } catch (...) {
             file.reset();
@@ -381,7 +381,6 @@ private:
     ExpansionResult result_;
     TArchiver* decoder_ = nullptr;
     TSegExpander* setReader_ = nullptr;
-    WatchedSource* currentSource_ = nullptr;
     std::string currentMember_;
     bool cancelled_ = false;
 };

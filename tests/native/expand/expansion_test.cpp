@@ -28,6 +28,7 @@ struct Recorder : ExpansionObserver {
     std::function<bool(const std::string&, int32_t)> onProgress;
     std::function<MountAnswer(uint16_t, std::string&)> onNeeded;
     std::function<MemberChoice(const ExpansionMember&, std::string&)> onMember;
+    std::function<void(uint16_t)> onMount;
     int64_t progressCalls = 0;
 
     bool Progress(const std::string& member, int32_t percent) override {
@@ -36,6 +37,7 @@ struct Recorder : ExpansionObserver {
     }
     bool BeforeMount(uint16_t number, const std::string& path) override {
         mounts.emplace_back(number, path);
+        if (onMount) onMount(number);
         return true;
     }
     MountAnswer SegmentNeeded(uint16_t number, const std::string&, MountProblem problem,
@@ -179,6 +181,49 @@ TEST(ExpansionSet, CancelWhileAMemberIsReadFromTheSegmentsKeepsOnlyWholeMembers)
     EXPECT_EQ(ReadFile(set.out + "/Payload/d0/f00.bin"), RandomBytes(30000, 0));
     EXPECT_EQ(r.Written.size(), 1u);
     EXPECT_TRUE(set.Stray().empty());
+}
+
+// The medium breaks off while a member's data runs from segment 1 into 2:
+// the run fails with the medium's error, not one about the member's file,
+// and only whole members stay.
+TEST(ExpansionSet, AMediumThatFailsInsideAMemberIsTheErrorAndOnlyWholeMembersStay) {
+    const struct Case {
+        const char* what;
+        ExpansionAction action;
+        bool removeSegment2;
+        std::string error;
+    } cases[] = {
+        {"the observer fails the mount, extracting", ExpansionAction::Extract, false, "drive not ready"},
+        {"the observer fails the mount, testing", ExpansionAction::Test, false, "drive not ready"},
+        {"nobody can put segment 2 in place, extracting", ExpansionAction::Extract, true, "Segment 2 is missing"},
+        {"nobody can put segment 2 in place, testing", ExpansionAction::Test, true, "Segment 2 is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFixture set;
+        Recorder observer;
+        if (c.removeSegment2) {
+            stdfs::remove(set.segments[1]);
+            observer.onNeeded = [](uint16_t, std::string&) { return MountAnswer::GiveUp; };
+        } else {
+            observer.onMount = [](uint16_t number) {
+                if (number == 2) throw Exception("drive not ready");
+            };
+        }
+        const ExpansionResult r = RunExpansion(set.Request(c.action), observer);
+        EXPECT_EQ(r.Outcome, ExpansionOutcome::Failed);
+        EXPECT_EQ(r.Error.substr(0, c.error.size()), c.error) << r.Error;
+        EXPECT_EQ(r.Error.find(set.out), std::string::npos) << r.Error;
+        EXPECT_TRUE(r.Problems.empty());
+        const auto written = FilesWithContents(set.out);
+        EXPECT_EQ(written.size(), r.Written.size());
+        if (c.action == ExpansionAction::Extract) EXPECT_EQ(written.size(), 1u) << "f00.bin lies in segment 1";
+        for (const auto& [name, data] : written) {
+            const int member = name[name.size() - 5] - '0', archive = name[name.size() - 6] - '0';
+            EXPECT_EQ(data, RandomBytes(30000 + 1000 * member, static_cast<uint32_t>(archive * 10 + member))) << name;
+        }
+        EXPECT_TRUE(set.Stray().empty());
+    }
 }
 
 TEST(ExpansionSet, MissingSegmentIsAskedForAndFoundInAnotherFolder) {
