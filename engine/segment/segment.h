@@ -148,6 +148,7 @@ public:
     void SetOnSegAfter(TSegAfterEvent e) { onSegAfter_ = std::move(e); }
     void SetOnSegBeforeExpand(TSegBeforeExpandEvent e) { onSegBeforeExpand_ = std::move(e); }
     void SetOnSegAfterArchive(TSegAfterArchiveEvent e) { onSegAfterArchive_ = std::move(e); }
+    // The share of an expanded archive read out of the segments so far.
     void SetOnSegShowProgress(TSegShowProgressEvent e) { onSegShowProgress_ = std::move(e); }
 
     // Expands the whole set found through SegDir. The list is emptied first

@@ -217,7 +217,9 @@ TEST(ExpansionSet, AMediumThatFailsInsideAMemberIsTheErrorAndOnlyWholeMembersSta
         EXPECT_TRUE(r.Problems.empty());
         const auto written = FilesWithContents(set.out);
         EXPECT_EQ(written.size(), r.Written.size());
-        if (c.action == ExpansionAction::Extract) EXPECT_EQ(written.size(), 1u) << "f00.bin lies in segment 1";
+        if (c.action == ExpansionAction::Extract) {
+            EXPECT_EQ(written.size(), 1u) << "f00.bin lies in segment 1";
+        }
         for (const auto& [name, data] : written) {
             const int member = name[name.size() - 5] - '0', archive = name[name.size() - 6] - '0';
             EXPECT_EQ(data, RandomBytes(30000 + 1000 * member, static_cast<uint32_t>(archive * 10 + member))) << name;
