@@ -13,8 +13,10 @@
 # dirtied, also of a file deleted before it reached the disk (its
 # cancelled_write_bytes are printed beside). Wine's wineserver is no child
 # and writes no file data of the program. wchar (all bytes passed to write
-# calls, pipes and sockets included) is printed as a cross-check. The files
-# must lie on a disk-backed file system (tmpfs counts nothing).
+# calls, pipes and sockets included) is printed as a cross-check, and the
+# share of setup.exe and its configuration (copied into the work folder and
+# the installation whatever the payload) beside it. The files must lie on a
+# disk-backed file system (tmpfs counts nothing).
 #
 # PELLMARK_SETUP_EXE  the setup.exe to measure; unset: built Release in
 #                     build/bench-win64 as bench-setup.sh does
@@ -128,6 +130,11 @@ for _ in range(repeats):
     if missing:
         sys.exit(f'bench-writes: {len(missing)} payload files missing or of the wrong size, e.g. {missing[:3]}')
     runs.append({k: after[k] - before[k] for k in ('write_bytes', 'cancelled_write_bytes', 'wchar')})
+    # What a run writes beside the payload: setup.exe and the configuration,
+    # once in the work folder and once (with the log) in the installation.
+    own = sum(s for p, s in found.items() if p not in payload_files)
+    own += sum(os.path.getsize(os.path.join(medium, n)) for n in ('setup.exe', 'install.cfg', 'finstall.cfg'))
+    runs[-1]['own'] = own
     shutil.rmtree(dest)
     for key in keys() - keys_before:
         subprocess.run([wine_exec, 'reg', 'delete', key, '/f'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -139,6 +146,8 @@ print(f'  write_bytes {med["write_bytes"]:.0f} ({med["cancelled_write_bytes"]:.0
       f'reached the disk), wchar {med["wchar"]:.0f}')
 print(f'  written / payload: {med["write_bytes"] / payload_bytes:.2f}x  (wchar: {med["wchar"] / payload_bytes:.2f}x; '
       f'floor 2: work folder and installation)')
+print(f'  of them setup.exe and its configuration in the work folder and the installation: {med["own"]:.0f}; '
+      f'the rest / payload: {(med["write_bytes"] - med["own"]) / payload_bytes:.2f}x')
 PY
 export PELLMARK_WINE_ACCESS="$top/build${PELLMARK_WINE_ACCESS:+:$PELLMARK_WINE_ACCESS}"
 exec "$top/scripts/wine-env.sh" python3 "$work/measure.py" "$repeats" "$top" "$work"
