@@ -1,7 +1,9 @@
 // Segmented sets: expanding a floppy-sized -lh5- set of a ~20 MB mixed
 // payload (generated text plus binaries from /usr/bin and /usr/lib, taken in
-// name order), against the raw -lh5- decode of the same members; the peak
-// heap of the expansion; building the same medium.
+// name order), against expanding the same members from the one archive file
+// (the component's expansion and the expansion session's, each way) and
+// against the raw -lh5- decode of them; the peak heap of the expansion;
+// building the same medium.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/archive/archive_writer.h"
+#include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
 #include "engine/segment/set_writer.h"
@@ -174,6 +177,50 @@ void BM_ExpandSet(benchmark::State& state) {
     state.counters["segments"] = static_cast<double>(std::distance(fs::directory_iterator(m.setDir), fs::directory_iterator()));
 }
 BENCHMARK(BM_ExpandSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same members out of the one archive file, with the same placement.
+void BM_ExpandArchive(benchmark::State& state) {
+    Medium& m = TheMedium();
+    const std::string out = (m.root / "out").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        state.ResumeTiming();
+        TArchiver archiver;
+        archiver.SetMakeDirectories(true);
+        archiver.SetOnCheckFile([&out](std::string& path, TCProcessMode) { path = files::JoinPath(out, path); });
+        archiver.ExpandArchiveFile(m.archive, nullptr);
+    }
+    state.SetBytesProcessed(state.iterations() * m.payloadBytes);
+}
+BENCHMARK(BM_ExpandArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The expansion session, as the tools and setup.exe run it: the set, then
+// the archive file.
+void SessionExpand(benchmark::State& state, bool set) {
+    Medium& m = TheMedium();
+    const std::string out = (m.root / "out").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        state.ResumeTiming();
+        ExpansionRequest request;
+        request.Source = set ? ExpansionSource::SegmentSet : ExpansionSource::Archive;
+        request.SetFolder = m.setDir;
+        request.ArchivePath = m.archive;
+        request.TargetRoot = out;
+        ExpansionObserver quiet;
+        const ExpansionResult r = RunExpansion(request, quiet);
+        if (r.Outcome != ExpansionOutcome::Done) state.SkipWithError(r.Error.c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * m.payloadBytes);
+}
+void BM_SessionSet(benchmark::State& state) { SessionExpand(state, true); }
+void BM_SessionArchive(benchmark::State& state) { SessionExpand(state, false); }
+BENCHMARK(BM_SessionSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Writes nothing; counts.
 class NullStream : public Stream {

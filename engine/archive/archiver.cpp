@@ -148,7 +148,10 @@ void TArchiver::ExpandArchiveFile(const std::string& fileName, std::vector<std::
     ExpandArchiveStream(file, fileList);
 }
 
-void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fileList) {
+void TArchiver::ExpandArchiveStream(Stream& archive, std::vector<std::string>* fileList) {
+    // A member whose source breaks off (a failed read of the archive or of
+    // a set's segment) is cut off, whatever the error's type.
+    WatchedSource source(archive);
     std::vector<std::string> result;
     std::string methodID;
     int32_t totalSize = 0;
@@ -222,7 +225,10 @@ void TArchiver::ExpandArchiveStream(Stream& source, std::vector<std::string>* fi
             throw;
         } catch (...) {
             file->Close();
-            files::SetAttributes(output, attributes);
+            if (source.Failed())
+                files::RemoveFile(output);
+            else
+                files::SetAttributes(output, attributes);
             throw;
         }
         file->Close();

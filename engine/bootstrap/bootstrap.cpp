@@ -93,7 +93,6 @@ ExpansionRequest SessionRequest(const BootstrapRequest& request) {
     r.Source = ExpansionSource::SegmentSet;
     r.SetFolder = request.SourceDir;
     r.SetBaseName = request.BaseName;
-    r.TempFolder = request.SegTempDir;
     r.TargetRoot = request.WorkDir;
     r.Key = 0;
     r.CheckSpace = false;
@@ -102,7 +101,6 @@ ExpansionRequest SessionRequest(const BootstrapRequest& request) {
 
 void Expand(const BootstrapRequest& request, BootstrapUi& ui, BootstrapResult& result) {
     CreateFolderPath(request.WorkDir);
-    CreateFolderPath(request.SegTempDir);
     BootstrapObserver observer(request, ui);
     ExpansionResult expansion = RunExpansion(SessionRequest(request), observer);
     result.Members = expansion.Members;

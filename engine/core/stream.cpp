@@ -71,6 +71,24 @@ int32_t NullStream::Write(const void*, int32_t count) {
     return count;
 }
 
+int32_t WatchedSource::Read(void* buffer, int32_t count) {
+    try {
+        return source_.Read(buffer, count);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+int64_t WatchedSource::Seek(int64_t offset, SeekOrigin origin) {
+    try {
+        return source_.Seek(offset, origin);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
 int32_t CountingStream::Write(const void* buffer, int32_t count) {
     const int32_t n = target_.Write(buffer, count);
     if (n > 0) written_ += n;

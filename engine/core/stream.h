@@ -96,4 +96,21 @@ private:
     int64_t written_ = 0;
 };
 
+// Passes reads and seeks on to another stream and notes when one of them
+// fails: a reader then knows the error is its source's (a medium that broke
+// off), not the destination's.
+class WatchedSource : public Stream {
+public:
+    explicit WatchedSource(Stream& source) : source_(source) {}
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() override { return source_.Size(); }
+    bool Failed() const { return failed_; }
+
+private:
+    Stream& source_;
+    bool failed_ = false;
+};
+
 }  // namespace pellmark

@@ -43,9 +43,6 @@ std::string BelowOwnRoot(const std::string& path) {
     return path.substr(at);
 }
 
-// Thrown out of an event handler to end the run as cancelled; not an error.
-struct CancelSignal {};
-
 }  // namespace
 
 std::string PlaceBelowRoot(const std::string& root, const std::string& storedPath) {
@@ -70,7 +67,7 @@ bool LiesBelowRoot(const std::string& root, const std::string& path) {
 
 namespace {
 
-class Session : public SegmentQuestions {
+class Session : public SegmentQuestions, public TSegArchiveReader {
 public:
     Session(const ExpansionRequest& request, ExpansionObserver& observer)
         : request_(request), observer_(observer) {}
@@ -88,8 +85,6 @@ public:
                     text += " (" + std::to_string(result_.Problems.size()) + " members failed)";
                 Fail(std::make_exception_ptr(Exception(text)), text);
             }
-        } catch (const CancelSignal&) {
-            result_.Outcome = ExpansionOutcome::Cancelled;
         } catch (const Exception& e) {
             if (cancelled_)
                 result_.Outcome = ExpansionOutcome::Cancelled;
@@ -152,7 +147,8 @@ private:
         ArchiveContents contents;
         std::optional<std::vector<std::string>> only;
         if (!request_.Only.empty()) only = request_.Only;
-        ProcessArchive(request_.ArchivePath, "", only, contents);
+        FileStream source(request_.ArchivePath, FileMode::OpenReadDenyWrite);
+        ProcessArchive(source, "", only, contents);
         if (only) {
             const CaseBlindNames held = MemberNames(contents);
             for (const auto& name : *only)
@@ -167,7 +163,6 @@ private:
         SetUpDecoder(reader);
         reader.SetSegBaseName(request_.SetBaseName);
         reader.SetSegDir(request_.SetFolder);
-        reader.SetSegTmpDir(request_.TempFolder);
         reader.SetSegPopUp(false);
         reader.SetQuestions(this);
         result_.Segments = 1;
@@ -178,38 +173,33 @@ private:
             }
         });
         reader.SetOnSegAfter([this](TSegMode, const std::string&, uint16_t) { ++result_.Segments; });
-        // The name lists are kept here and emptied, so the reader itself
-        // expands nothing; each archive goes through this session's member
-        // loop while its temporary copy exists.
         reader.SetOnSegBeforeExpand([this](TSegArcList& list) {
             for (int i = 0; i < list.Count(); ++i) {
                 ArchiveContents c;
                 c.Sequence = list[i].Sequence;
                 c.Template = list[i].Template;
-                c.Names = std::move(list[i].Files);
-                list[i].Files.clear();
+                c.Names = list[i].Files;
                 result_.Archives.push_back(std::move(c));
             }
         });
-        reader.SetOnSegShowProgress([this](int32_t percent) {
-            if (!observer_.Progress(std::string(), percent)) {
-                cancelled_ = true;
-                throw CancelSignal{};
-            }
-        });
-        reader.SetOnSegAfterArchive([this, &reader](const TSegArcHeader& header, const std::string& templ) {
-            ArchiveContents* contents = nullptr;
-            for (auto& c : result_.Archives)
-                if (c.Sequence == header.Sequence) contents = &c;
-            if (!contents) return;
-            contents->Size = header.ArcSize;
-            ProcessArchive(reader.TempArchiveName(), TemplateFolder(templ), contents->Names, *contents);
-            const CaseBlindNames held = MemberNames(*contents);
-            for (const auto& name : contents->Names)
-                if (!name.empty() && !held.Contains(name)) MissingMember(name);
-        });
-        reader.SegExpand();
+        // Each archive comes to ReadArchive as a stream over the segments and
+        // goes through this session's member loop as it is read.
+        reader.SegReadList(reader.SegArcList(), *this);
         setReader_ = nullptr;
+    }
+
+    // ---- TSegArchiveReader ----------------------------------------------------
+
+    void ReadArchive(TSegArc& arc, const TSegArcHeader& header, Stream& data) override {
+        ArchiveContents* contents = nullptr;
+        for (auto& c : result_.Archives)
+            if (c.Sequence == arc.Sequence) contents = &c;
+        if (!contents) return;
+        contents->Size = header.ArcSize;
+        ProcessArchive(data, arc.BaseDir, contents->Names, *contents);
+        const CaseBlindNames held = MemberNames(*contents);
+        for (const auto& name : contents->Names)
+            if (!name.empty() && !held.Contains(name)) MissingMember(name);
     }
 
     // Looked up once per name of a list: walking the members for each name
@@ -227,58 +217,72 @@ private:
             throw EMemberMissing(name);
     }
 
-    // The one member loop. selection: the names to extract (case-blind);
-    // none means every member. Testing looks at every member whatever the
-    // selection.
-    void ProcessArchive(const std::string& path, const std::string& baseDir,
+    // The one member loop, for an archive file and for each archive of a
+    // set: one pass along the members, each listed as its header is read and
+    // tested or extracted right there. selection: the names to extract
+    // (case-blind); none means every member. Testing looks at every member
+    // whatever the selection.
+    void ProcessArchive(Stream& archive, const std::string& baseDir,
                         const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents) {
-        FileStream source(path, FileMode::OpenReadDenyWrite);
-        decoder_->ListArchiveStream(source, contents.Members);
-        if (request_.Action == ExpansionAction::List) {
-            result_.Members += static_cast<int64_t>(contents.Members.size());
-            return;
-        }
+        WatchedSource source(archive);
+        const bool listing = request_.Action == ExpansionAction::List;
+        // Too short to hold a member: nothing to list.
+        if (listing && source.Size() - source.Position() < kArchiveHeaderSize + kMemberHeaderSize) return;
         const bool everyMember = request_.Action == ExpansionAction::Test || !selection;
         std::optional<CaseBlindNames> chosen;
         if (!everyMember) chosen.emplace(*selection);
         auto selected = [&](const std::string& name) { return everyMember || chosen->Contains(name); };
 
-        source.SetPosition(0);
         std::string methodID;
         int32_t totalSize = 0;
         decoder_->ReadArchiveHeader(source, methodID, totalSize);
         int64_t running = 0;
-        size_t index = 0;
         TMemberHeader header;
         std::string name;
-        // Members are read while those before them add up to less than the
-        // archive's total size: what lies behind is never looked at.
-        while (running < totalSize && decoder_->ReadMemberHeader(source, header, name)) {
-            const int64_t dataEnd = source.Position() + header.CompressedSize;
-            ++index;
-            if (selected(name)) {
-                ExpansionMember member{contents.Sequence, baseDir + name, header};
+        while (decoder_->ReadMemberHeader(source, header, name)) {
+            const int64_t dataStart = source.Position();
+            const int64_t dataEnd = dataStart + header.CompressedSize;
+            contents.Members.push_back({name, ListingInfo(header, dataStart)});
+            if (listing) {
+                ++result_.Members;
+            } else if (running < totalSize) {
+                // Members are expanded while those before them add up to less
+                // than the archive's total size.
+                if (selected(name)) {
+                    ExpansionMember member{contents.Sequence, baseDir + name, header};
+                    if (request_.Action == ExpansionAction::Test)
+                        TestMember(source, member, name, methodID);
+                    else
+                        ExtractMember(source, member, name, methodID);
+                    observer_.ProcessMessages();
+                }
+                running += header.ExpandedSize;
+            } else if (selected(name)) {
+                // What lies behind is listed, never expanded.
+                result_.NotExpanded.push_back(baseDir + name);
                 if (request_.Action == ExpansionAction::Test)
-                    TestMember(source, member, name, methodID);
+                    result_.Problems.push_back({baseDir + name, "listed but never expanded (it lies behind the archive's total size)"});
                 else
-                    ExtractMember(source, member, name, methodID);
-                observer_.ProcessMessages();
+                    throw EMemberNotExpanded(baseDir + name);
             }
             source.SetPosition(dataEnd);
-            running += header.ExpandedSize;
-        }
-        for (size_t i = index; i < contents.Members.size(); ++i) {
-            const std::string& left = contents.Members[i].Name;
-            if (!selected(left)) continue;
-            result_.NotExpanded.push_back(baseDir + left);
-            if (request_.Action == ExpansionAction::Test)
-                result_.Problems.push_back({baseDir + left, "listed but never expanded (it lies behind the archive's total size)"});
-            else
-                throw EMemberNotExpanded(baseDir + left);
         }
     }
 
-    void TestMember(Stream& source, const ExpansionMember& member, const std::string& name,
+    static TCompressedFileInfo ListingInfo(const TMemberHeader& h, int64_t dataStart) {
+        TCompressedFileInfo info;
+        info.FileDate = h.FileDate;
+        info.Attributes = static_cast<uint16_t>(h.Attributes);
+        info.ExpandedSize = h.ExpandedSize;
+        info.CompressedSize = h.CompressedSize;
+        info.Method = static_cast<TCompressionMethod>(h.Method);
+        info.Checksum = h.Checksum;
+        info.HeaderOffset = static_cast<int32_t>(dataStart - h.NameLength - kMemberHeaderSize);
+        info.Locked = h.Lock > 0;
+        return info;
+    }
+
+    void TestMember(WatchedSource& source, const ExpansionMember& member, const std::string& name,
                     const std::string& methodID) {
         currentMember_ = member.StoredPath;
         const TMemberHeader& h = member.Header;
@@ -294,7 +298,9 @@ private:
             result_.Bytes += h.ExpandedSize;
             observer_.MemberDone(member, std::string());
         } catch (const Exception& e) {
-            if (cancelled_) throw;
+            // A cancel, or a medium that fails, ends the test; a member that
+            // fails is one problem among the members.
+            if (cancelled_ || source.Failed()) throw;
             result_.Problems.push_back({member.StoredPath, e.Message()});
         }
     }
@@ -322,7 +328,7 @@ private:
         }
     }
 
-    void ExtractMember(Stream& source, const ExpansionMember& member, const std::string& name,
+    void ExtractMember(WatchedSource& source, const ExpansionMember& member, const std::string& name,
                        const std::string& methodID) {
         const TMemberHeader& h = member.Header;
         if (!TArchiver::IsSafeMemberName(name)) throw EUnsafeMemberName(name);
@@ -351,7 +357,9 @@ private:
         } catch (Exception& e) {
             file.reset();
             files::RemoveFile(output);
-            e.SetContext(e.Path().empty() ? output : std::string(), std::string());
+            // An error of the medium keeps its own path; one of the member's
+            // output is about that file.
+            if (!source.Failed()) e.SetContext(e.Path().empty() ? output : std::string(), std::string());
             throw;
         } catch (...) {
             file.reset();

@@ -3,7 +3,8 @@
 // file or one segmented set, with the one member loop every client shares
 // (the tools, the setup program's expansion box, tests). It composes
 // TArchiver and TSegExpander as they are: their events are set once before
-// the run and stay.
+// the run and stay. A set's archives are read straight from the segments,
+// each in one pass: nothing is written but the members themselves.
 //
 // What extraction guarantees:
 //  - every member lands below TargetRoot: a stored path with a drive
@@ -91,9 +92,6 @@ struct ExpansionRequest {
     std::string ArchivePath;
     std::string SetFolder;
     std::string SetBaseName = medium::kSegmentBaseName;
-    // Sets: the folder for the reader's temporary archive copy and name list
-    // (created when missing). Give each run a private one.
-    std::string TempFolder;
     std::string TargetRoot;
     int32_t Key = 0;
     bool CheckSpace = false;
@@ -123,9 +121,9 @@ class ExpansionObserver {
 public:
     virtual ~ExpansionObserver() = default;
 
-    // How far the current step is: Member is the output path of the member
-    // being written ("" while an archive of a set is read from its segments),
-    // Percent that step's share done. False cancels the run.
+    // How far the member being tested or written is: Member is its output
+    // path (its stored path when tested), Percent its share done. False
+    // cancels the run.
     virtual bool Progress(const std::string& member, int32_t percent) { return true; }
 
     // Before every attempt to mount segment number (its expected path). False

@@ -13,7 +13,7 @@ constexpr const char* kMountAdvice = "\n\rCorrect and then press OK, or Cancel t
 // Causes of our own, where the system reported nothing wrong.
 constexpr const char* kNoSegmentHeader = "no segment header";
 constexpr const char* kSegmentEndsEarly = "the segment ends before its data";
-constexpr const char* kFileEndsEarly = "the file ends early";
+constexpr const char* kBackwards = "an archive of a set is read forward only";
 
 // A name list's text is held in memory as strings; a list this long is no
 // real set's and would only exhaust the memory.
@@ -30,10 +30,6 @@ std::string WithoutTrailingBlanks(std::string text) {
     const size_t keep = text.find_last_not_of(' ');
     text.erase(keep == std::string::npos ? 0 : keep + 1);
     return text;
-}
-
-void RemoveQuietly(const std::string& path) {
-    if (!path.empty()) files::RemoveFile(path);
 }
 
 }  // namespace
@@ -68,14 +64,6 @@ TSegArchiver::TSegArchiver() : segTmpDir_(NormaliseSegTmpDir("")) {}
 TSegArchiver::~TSegArchiver() = default;
 
 SegmentQuestions& TSegArchiver::Questions() { return questions_ ? *questions_ : cancelAll_; }
-
-std::string TSegArchiver::TempArchiveName() const {
-    return SegmentFilePath(segTmpDir_, segBaseName_ + ".$A$");
-}
-
-std::string TSegArchiver::TempListName() const {
-    return SegmentFilePath(segTmpDir_, segBaseName_ + ".$L$");
-}
 
 [[noreturn]] void TSegArchiver::RaiseAborted() { throw ESegError(segmsg::kAborted); }
 
@@ -205,52 +193,101 @@ void TSegArchiver::ReadSeg(void* buffer, int32_t count) {
     }
 }
 
+// ---- The archive stream ---------------------------------------------------------
+
+SegArchiveStream::SegArchiveStream(TSegArchiver& reader, int32_t size, TSegShowProgressEvent progress)
+    : reader_(reader), size_(std::max<int32_t>(size, 0)), progress_(std::move(progress)) {}
+
+void SegArchiveStream::Fill() {
+    const auto n = static_cast<int32_t>(std::min<int64_t>(kSegBufferSize, size_ - fetched_));
+    if (buffer_.empty()) buffer_.resize(kSegBufferSize);
+    reader_.ReadSeg(buffer_.data(), n);
+    fetched_ += n;
+    bufferAt_ = 0;
+    bufferEnd_ = static_cast<size_t>(n);
+}
+
+// Reports every 8192-byte mark passed and the end, as the copy of an archive
+// out of the set used to.
+void SegArchiveStream::Reached() {
+    while (progress_ && reported_ < position_) {
+        const int64_t mark = std::min<int64_t>(reported_ + kSegBufferSize, size_);
+        if (mark > position_) break;
+        reported_ = mark;
+        progress_(SegPercentage(mark, size_));
+    }
+}
+
+int32_t SegArchiveStream::Read(void* buffer, int32_t count) {
+    if (count <= 0 || position_ >= size_) return 0;
+    const auto want = static_cast<int32_t>(std::min<int64_t>(count, size_ - position_));
+    auto* out = static_cast<uint8_t*>(buffer);
+    int32_t done = 0;
+    while (done < want) {
+        if (bufferAt_ == bufferEnd_) {
+            // Large reads (a codec's) go straight into the caller's buffer;
+            // headers and names come out of a buffered chunk.
+            if (want - done >= kSegBufferSize / 2) {
+                reader_.ReadSeg(out + done, want - done);
+                fetched_ += want - done;
+                done = want;
+                break;
+            }
+            Fill();
+        }
+        const auto take = static_cast<int32_t>(std::min<size_t>(bufferEnd_ - bufferAt_, static_cast<size_t>(want - done)));
+        std::memcpy(out + done, buffer_.data() + bufferAt_, static_cast<size_t>(take));
+        bufferAt_ += static_cast<size_t>(take);
+        done += take;
+    }
+    position_ += done;
+    Reached();
+    return done;
+}
+
+int64_t SegArchiveStream::Seek(int64_t offset, SeekOrigin origin) {
+    const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : size_;
+    const int64_t target = std::min(base + offset, size_);
+    if (target < position_) throw WithContext(ESegError(segmsg::kStreamReadFailed), reader_.SegPath(), kBackwards);
+    while (position_ < target) {
+        if (bufferAt_ == bufferEnd_) Fill();
+        const auto take = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bufferEnd_ - bufferAt_), target - position_));
+        bufferAt_ += take;
+        position_ += static_cast<int64_t>(take);
+        Reached();
+    }
+    return position_;
+}
+
 // ---- Expansion ------------------------------------------------------------------
 
-// Sets the application's five archive events aside while the name lists are
-// expanded and puts them back however the scan ends.
-class TSegArchiver::ScanEventsGuard {
+// The component's own reading of an archive: the inherited expansion, below
+// the archive's BaseDir, of the members its Files name.
+class TSegArchiver::OwnExpansion : public TSegArchiveReader {
 public:
-    explicit ScanEventsGuard(TSegArchiver& owner)
-        : owner_(owner),
-          onCompress_(owner.OnCompress()),
-          onExpand_(owner.OnExpand()),
-          onRecognize_(owner.OnRecognize()),
-          onCheckFile_(owner.OnCheckFile()),
-          onShowProgress_(owner.OnShowProgress()) {
-        owner.SetOnCompress(nullptr);
-        owner.SetOnExpand(nullptr);
-        owner.SetOnRecognize(nullptr);
-        owner.SetOnShowProgress(nullptr);
-        owner.SetOnCheckFile(nullptr);
+    explicit OwnExpansion(TSegArchiver& owner) : owner_(owner) {}
+    void ReadArchive(TSegArc& arc, const TSegArcHeader&, Stream& data) override {
+        owner_.SetMakeDirectories(true);
+        owner_.SetTargetPath(arc.BaseDir);
+        owner_.ExpandArchiveStream(data, &arc.Files);
     }
-    ~ScanEventsGuard() {
-        owner_.SetOnCompress(std::move(onCompress_));
-        owner_.SetOnExpand(std::move(onExpand_));
-        owner_.SetOnRecognize(std::move(onRecognize_));
-        owner_.SetOnCheckFile(std::move(onCheckFile_));
-        owner_.SetOnShowProgress(std::move(onShowProgress_));
-    }
-    ScanEventsGuard(const ScanEventsGuard&) = delete;
-    ScanEventsGuard& operator=(const ScanEventsGuard&) = delete;
 
 private:
     TSegArchiver& owner_;
-    TCompressEvent onCompress_;
-    TExpandEvent onExpand_;
-    TRecognizeEvent onRecognize_;
-    TFilenameCheckEvent onCheckFile_;
-    TShowProgressEvent onShowProgress_;
 };
 
 void TSegArchiver::SegExpandList(TSegArcList& segArcList) {
+    OwnExpansion own(*this);
+    SegReadList(segArcList, own);
+}
+
+void TSegArchiver::SegReadList(TSegArcList& segArcList, TSegArchiveReader& reader) {
     aborted_ = false;
     segMode_ = smExpand;
     segBuffer_.assign(kSegBufferSize, 0);
     try {
-        MakeDirectoryPath(segTmpDir_);
         segArcList.ClearArcs();
-        RunSet(segArcList);
+        RunSet(segArcList, reader);
     } catch (...) {
         CloseSegment();
         segBuffer_ = std::vector<uint8_t>();
@@ -259,28 +296,25 @@ void TSegArchiver::SegExpandList(TSegArcList& segArcList) {
     segBuffer_ = std::vector<uint8_t>();
 }
 
-void TSegArchiver::RunSet(TSegArcList& list) {
+void TSegArchiver::RunSet(TSegArcList& list, TSegArchiveReader& reader) {
     OpenFirstSegment();
     uint8_t setBytes[kSetHeaderSize] = {};
     ReadSeg(setBytes, kSetHeaderSize);
     const SetHeader set = DecodeSetHeader(setBytes);
     if (set.ID != kSetId) throw ESegError(segmsg::kInvalidSetHeaderId);
 
-    {
-        ScanEventsGuard guard(*this);
-        for (uint32_t i = 0; i < set.ArchiveCount; ++i) {
-            auto arc = std::make_unique<TSegArc>();
-            ReadScanRecord(*arc);
-            arc->Sequence = static_cast<uint16_t>(i);
-            list.Add(std::move(arc));
-        }
+    for (uint32_t i = 0; i < set.ArchiveCount; ++i) {
+        auto arc = std::make_unique<TSegArc>();
+        ReadScanRecord(*arc);
+        arc->Sequence = static_cast<uint16_t>(i);
+        list.Add(std::move(arc));
     }
 
     if (onSegBeforeExpand_) onSegBeforeExpand_(list);
     if (aborted_) RaiseAborted();
 
     const int count = list.Count();
-    for (int i = 0; i < count; ++i) ExpandArc(list[i]);
+    for (int i = 0; i < count; ++i) ReadArc(list[i], reader);
     CloseSegment();
 }
 
@@ -292,7 +326,7 @@ void TSegArchiver::ReadScanRecord(TSegArc& arc) {
     if (header.TemplateLength > kMaxTemplateLength) throw ESegError(segmsg::kTemplateTooLong);
     if (header.NameListSize < 0) throw ESegError(segmsg::kBadNameListSize);
     // The archive holding a list of at most kMaxNameListText bytes is no
-    // larger than the list stored plus its headers: refuse before copying.
+    // larger than the list stored plus its headers: refuse before reading.
     if (header.NameListSize > kMaxNameListText + kMaxNameListOverhead) throw ESegError(segmsg::kNameListTooLong);
     if (header.NameListSize > 0 &&
         (header.RecordWidth < 1 || header.RecordWidth > kMaxRecordWidth)) {
@@ -308,99 +342,44 @@ void TSegArchiver::ReadScanRecord(TSegArc& arc) {
     arc.Files.clear();
     if (header.NameListSize == 0) return;
 
-    CopyToTempArchive(header.NameListSize, false);
-    ReadNameList(arc, header.RecordWidth);
+    ReadNameList(arc, header.RecordWidth, header.NameListSize);
 }
 
-// Copies size bytes of the stream into the temporary archive, reporting the
-// copy's progress when asked. A failure leaves no temporary archive behind.
-void TSegArchiver::CopyToTempArchive(int32_t size, bool reportProgress) {
-    const std::string tempName = TempArchiveName();
-    RemoveQuietly(tempName);
-    std::unique_ptr<FileStream> temp;
-    try {
-        temp = std::make_unique<FileStream>(tempName, FileMode::Create);
-    } catch (const Exception& e) {
-        throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);
-    }
-    try {
-        int32_t done = 0;
-        while (done < size) {
-            const int32_t chunk = std::min(kSegBufferSize, size - done);
-            ReadSeg(segBuffer_.data(), chunk);
-            temp->WriteBuffer(segBuffer_.data(), chunk);
-            done += chunk;
-            if (reportProgress && onSegShowProgress_) onSegShowProgress_(SegPercentage(done, size));
-        }
-        temp->Close();
-    } catch (...) {
-        temp.reset();
-        RemoveQuietly(tempName);
-        throw;
-    }
-}
-
-void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth) {
-    const std::string tempArchive = TempArchiveName();
-    const std::string tempList = TempListName();
-    const std::string savedTarget = TargetPath();
-    std::vector<std::string> written;
-    try {
-        SetTargetPath(segTmpDir_ + "\\");
-        TArchiveList listing;
-        ListArchiveFile(tempArchive, listing);
-        if (!listing.empty()) {
-            if (listing.front().Info.ExpandedSize > kMaxNameListText) {
-                throw ESegError(segmsg::kNameListTooLong);
+// The name list is the first member of a small archive of its own, decoded
+// into memory by a plain archiver that has the key but none of the
+// application's events: no handler of the application sees a name list.
+void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth, int32_t size) {
+    SegArchiveStream data(*this, size);
+    TArchiver plain;
+    plain.SetKey(Key());
+    MemoryStream list;
+    bool named = false;
+    // An archive too short for a member, or whose total size counts none,
+    // names no member.
+    if (data.Size() >= kArchiveHeaderSize + kMemberHeaderSize) {
+        std::string methodID;
+        int32_t totalSize = 0;
+        plain.ReadArchiveHeader(data, methodID, totalSize);
+        TMemberHeader header;
+        std::string name;
+        if (plain.ReadMemberHeader(data, header, name)) {
+            if (header.ExpandedSize > kMaxNameListText) throw ESegError(segmsg::kNameListTooLong);
+            if (totalSize > 0) {
+                if (!IsSafeMemberName(name)) throw EUnsafeMemberName(name);
+                plain.ExpandMember(list, data, header, methodID);
+                named = true;
             }
-            written.push_back(listing.front().Name);
-            // The first member goes to the list file; nothing after it is written.
-            SetOnCheckFile([tempList, first = true](std::string& path, TCProcessMode) mutable {
-                path = first ? tempList : "*";
-                first = false;
-            });
-            ExpandArchiveFile(tempArchive, &written);
         }
-    } catch (...) {
-        SetTargetPath(savedTarget);
-        RemoveQuietly(tempArchive);
-        RemoveQuietly(tempList);
-        throw;
     }
-    SetTargetPath(savedTarget);
-    RemoveQuietly(tempArchive);
-    // An empty name-list archive names no member.
-    if (written.empty()) return;
+    data.ReadToEnd();
+    if (!named) return;
 
-    std::unique_ptr<FileStream> list;
-    try {
-        list = std::make_unique<FileStream>(tempList, FileMode::OpenReadDenyWrite);
-    } catch (const Exception& e) {
-        RemoveQuietly(tempList);
-        throw WithCauseOf(ESegError(segmsg::kStreamOpenFailed), e);
+    const std::vector<uint8_t>& text = list.Data();
+    for (size_t at = 0; at < text.size();) {
+        const size_t width = std::min(static_cast<size_t>(recordWidth), text.size() - at);
+        arc.Files.push_back(WithoutTrailingBlanks(TextUpToZero(text.data() + at, width)));
+        at += width;
     }
-    try {
-        int64_t remaining = list->Size();
-        while (remaining > 0) {
-            std::fill(segBuffer_.begin(), segBuffer_.end(), 0);
-            const int32_t want = static_cast<int32_t>(std::min<int64_t>(recordWidth, remaining));
-            int32_t got = 0;
-            try {
-                got = list->Read(segBuffer_.data(), want);
-            } catch (const Exception& e) {
-                throw WithCauseOf(ESegError(segmsg::kStreamReadFailed), e);
-            }
-            if (got != want) throw WithContext(ESegError(segmsg::kStreamReadFailed), tempList, kFileEndsEarly);
-            arc.Files.push_back(WithoutTrailingBlanks(TextUpToZero(segBuffer_.data(), static_cast<size_t>(want))));
-            remaining -= want;
-        }
-    } catch (...) {
-        list.reset();
-        RemoveQuietly(tempList);
-        throw;
-    }
-    list.reset();
-    RemoveQuietly(tempList);
 }
 
 void TSegArchiver::DiscardSeg(int32_t size) {
@@ -411,7 +390,7 @@ void TSegArchiver::DiscardSeg(int32_t size) {
     }
 }
 
-void TSegArchiver::ExpandArc(TSegArc& arc) {
+void TSegArchiver::ReadArc(TSegArc& arc, TSegArchiveReader& reader) {
     TSegArcHeader header;
     for (;;) {
         uint8_t bytes[kArcRecordSize] = {};
@@ -427,19 +406,13 @@ void TSegArchiver::ExpandArc(TSegArc& arc) {
     for (const std::string& name : arc.Files) {
         if (!IsContainedName(name)) throw ESegError(segmsg::kUnsafeMemberName + name);
     }
-    CopyToTempArchive(header.ArcSize, true);
-    const std::string tempName = TempArchiveName();
-    try {
-        SetMakeDirectories(true);
-        SetTargetPath(arc.BaseDir);
-        ExpandArchiveFile(tempName, &arc.Files);
-        if (onSegAfterArchive_) onSegAfterArchive_(header, arc.Template);
-        if (aborted_) RaiseAborted();
-    } catch (...) {
-        RemoveQuietly(tempName);
-        throw;
+    {
+        SegArchiveStream data(*this, header.ArcSize, onSegShowProgress_);
+        reader.ReadArchive(arc, header, data);
+        data.ReadToEnd();
     }
-    RemoveQuietly(tempName);
+    if (onSegAfterArchive_) onSegAfterArchive_(header, arc.Template);
+    if (aborted_) RaiseAborted();
 }
 
 // ---- TSegExpander -------------------------------------------------------------

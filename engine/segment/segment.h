@@ -1,8 +1,10 @@
 // Reading segmented sets: TSegArchiver finds, checks and mounts the numbered
 // segment files, reads the set's data stream across them, scans the archives'
-// templates and name lists into a TSegArcList and expands the listed
-// archives with the inherited TArchiver operations. TSegExpander owns its
-// list and reports the templates it expanded.
+// templates and name lists into a TSegArcList and hands each listed archive,
+// as a stream read straight from the segments, to an archive reader: by
+// default the inherited TArchiver expansion. Nothing is copied out of the
+// segments into a file of its own. TSegExpander owns its list and reports
+// the templates it expanded.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +71,51 @@ using TSegBeforeExpandEvent = std::function<void(TSegArcList& segArcList)>;
 using TSegAfterArchiveEvent = std::function<void(const TSegArcHeader& header, const std::string& templ)>;
 using TSegShowProgressEvent = std::function<void(int32_t percentageDone)>;
 
+class TSegArchiver;
+
+// One archive of a set as a stream: its bytes come straight from the segment
+// files, across their boundaries (a further segment is mounted through the
+// reader's questions when it is reached), and the stream ends at the
+// archive's end. It moves forward only: a seek ahead reads the bytes in
+// between through; a seek back is an error.
+class SegArchiveStream : public Stream {
+public:
+    // progress, when given, receives the percentage of the archive read at
+    // every 8192 bytes and at its end.
+    SegArchiveStream(TSegArchiver& reader, int32_t size, TSegShowProgressEvent progress = nullptr);
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() override { return size_; }
+
+    // Reads whatever is left of the archive through.
+    void ReadToEnd() { Seek(0, SeekOrigin::End); }
+
+private:
+    void Fill();
+    void Reached();
+
+    TSegArchiver& reader_;
+    int64_t size_;
+    int64_t position_ = 0;  // bytes handed out
+    int64_t fetched_ = 0;   // bytes taken from the segments
+    std::vector<uint8_t> buffer_;
+    size_t bufferAt_ = 0;
+    size_t bufferEnd_ = 0;
+    TSegShowProgressEvent progress_;
+    int64_t reported_ = 0;
+};
+
+// Reads the archives of a set as the segment reader comes to them.
+class TSegArchiveReader {
+public:
+    virtual ~TSegArchiveReader() = default;
+    // data holds the archive of arc and nothing else; whatever the reader
+    // leaves unread is read through afterwards.
+    virtual void ReadArchive(TSegArc& arc, const TSegArcHeader& header, Stream& data) = 0;
+};
+
 // Percentage of done out of total, as the codec driver reports it: for a
 // total above 100000 done / (total / 100), else done * 100 / total.
 int32_t SegPercentage(int64_t done, int64_t total);
@@ -93,6 +140,7 @@ public:
     void SetSegPopUp(bool value) { segPopUp_ = value; }
     int32_t SegSize() const { return segSize_; }
     void SetSegSize(int32_t value) { segSize_ = NormaliseSegSize(value); }
+    // Kept as a property; the reader writes no temporary files.
     const std::string& SegTmpDir() const { return segTmpDir_; }
     void SetSegTmpDir(const std::string& value) { segTmpDir_ = NormaliseSegTmpDir(value); }
 
@@ -100,11 +148,17 @@ public:
     void SetOnSegAfter(TSegAfterEvent e) { onSegAfter_ = std::move(e); }
     void SetOnSegBeforeExpand(TSegBeforeExpandEvent e) { onSegBeforeExpand_ = std::move(e); }
     void SetOnSegAfterArchive(TSegAfterArchiveEvent e) { onSegAfterArchive_ = std::move(e); }
+    // The share of an expanded archive read out of the segments so far.
     void SetOnSegShowProgress(TSegShowProgressEvent e) { onSegShowProgress_ = std::move(e); }
 
     // Expands the whole set found through SegDir. The list is emptied first
     // and then holds one entry per archive (or what OnSegBeforeExpand left).
+    // Each archive goes through ExpandArchiveStream below its BaseDir, with
+    // its Files as the file list.
     void SegExpandList(TSegArcList& segArcList);
+    // The same walk through the set, handing each listed archive to reader
+    // instead.
+    void SegReadList(TSegArcList& segArcList, TSegArchiveReader& reader);
 
     // Stops the running expansion at the next test (after an event).
     void Abort() { aborted_ = true; }
@@ -115,8 +169,6 @@ public:
     const std::string& SegName() const { return segName_; }
     const std::string& SegPath() const { return segPath_; }
     TSegMode SegMode() const { return segMode_; }
-    std::string TempArchiveName() const;
-    std::string TempListName() const;
 
     // Finds segment n, asking as needed; returns it opened anew with SegLeft
     // set to its size.
@@ -128,18 +180,17 @@ public:
     void ReadSeg(void* buffer, int32_t count);
 
 private:
-    class ScanEventsGuard;
+    class OwnExpansion;
 
     SegmentQuestions& Questions();
     void BuildSegName();
     void OpenFirstSegment();
     void ReadHeaderAgain();
     void CloseSegment();
-    void RunSet(TSegArcList& list);
+    void RunSet(TSegArcList& list, TSegArchiveReader& reader);
     void ReadScanRecord(TSegArc& arc);
-    void ReadNameList(TSegArc& arc, int32_t recordWidth);
-    void ExpandArc(TSegArc& arc);
-    void CopyToTempArchive(int32_t size, bool reportProgress);
+    void ReadNameList(TSegArc& arc, int32_t recordWidth, int32_t size);
+    void ReadArc(TSegArc& arc, TSegArchiveReader& reader);
     void DiscardSeg(int32_t size);
     [[noreturn]] void RaiseAborted();
 

@@ -1,7 +1,7 @@
 // Segmented sets from arbitrary bytes: the input is cut into up to three
 // segment files in a scratch folder and extracted through the expansion
 // session with every question answered Cancel. Must not crash or hang, must write nothing outside the
-// output folder and must leave no temporary file behind.
+// output folder and nothing beside the segments and that folder.
 //
 // Input: byte 0 picks how many leading segments get a fixed slice (0 to 2);
 // that many following bytes are their slice lengths; the rest is the data
@@ -48,9 +48,9 @@ bool IsBelow(const std::string& path, const fs::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fs::path segs = Root() / "segs", tmp = Root() / "tmp", out = Root() / "out";
+    const fs::path segs = Root() / "segs", out = Root() / "out";
     std::error_code ec;
-    for (const auto& d : {segs, tmp, out}) {
+    for (const auto& d : {segs, out}) {
         fs::remove_all(d, ec);
         fs::create_directories(d);
     }
@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pellmark::ExpansionRequest request;
     request.Source = pellmark::ExpansionSource::SegmentSet;
     request.SetFolder = segs.string();
-    request.TempFolder = tmp.string();
     request.TargetRoot = out.string();
     // Members above 1 MB are refused through the space check, so a few
     // bytes cannot ask for gigabytes of output.
@@ -87,16 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // Nothing but the three folders, and no temporary file left.
+    // Nothing but the two folders, and nothing new beside the segments.
     for (const auto& e : fs::directory_iterator(Root())) {
-        if (e.path() != segs && e.path() != tmp && e.path() != out) {
+        if (e.path() != segs && e.path() != out) {
             std::fprintf(stderr, "stray file %s\n", e.path().c_str());
             std::abort();
         }
     }
-    if (!fs::is_empty(tmp)) {
-        std::fprintf(stderr, "temporary file left behind\n");
-        std::abort();
+    for (const auto& e : fs::directory_iterator(segs)) {
+        if (e.path().filename().string().rfind("disk.", 0) != 0) {
+            std::fprintf(stderr, "stray file %s\n", e.path().c_str());
+            std::abort();
+        }
     }
     return 0;
 }

@@ -5,8 +5,6 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <memory>
-#include <random>
 
 #include "engine/core/medium_names.h"
 #include "engine/fs/files.h"
@@ -51,31 +49,6 @@ bool LocateSet(const std::string& path, SetLocation& where) {
     where = {parent.string(), p.stem().string()};
     return true;
 }
-
-// A private folder for the reader's temporary files, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device rd;
-        const stdfs::path base = stdfs::temp_directory_path();
-        for (int i = 0; i < 100 && path_.empty(); ++i) {
-            const stdfs::path p = base / ("pellmark-arc-" + std::to_string(rd()));
-            std::error_code ec;
-            if (stdfs::create_directory(p, ec)) path_ = p.string();
-        }
-        if (path_.empty()) throw Exception("cannot create a temporary folder in " + base.string());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        stdfs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Answers for a tool: on a terminal the person names the folder that holds
 // a missing segment; otherwise the first question fails the command.
@@ -132,12 +105,10 @@ std::string Segments(int n) { return std::to_string(n) + (n == 1 ? " segment" : 
 
 int RunSet(char command, const SetLocation& where, const SetCommandOptions& options, std::ostream& out,
            std::ostream& err) {
-    TempFolder temp;
     ExpansionRequest request;
     request.Source = ExpansionSource::SegmentSet;
     request.SetFolder = where.Dir;
     request.SetBaseName = where.Base;
-    request.TempFolder = temp.Path();
     request.Key = options.Key;
     request.Action = command == 'l' ? ExpansionAction::List
                      : command == 't' ? ExpansionAction::Test

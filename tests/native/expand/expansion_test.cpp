@@ -28,6 +28,7 @@ struct Recorder : ExpansionObserver {
     std::function<bool(const std::string&, int32_t)> onProgress;
     std::function<MountAnswer(uint16_t, std::string&)> onNeeded;
     std::function<MemberChoice(const ExpansionMember&, std::string&)> onMember;
+    std::function<void(uint16_t)> onMount;
     int64_t progressCalls = 0;
 
     bool Progress(const std::string& member, int32_t percent) override {
@@ -36,6 +37,7 @@ struct Recorder : ExpansionObserver {
     }
     bool BeforeMount(uint16_t number, const std::string& path) override {
         mounts.emplace_back(number, path);
+        if (onMount) onMount(number);
         return true;
     }
     MountAnswer SegmentNeeded(uint16_t number, const std::string&, MountProblem problem,
@@ -81,9 +83,9 @@ bool FailedWith(const ExpansionResult& r) {
 struct SetFixture {
     ScratchDir dir;
     std::string media = dir.Sub("media");
-    std::string temp = dir.Sub("temp");
     std::string out = dir.Sub("out");
     std::vector<std::string> segments;
+    std::vector<std::string> before;  // what the scratch folder holds besides out
 
     explicit SetFixture(int32_t segSize = 40000) {
         const std::string src = dir.Sub("src");
@@ -104,6 +106,16 @@ struct SetFixture {
         SegmentSetWriter writer(media);
         writer.SetSegSize(segSize);
         for (const auto& s : writer.Write(archives)) segments.push_back(files::HostPath(s));
+        before = ListTree(dir.Path());
+    }
+
+    // Files the run left outside out: beside the set, the sources or the scratch folder.
+    std::vector<std::string> Stray() const {
+        std::vector<std::string> stray;
+        for (const auto& file : ListTree(dir.Path()))
+            if (file.rfind("out/", 0) != 0 && std::find(before.begin(), before.end(), file) == before.end())
+                stray.push_back(file);
+        return stray;
     }
 
     ExpansionRequest Request(ExpansionAction action = ExpansionAction::Extract) const {
@@ -111,7 +123,6 @@ struct SetFixture {
         r.Action = action;
         r.Source = ExpansionSource::SegmentSet;
         r.SetFolder = media;
-        r.TempFolder = temp;
         r.TargetRoot = out;
         return r;
     }
@@ -127,7 +138,7 @@ TEST(ExpansionSet, ExtractsEveryNamedMemberBelowTheTargetAndReportsTheRun) {
     EXPECT_EQ(r.Segments, static_cast<int>(set.segments.size()));
     EXPECT_EQ(ReadFile(set.out + "/Payload/d2/f21.bin"), RandomBytes(31000, 21));
     EXPECT_EQ(ListTree(set.out).size(), 9u);
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
     // Every mount is announced with its number and expected path.
     ASSERT_EQ(observer.mounts.size(), set.segments.size());
     for (size_t i = 0; i < set.segments.size(); ++i) {
@@ -154,17 +165,67 @@ TEST(ExpansionSet, CancelHalfWayIsCancelledAndLeavesNoPartialFile) {
     // The four complete members stay; the fifth left nothing, nor did the reader.
     EXPECT_EQ(ListTree(set.out).size(), 4u);
     EXPECT_FALSE(stdfs::exists(files::HostPath(last)));
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
-TEST(ExpansionSet, CancelWhileAnArchiveIsReadFromTheSegments) {
+TEST(ExpansionSet, CancelWhileAMemberIsReadFromTheSegmentsKeepsOnlyWholeMembers) {
     SetFixture set;
     Recorder observer;
-    observer.onProgress = [](const std::string& member, int32_t percent) { return !(member.empty() && percent >= 50); };
+    // The second member of the first archive, halfway: its data runs on from segment 1 into 2.
+    observer.onProgress = [](const std::string& member, int32_t percent) {
+        return !(member.size() >= 7 && member.substr(member.size() - 7) == "f01.bin" && percent >= 50);
+    };
     const ExpansionResult r = RunExpansion(set.Request(), observer);
     EXPECT_EQ(r.Outcome, ExpansionOutcome::Cancelled);
-    EXPECT_TRUE(ListTree(set.out).empty());
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_EQ(ListTree(set.out), std::vector<std::string>{"Payload/d0/f00.bin"});
+    EXPECT_EQ(ReadFile(set.out + "/Payload/d0/f00.bin"), RandomBytes(30000, 0));
+    EXPECT_EQ(r.Written.size(), 1u);
+    EXPECT_TRUE(set.Stray().empty());
+}
+
+// The medium breaks off while a member's data runs from segment 1 into 2:
+// the run fails with the medium's error, not one about the member's file,
+// and only whole members stay.
+TEST(ExpansionSet, AMediumThatFailsInsideAMemberIsTheErrorAndOnlyWholeMembersStay) {
+    const struct Case {
+        const char* what;
+        ExpansionAction action;
+        bool removeSegment2;
+        std::string error;
+    } cases[] = {
+        {"the observer fails the mount, extracting", ExpansionAction::Extract, false, "drive not ready"},
+        {"the observer fails the mount, testing", ExpansionAction::Test, false, "drive not ready"},
+        {"nobody can put segment 2 in place, extracting", ExpansionAction::Extract, true, "Segment 2 is missing"},
+        {"nobody can put segment 2 in place, testing", ExpansionAction::Test, true, "Segment 2 is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFixture set;
+        Recorder observer;
+        if (c.removeSegment2) {
+            stdfs::remove(set.segments[1]);
+            observer.onNeeded = [](uint16_t, std::string&) { return MountAnswer::GiveUp; };
+        } else {
+            observer.onMount = [](uint16_t number) {
+                if (number == 2) throw Exception("drive not ready");
+            };
+        }
+        const ExpansionResult r = RunExpansion(set.Request(c.action), observer);
+        EXPECT_EQ(r.Outcome, ExpansionOutcome::Failed);
+        EXPECT_EQ(r.Error.substr(0, c.error.size()), c.error) << r.Error;
+        EXPECT_EQ(r.Error.find(set.out), std::string::npos) << r.Error;
+        EXPECT_TRUE(r.Problems.empty());
+        const auto written = FilesWithContents(set.out);
+        EXPECT_EQ(written.size(), r.Written.size());
+        if (c.action == ExpansionAction::Extract) {
+            EXPECT_EQ(written.size(), 1u) << "f00.bin lies in segment 1";
+        }
+        for (const auto& [name, data] : written) {
+            const int member = name[name.size() - 5] - '0', archive = name[name.size() - 6] - '0';
+            EXPECT_EQ(data, RandomBytes(30000 + 1000 * member, static_cast<uint32_t>(archive * 10 + member))) << name;
+        }
+        EXPECT_TRUE(set.Stray().empty());
+    }
 }
 
 TEST(ExpansionSet, MissingSegmentIsAskedForAndFoundInAnotherFolder) {
@@ -196,7 +257,7 @@ TEST(ExpansionSet, WrongSegmentIsReportedAsSuchAndCancelEndsTheRun) {
     EXPECT_EQ(r.Outcome, ExpansionOutcome::Cancelled);
     ASSERT_EQ(observer.needed.size(), 2u);
     EXPECT_EQ(observer.needed[1], std::make_pair(uint16_t{2}, MountProblem::WrongSegment));
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
 TEST(ExpansionSet, ListAndTestReadEverythingAndWriteNothing) {
@@ -214,7 +275,7 @@ TEST(ExpansionSet, ListAndTestReadEverythingAndWriteNothing) {
     ASSERT_EQ(tested.Outcome, ExpansionOutcome::Done) << tested.Error;
     EXPECT_EQ(tested.Members, 9);
     EXPECT_TRUE(ListTree(set.out).empty());
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
 // A name list names the members whatever their case, in the code page's
@@ -253,7 +314,6 @@ TEST(ExpansionSet, NameListNamesMembersWithoutRegardToCase) {
         request.Action = c.action;
         request.Source = ExpansionSource::SegmentSet;
         request.SetFolder = dir.Sub("media");
-        request.TempFolder = dir.Sub("temp");
         request.TargetRoot = dir.Sub("out");
         Recorder observer;
         const ExpansionResult r = RunExpansion(request, observer);
@@ -286,7 +346,7 @@ TEST(ExpansionSet, DamagedSegmentFailsBothTestAndExtractWithTheMemberNamed) {
     EXPECT_NE(extracted.Error.find(tested.Problems[0].Member.substr(tested.Problems[0].Member.rfind('\\') + 1)),
               std::string::npos)
         << extracted.Error;
-    EXPECT_TRUE(ListTree(set.temp).empty());
+    EXPECT_TRUE(set.Stray().empty());
 }
 
 // ---- Placement and refused members ---------------------------------------------
@@ -513,14 +573,14 @@ TEST(ExpansionSet, OversizedNameListIsRefusedBeforeAnyOfItIsRead) {
     ExpansionRequest request;
     request.Source = ExpansionSource::SegmentSet;
     request.SetFolder = media;
-    request.TempFolder = dir.Sub("temp");
     request.TargetRoot = dir.Sub("out");
+    const auto before = ListTree(dir.Path());
     Recorder observer;
     const ExpansionResult r = RunExpansion(request, observer);
     EXPECT_EQ(r.Outcome, ExpansionOutcome::Failed);
     EXPECT_EQ(r.Error, segmsg::kNameListTooLong);
     EXPECT_TRUE(observer.needed.empty());
-    EXPECT_TRUE(ListTree(request.TempFolder).empty());
+    EXPECT_EQ(ListTree(dir.Path()), before) << "nothing written anywhere";
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 
+#include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
 #include "engine/segment/segment.h"
 #include "engine/segment/set_writer.h"
@@ -122,7 +126,6 @@ TEST_F(SetFaults, ExpandingStopsWithPathAndCauseAndLeavesOnlyWholeMembers) {
     const FaultyFileSystem clean = CleanRun([&] { Expand(); });
     ExpectOnlyCompleteMembers(3);
     const int64_t allWrites = clean.BytesWritten();
-    const std::string tempArchive = tmpDir_ + "\\disk.$A$";
 
     struct Case {
         const char* what;
@@ -130,17 +133,18 @@ TEST_F(SetFaults, ExpandingStopsWithPathAndCauseAndLeavesOnlyWholeMembers) {
         std::string message, path, cause;
         size_t membersLeft;
     } cases[] = {
-        {"disk full while the archive is copied out of the set",
-         [](FaultyFileSystem& f) { f.FailWritesAfter(20000); }, "Stream write error", tempArchive, kDiskFullText, 0},
+        {"disk full in the middle of the first member",
+         [](FaultyFileSystem& f) { f.FailWritesAfter(20000); }, "Stream write error", outDir_ + "\\a.bin",
+         kDiskFullText, 0},
         {"disk full in the middle of the second member",
          [&](FaultyFileSystem& f) { f.FailWritesAfter(allWrites - 100 - 15000); }, "Stream write error",
          outDir_ + "\\sub\\b.bin", kDiskFullText, 1},
         {"read error in the middle of segment 3",
          [&](FaultyFileSystem& f) { f.FailReadAt(SegPath(3), 5000); }, "(TSegArchiver) Stream read failed",
          SegPath(3), kReadFaultText, 0},
-        {"read error in the second member's data",
-         [&](FaultyFileSystem& f) { f.FailReadAt(tempArchive, 50000); }, "Stream read error", tempArchive,
-         kReadFaultText, 1},
+        {"read error in segment 4, in the second member's data",
+         [&](FaultyFileSystem& f) { f.FailReadAt(SegPath(4), 5000); }, "(TSegArchiver) Stream read failed",
+         SegPath(4), kReadFaultText, 1},
         {"segment 2 cannot be opened",
          [&](FaultyFileSystem& f) { f.FailOpenOfNth(NthOpenOf(clean, SegPath(2))); },
          "(TSegArchiver) Stream open failed", SegPath(2), kOpenFaultText, 0},
@@ -167,6 +171,79 @@ TEST_F(SetFaults, TheToolPrintsMessagePathAndCause) {
     std::ostringstream out, err;
     EXPECT_EQ(RunArc({"t", segDir_}, out, err, false), 1);
     EXPECT_EQ(err.str(), "pellmark-arc: (TSegArchiver) Stream read failed: " + SegPath(2) + ": " + kReadFaultText + "\n");
+}
+
+// Records where a run writes: every file opened to be written, every folder
+// created, and what the set's folder and the temp folder hold whenever a file
+// is opened (a temporary file removed at the end shows up in between).
+class WriteRecorder : public FaultyFileSystem {
+public:
+    WriteRecorder(std::vector<std::string> watched) : FaultyFileSystem(NativeFileSystem()), watched_(std::move(watched)) {}
+
+    std::unique_ptr<OpenFile> Open(const std::string& path, FileMode mode) override {
+        if (mode != FileMode::OpenReadDenyWrite) written.push_back(path);
+        for (const auto& folder : watched_)
+            for (const auto& file : ListTree(folder)) seen.insert(stdfs::path(folder) / file);
+        for (const auto& folder : watched_)
+            for (const auto& entry : stdfs::directory_iterator(folder))
+                if (entry.is_directory()) seen.insert(entry.path());
+        return FaultyFileSystem::Open(path, mode);
+    }
+    FsStatus CreateFolder(const std::string& path) override {
+        folders.push_back(path);
+        return FaultyFileSystem::CreateFolder(path);
+    }
+
+    std::vector<std::string> written, folders;
+    std::set<stdfs::path> seen;
+
+private:
+    std::vector<std::string> watched_;
+};
+
+// Points the system's temp folder (TMPDIR) elsewhere for a scope.
+class ScopedTempFolder {
+public:
+    explicit ScopedTempFolder(const std::string& folder) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTempFolder() {
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST_F(SetFaults, ExtractingASetWritesOnlyBelowTheOutputFolder) {
+    ASSERT_EQ(WriteSet().size(), 5u);
+    const std::string temp = dir_.Sub("systemp");
+    const auto setBefore = ListTree(segDir_);
+    WriteRecorder recorder({segDir_, temp});
+    std::ostringstream out, err;
+    {
+        ScopedTempFolder useTemp(temp);
+        ScopedFileSystem use(recorder);
+        ASSERT_EQ(RunArc({"x", segDir_, "-o", outDir_}, out, err, false), 0) << err.str();
+    }
+    // x places the members below the template's folder.
+    const auto written = FilesWithContents(outDir_);
+    ASSERT_EQ(written.size(), payload_.size());
+    for (const auto& [name, data] : payload_) EXPECT_EQ(written.at("Payload/" + name), data) << name;
+    EXPECT_EQ(recorder.written.size(), 3u);
+    for (const auto& path : recorder.written) EXPECT_TRUE(LiesBelowRoot(outDir_, path)) << path;
+    for (const auto& path : recorder.folders) EXPECT_TRUE(LiesBelowRoot(outDir_, path)) << path;
+    for (const auto& path : recorder.seen) {
+        const bool aSegment = stdfs::equivalent(path.parent_path(), files::HostPath(segDir_)) &&
+                              std::find(setBefore.begin(), setBefore.end(), path.filename().string()) != setBefore.end();
+        EXPECT_TRUE(aSegment) << "beside the set or in the temp folder during the run: " << path;
+    }
+    EXPECT_EQ(ListTree(segDir_), setBefore);
+    EXPECT_TRUE(stdfs::is_empty(temp));
 }
 
 // ---- Writing -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Reading sets: the stream across segment boundaries, the records and their
-// errors, mounting with its questions, events, skipping and temp files.
+// errors, mounting with its questions, events, skipping, the archive streams
+// handed to a reader, and that nothing is written beside the output.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,7 +50,12 @@ protected:
         reader.SetQuestions(&questions);
     }
     std::string Seg(int n) { return SegmentFilePath(segDir, SegmentFileName("disk", "", static_cast<uint32_t>(n))); }
-    void ExpectNoTempFiles() { EXPECT_EQ(ListTree(tmpDir), std::vector<std::string>{}); }
+    // Nothing is written but the members: no file in the temp folder, beside
+    // the segments or anywhere else in the scratch folder.
+    void ExpectNoTempFiles() {
+        for (const auto& file : ListTree(scratch.Path()))
+            EXPECT_TRUE(file.rfind("out/", 0) == 0 || (file.rfind("set/disk.", 0) == 0 && file.size() == 12)) << file;
+    }
     void ExpectError(const std::string& message) {
         try {
             reader.SegExpand();
@@ -98,6 +104,116 @@ TEST_F(SegmentReader, ReadsAcrossACutAtEveryPosition) {
         ASSERT_EQ(ReadFile(outDir + "/Other/c.bin"), RandomBytes(300, 3)) << "cut at " << cut;
     }
     ExpectNoTempFiles();
+}
+
+// Hands out what a reader reads of each archive, in pieces of changing size
+// with a seek ahead now and then; records what it was given.
+class PiecewiseReader : public TSegArchiveReader {
+public:
+    explicit PiecewiseReader(size_t stopAfter = SIZE_MAX) : stopAfter_(stopAfter) {}
+    void ReadArchive(TSegArc& arc, const TSegArcHeader& header, Stream& data) override {
+        sequences.push_back(arc.Sequence);
+        sizes.push_back(data.Size());
+        EXPECT_EQ(data.Size(), header.ArcSize);
+        Bytes got;
+        static const int32_t pieces[] = {1, 25, 3, 8192, 5000, 100000, 7, 8191, 8193};
+        for (size_t i = 0; got.size() < stopAfter_; ++i) {
+            if (i % 4 == 3) {
+                const int64_t at = data.Position();
+                const int64_t to = data.Seek(11, SeekOrigin::Current);
+                EXPECT_EQ(to, std::min<int64_t>(at + 11, data.Size()));
+                got.insert(got.end(), static_cast<size_t>(to - at), 0xEE);  // marks what was skipped
+                continue;
+            }
+            Bytes piece(static_cast<size_t>(pieces[i % std::size(pieces)]));
+            const int32_t n = data.Read(piece.data(), static_cast<int32_t>(piece.size()));
+            if (n == 0) break;
+            got.insert(got.end(), piece.begin(), piece.begin() + n);
+        }
+        EXPECT_EQ(data.Position(), static_cast<int64_t>(got.size()));
+        received.push_back(std::move(got));
+    }
+    std::vector<uint16_t> sequences;
+    std::vector<int64_t> sizes;
+    std::vector<Bytes> received;
+
+private:
+    size_t stopAfter_;
+};
+
+// What the reader was given, with the skipped bytes marked as it marks them.
+Bytes SeenThroughPieces(const Bytes& archive) {
+    Bytes seen;
+    static const int32_t pieces[] = {1, 25, 3, 8192, 5000, 100000, 7, 8191, 8193};
+    for (size_t i = 0; seen.size() < archive.size(); ++i) {
+        const size_t n = std::min(i % 4 == 3 ? size_t{11} : static_cast<size_t>(pieces[i % std::size(pieces)]),
+                                  archive.size() - seen.size());
+        if (i % 4 == 3)
+            seen.insert(seen.end(), n, 0xEE);
+        else
+            seen.insert(seen.end(), archive.begin() + static_cast<std::ptrdiff_t>(seen.size()),
+                        archive.begin() + static_cast<std::ptrdiff_t>(seen.size() + n));
+    }
+    return seen;
+}
+
+// Each archive comes to the reader as its own bytes and nothing else, read
+// from the segments across every kind of cut; what a reader leaves unread is
+// read through, so the next archive is found.
+TEST_F(SegmentReader, AnArchiveReaderGetsExactlyEachArchiveAcrossTheSegments) {
+    const Bytes first = RandomBytes(30000, 5), second = RandomBytes(700, 6), third = RandomBytes(20000, 7);
+    RawStream s;
+    s.SetHeader(3);
+    for (const char* templ : {"C:\\A\\", "C:\\B\\", "C:\\C\\"}) s.ScanNames(templ, {"x"});
+    s.Archive(0, first);
+    s.Archive(1, second);
+    s.Archive(2, third);
+    for (size_t slice : {97, 8191, 8192, 8193, 16384}) {
+        SCOPED_TRACE("segments of " + std::to_string(slice) + " bytes");
+        for (const auto& p : ListTree(segDir)) std::filesystem::remove(segDir + "/" + p);
+        WriteEvenSegments(segDir, s.Data, slice);
+        PiecewiseReader everything;
+        TSegArcList list;
+        reader.SegReadList(list, everything);
+        EXPECT_EQ(everything.sequences, (std::vector<uint16_t>{0, 1, 2}));
+        EXPECT_EQ(everything.sizes, (std::vector<int64_t>{30000, 700, 20000}));
+        ASSERT_EQ(everything.received.size(), 3u);
+        EXPECT_EQ(everything.received[0], SeenThroughPieces(first));
+        EXPECT_EQ(everything.received[1], SeenThroughPieces(second));
+        EXPECT_EQ(everything.received[2], SeenThroughPieces(third));
+
+        PiecewiseReader aFewBytes(30);
+        reader.SegReadList(list, aFewBytes);
+        ASSERT_EQ(aFewBytes.received.size(), 3u);
+        const Bytes seen = SeenThroughPieces(third);
+        EXPECT_EQ(aFewBytes.received[2], Bytes(seen.begin(), seen.begin() + 40));
+    }
+    EXPECT_TRUE(ListTree(outDir).empty());
+    ExpectNoTempFiles();
+}
+
+TEST_F(SegmentReader, AnArchiveStreamDoesNotMoveBack) {
+    RawStream s;
+    s.SetHeader(1);
+    s.ScanNames("C:\\A\\", {"x"});
+    s.Archive(0, RandomBytes(5000, 8));
+    WriteEvenSegments(segDir, s.Data, 1000);
+    struct SeeksBack : TSegArchiveReader {
+        void ReadArchive(TSegArc&, const TSegArcHeader&, Stream& data) override {
+            uint8_t bytes[100];
+            EXPECT_EQ(data.Read(bytes, 100), 100);
+            EXPECT_EQ(data.Seek(0, SeekOrigin::Current), 100);
+            data.SetPosition(0);
+        }
+    } seeksBack;
+    TSegArcList list;
+    try {
+        reader.SegReadList(list, seeksBack);
+        FAIL() << "a seek back went through";
+    } catch (const ESegError& e) {
+        EXPECT_STREQ(e.what(), segmsg::kStreamReadFailed);
+        EXPECT_EQ(e.Cause(), "an archive of a set is read forward only");
+    }
 }
 
 TEST_F(SegmentReader, EightByteSegmentsAndOneByteSlices) {
