@@ -1,5 +1,7 @@
 #include "setup/display_screen.h"
 
+#include <objbase.h>
+
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -23,8 +25,6 @@
 #include "setup/expansion_box.h"
 #include "setup/follow_up.h"
 #include "setup/install_request.h"
-#include "setup/install_view.h"
-#include "setup/uninstall_view.h"
 #include "win32/install/win32_uninstall_machine.h"
 #include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
@@ -247,6 +247,33 @@ DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode, install::A
     Relayout();
 }
 
+DisplayScreen::~DisplayScreen() {
+    // The form goes only once the work has ended; a worker still there is joined first.
+    if (worker_.joinable()) worker_.join();
+}
+
+void DisplayScreen::RunOnWorker(std::function<AfterWork()> work) {
+    busy_ = true;
+    worker_ = std::thread([this, work = std::move(work)] {
+        // Shell links are saved through COM, which each thread initialises for itself.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        AfterWork after;
+        std::exception_ptr error;
+        try {
+            after = work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (SUCCEEDED(com)) CoUninitialize();
+        calls_.Post([this, after = std::move(after), error] {
+            worker_.join();
+            busy_ = false;
+            if (error) std::rethrow_exception(error);
+            if (after) after();
+        });
+    });
+}
+
 void DisplayScreen::OnShow() {
     form_.onShow = nullptr;  // runs once
     if (mode_ == RunMode::Setup) {
@@ -273,9 +300,12 @@ void DisplayScreen::OnStartTimer() {
     request.WorkDir = folders_.workDir;
     request.SegTempDir = folders_.segTempDir;
     request.ProgramPath = folders_.programPath;
+    // Runs on the expansion's worker; the configuration is shown on the form.
     request.AfterExpansion = [this](const BootstrapResult& expanded) {
-        ReadSetupConfig(folders_.workDir);
-        setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Written);
+        calls_.Call([&] {
+            ReadSetupConfig(folders_.workDir);
+            setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Written);
+        });
     };
     expanding_ = true;
     bool failed = true;
@@ -537,6 +567,12 @@ install::InstallRequest DisplayScreen::BuildInstallRequest() const {
 void DisplayScreen::StartInstallation() {
     install::InstallRequest request = BuildInstallRequest();
     request.payloadBytes = payloadBytes_;
+    // The bar stays on screen while the installation is prepared: no second press meanwhile.
+    bar_.SetEnabled(false);
+    RunOnWorker([this, request] { return Install(request); });
+}
+
+DisplayScreen::AfterWork DisplayScreen::Install(const install::InstallRequest& request) {
     install::InstallStart start;
     {
         win32::Win32InstallMachine machine;
@@ -545,41 +581,50 @@ void DisplayScreen::StartInstallation() {
     if (start.problem != install::InstallStart::Problem::None) {
         // Nothing was changed yet: back to the folder choice.
         log_.Write("Installation not started: " + start.message);
-        ui::ShowMessage(start.message);
-        ShowPage(setup::kDestinationPage);
-        destination_.mainDir.Focus();
-        return;
+        return [this, message = start.message] {
+            bar_.SetEnabled(true);
+            ui::ShowMessage(message);
+            ShowPage(setup::kDestinationPage);
+            destination_.mainDir.Focus();
+        };
     }
-    RunInstallation(request, start);
+    calls_.Call([this] { BeginInstallPage(); });
+    auto result = std::make_shared<install::InstallResult>();
+    {
+        win32::Win32InstallMachine machine;
+        install::LoggingInstallObserver logging(*installView_, log_);
+        *result = install::RunInstallation(request, start, machine, logging);
+    }
+    install::LogInstallResult(log_, *result);
+    return [this, result] { InstallationEnded(*result); };
 }
 
-void DisplayScreen::RunInstallation(const install::InstallRequest& request, const install::InstallStart& start) {
-    busy_ = true;
+void DisplayScreen::BeginInstallPage() {
     cancelInstall_ = false;
     install_.cancel.SetEnabled(true);
+    bar_.SetEnabled(true);  // hidden on the install page; enabled for the pages after it
+    installView_ = std::make_unique<InstallPageView>(
+        InstallPageControls{install_.dest,
+                            install_.icons,
+                            install_.registry,
+                            install_.progress,
+                            {&install_.mark1, &install_.mark2, &install_.mark3},
+                            &cancelInstall_},
+        calls_);
     notebook_.SetPageIndex(setup::kInstallPage);
-    install::InstallResult result;
-    win32::Win32InstallMachine machine;
-    InstallPageView view({install_.dest,
-                          install_.icons,
-                          install_.registry,
-                          install_.progress,
-                          {&install_.mark1, &install_.mark2, &install_.mark3},
-                          &cancelInstall_});
-    install::LoggingInstallObserver logging(view, log_);
-    result = install::RunInstallation(request, start, machine, logging);
-    install::LogInstallResult(log_, result);
-    install_.cancel.SetEnabled(false);
+}
 
+void DisplayScreen::InstallationEnded(const install::InstallResult& result) {
+    installView_->Flush();
+    install_.cancel.SetEnabled(false);
     if (result.cancelled) {
-        UndoInstallation(result.journal, logging, "The installation was cancelled.", setup::kExitCancelled);
+        UndoInstallation(result.journal, "The installation was cancelled.", setup::kExitCancelled);
         return;
     }
     if (result.fatalError) {
-        UndoInstallation(result.journal, logging, *result.fatalError, setup::kExitFailed);
+        UndoInstallation(result.journal, *result.fatalError, setup::kExitFailed);
         return;
     }
-    busy_ = false;
     installComplete_ = true;
     exitCode_ = result.restartNeeded ? setup::kExitRestartNeeded : setup::kExitDone;
 
@@ -596,9 +641,7 @@ void DisplayScreen::RunInstallation(const install::InstallRequest& request, cons
         question.buttons = {{IDOK, "&Keep the installation"}, {kUndo, "&Undo the installation"}};
         question.defaultId = question.closeId = IDOK;
         if (ui::AskChoice(question) == kUndo) {
-            busy_ = true;
-            UndoInstallation(result.journal, logging, "The installation was undone at your request.",
-                             setup::kExitFailed);
+            UndoInstallation(result.journal, "The installation was undone at your request.", setup::kExitFailed);
             return;
         }
         exitCode_ = setup::kExitFailed;  // kept, but not every file is there
@@ -622,28 +665,32 @@ void DisplayScreen::OnInstallCancel() {
     install_.cancel.SetEnabled(false);
 }
 
-void DisplayScreen::UndoInstallation(const install::Journal& journal, install::InstallObserver& view,
-                                     const std::string& why, int exitCode) {
-    log_.Write("Undoing the installation: " + why);
-    install::RollbackResult undone;
-    {
-        win32::Win32InstallMachine machine;
-        undone = install::RollBackInstallation(journal, machine, view);
-    }
-    for (const install::FailedItem& item : undone.notUndone)
-        log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
-    busy_ = false;
-    std::string message = why + "\r\n\r\n";
-    if (undone.Complete()) {
-        message += "Setup has undone everything it changed.";
-    } else {
-        message += "Setup could not undo everything it changed:";
+void DisplayScreen::UndoInstallation(const install::Journal& journal, const std::string& why, int exitCode) {
+    RunOnWorker([this, journal, why, exitCode]() -> AfterWork {
+        log_.Write("Undoing the installation: " + why);
+        install::RollbackResult undone;
+        {
+            win32::Win32InstallMachine machine;
+            install::LoggingInstallObserver logging(*installView_, log_);
+            undone = install::RollBackInstallation(journal, machine, logging);
+        }
         for (const install::FailedItem& item : undone.notUndone)
-            message += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
-    }
-    ui::ShowMessage(message);
-    exitCode_ = exitCode;
-    form_.Close();
+            log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
+        std::string message = why + "\r\n\r\n";
+        if (undone.Complete()) {
+            message += "Setup has undone everything it changed.";
+        } else {
+            message += "Setup could not undo everything it changed:";
+            for (const install::FailedItem& item : undone.notUndone)
+                message += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
+        }
+        return [this, message, exitCode] {
+            installView_->Flush();
+            ui::ShowMessage(message);
+            exitCode_ = exitCode;
+            form_.Close();
+        };
+    });
 }
 
 void DisplayScreen::LayOutInstallPage() {
@@ -670,42 +717,36 @@ void DisplayScreen::LayOutFinishedPage() {
 void DisplayScreen::OnFinished() {
     // A second press while this runs would run everything twice.
     finished_.finished.SetEnabled(false);
-    busy_ = true;
-    if (installComplete_) RunFollowUpPrograms();
-    finished_.completed.SetText("Removing Up Tempoary Files");
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
-    RemoveWorkFolder(folders_);
-    // From here Windows may end the session: a restart asks this program too.
-    busy_ = false;
-    if (installComplete_ && finished_.launch.Checked()) {
-        // The full path: a bare file name would let the shell pick another file.
-        const std::string program = finished_.launchIt.Text();
-        log_.Write(install::LaunchText(program));
-        win32::ExecuteFile(program, "", FolderOf(program), SW_SHOWNORMAL, form_.Handle());
-    } else if (installComplete_ && finished_.reboot.Checked()) {
-        log_.Write(install::RestartText());
-        if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));
-        else if (exitCode_ == setup::kExitRestartNeeded) exitCode_ = setup::kExitDone;
-    }
-    finished_.completed.SetText("Install Completed");
-    form_.Close();
+    RunOnWorker([this]() -> AfterWork {
+        if (installComplete_) RunFollowUpPrograms();
+        calls_.Call([this] { finished_.completed.SetText("Removing Up Tempoary Files"); });
+        RemoveWorkFolder(folders_);
+        // From here Windows may end the session: a restart asks this program too.
+        return [this] {
+            if (installComplete_ && finished_.launch.Checked()) {
+                // The full path: a bare file name would let the shell pick another file.
+                const std::string program = finished_.launchIt.Text();
+                log_.Write(install::LaunchText(program));
+                win32::ExecuteFile(program, "", FolderOf(program), SW_SHOWNORMAL, form_.Handle());
+            } else if (installComplete_ && finished_.reboot.Checked()) {
+                log_.Write(install::RestartText());
+                if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));
+                else if (exitCode_ == setup::kExitRestartNeeded) exitCode_ = setup::kExitDone;
+            }
+            finished_.completed.SetText("Install Completed");
+            form_.Close();
+        };
+    });
 }
 
 void DisplayScreen::RunFollowUpPrograms() {
     const std::vector<install::FollowUpProgram> programs =
         install::FollowUpPrograms(config_.launchEntries, folders_.workDir);
     if (programs.empty()) return;
-    finished_.completed.SetText("Launching External Applications");
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
-    setupexe::RunFollowUpPrograms(programs, log_, [this](HANDLE process) { WaitForProgram(process); });
-}
-
-void DisplayScreen::WaitForProgram(HANDLE process) {
-    // The window keeps repainting while the program runs; its buttons are
+    calls_.Call([this] { finished_.completed.SetText("Launching External Applications"); });
+    // The window keeps repainting while each program runs; its buttons are
     // disabled or deferred meanwhile.
-    while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-        if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
-    }
+    setupexe::RunFollowUpPrograms(programs, log_, [](HANDLE process) { WaitForSingleObject(process, INFINITE); });
 }
 
 void DisplayScreen::PrepareUninstall() {
@@ -747,32 +788,35 @@ void DisplayScreen::OnRemove() {
     // A second press while this runs would run the removal twice.
     uninstaller_.remove.SetEnabled(false);
     uninstaller_.cancel.SetEnabled(false);
-    busy_ = true;
     const install::UninstallRequest request =
         BuildUninstallRequest(folders_.workDir, uninstallTitle_, config_, installFileLines_);
-    install::UninstallResult result;
-    {
-        win32::Win32UninstallMachine machine;
-        UninstallPageView view({{&uninstaller_.start1, &uninstaller_.start2, &uninstaller_.start3,
-                                 &uninstaller_.start4},
-                                {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
-                                uninstaller_.status,
-                                uninstaller_.progress});
-        install::LoggingUninstallObserver logging(view, log_);
-        result = install::RunUninstall(request, machine, logging);
-        install::LogUninstallResult(log_, result);
-        view.Finished();
-    }
-    busy_ = false;
-    removalDone_ = true;
-    const std::string summary = install::UninstallSummary(result);
-    textInfo2_.SetText(summary.substr(0, summary.find('\r')));
-    uninstaller_.remove.SetText("Close");
-    uninstaller_.remove.SetEnabled(true);
-    uninstaller_.remove.Focus();
-    // The heading says it in one line; the box lists what stayed or was kept.
-    if (!result.Complete() || !result.kept.empty()) ui::ShowMessage(summary);
-    if (form_.CloseRequested()) form_.Close();
+    uninstallView_ = std::make_unique<UninstallPageView>(
+        UninstallPageControls{{&uninstaller_.start1, &uninstaller_.start2, &uninstaller_.start3, &uninstaller_.start4},
+                              {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
+                              uninstaller_.status,
+                              uninstaller_.progress},
+        calls_);
+    RunOnWorker([this, request]() -> AfterWork {
+        auto result = std::make_shared<install::UninstallResult>();
+        {
+            win32::Win32UninstallMachine machine;
+            install::LoggingUninstallObserver logging(*uninstallView_, log_);
+            *result = install::RunUninstall(request, machine, logging);
+        }
+        install::LogUninstallResult(log_, *result);
+        return [this, result] {
+            uninstallView_->Finished();
+            removalDone_ = true;
+            const std::string summary = install::UninstallSummary(*result);
+            textInfo2_.SetText(summary.substr(0, summary.find('\r')));
+            uninstaller_.remove.SetText("Close");
+            uninstaller_.remove.SetEnabled(true);
+            uninstaller_.remove.Focus();
+            // The heading says it in one line; the box lists what stayed or was kept.
+            if (!result->Complete() || !result->kept.empty()) ui::ShowMessage(summary);
+            if (form_.CloseRequested()) form_.Close();
+        };
+    });
 }
 
 }  // namespace pellmark::setupexe

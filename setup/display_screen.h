@@ -5,16 +5,21 @@
 // to the summary. Uninstall mode: it opens on the "Uninstaller" page.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/install/action_log.h"
 #include "engine/install/install_run.h"
 #include "engine/setup/page_flow.h"
 #include "engine/setup/setup_config.h"
+#include "setup/install_view.h"
 #include "setup/run_state.h"
+#include "setup/uninstall_view.h"
 #include "win32/ui/animated_image.h"
 #include "win32/ui/button.h"
 #include "win32/ui/folder_edit.h"
@@ -28,6 +33,7 @@
 #include "win32/ui/panel.h"
 #include "win32/ui/progress_bar.h"
 #include "win32/ui/timer.h"
+#include "win32/ui/ui_calls.h"
 
 namespace pellmark::setupexe {
 
@@ -97,6 +103,9 @@ class DisplayScreen {
 public:
     // Every action of the run is written to log.
     DisplayScreen(const RunFolders& folders, RunMode mode, install::ActionLog& log);
+    ~DisplayScreen();
+    DisplayScreen(const DisplayScreen&) = delete;
+    DisplayScreen& operator=(const DisplayScreen&) = delete;
     ui::Form& Form() { return form_; }
     // What setup.exe returns once the form is gone (setup::ExitCode).
     int ExitCode() const { return exitCode_; }
@@ -124,19 +133,27 @@ private:
     void ShowWizard();
     void CentreWizard(int width, int height);  // device pixels
     void ApplyFinishChoices();
+    // The run's work goes on a worker thread while this one paints and
+    // answers; what work returns runs here once the worker has ended (and
+    // been joined). Closing and the end of the session wait meanwhile.
+    using AfterWork = std::function<void()>;
+    void RunOnWorker(std::function<AfterWork()> work);
     // Installing and finishing.
     install::InstallRequest BuildInstallRequest() const;
     void StartInstallation();
-    void RunInstallation(const install::InstallRequest& request, const install::InstallStart& start);
+    // On the worker: prepares and runs the installation.
+    AfterWork Install(const install::InstallRequest& request);
+    // Here, once the run has ended: keeps it or has it undone.
+    void InstallationEnded(const install::InstallResult& result);
+    void BeginInstallPage();
     void OnInstallCancel();
-    // Takes the run back and says so; the form then closes with exitCode.
-    void UndoInstallation(const install::Journal& journal, install::InstallObserver& view, const std::string& why,
-                          int exitCode);
+    // Takes the run back on the worker and says so; the form then closes with exitCode.
+    void UndoInstallation(const install::Journal& journal, const std::string& why, int exitCode);
     void LayOutInstallPage();
     void LayOutFinishedPage();
     void OnFinished();
+    // On the worker: the follow-up programs, each waited for, and the work folder.
     void RunFollowUpPrograms();
-    void WaitForProgram(HANDLE process);
     // Uninstalling.
     void PrepareUninstall();
     void OnRemove();
@@ -151,11 +168,16 @@ private:
     bool busy_ = false;            // the install run or the Finished page's work is under way
     bool systemIconsSet_ = false;  // the shortcut list shows the system's small icons
     bool installComplete_ = false; // the run ended without a fatal error
-    bool cancelInstall_ = false;   // the install page's "&Cancel" was confirmed
+    std::atomic<bool> cancelInstall_{false};  // the install page's "&Cancel" was confirmed
     uint64_t payloadBytes_ = 0;    // the expanded payload, for the free-space check
     std::string uninstallTitle_;   // the title the log names
     bool removalDone_ = false;     // "&Start" has become "Close"
     int exitCode_;                 // what the process returns, set by the handlers as the run goes
+
+    ui::UiCalls calls_;  // the worker's way to this thread
+    std::thread worker_;
+    std::unique_ptr<InstallPageView> installView_;
+    std::unique_ptr<UninstallPageView> uninstallView_;
 
     ui::Form form_;
     ui::GradientPanel screen_;  // SetupScreen

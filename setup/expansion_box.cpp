@@ -26,6 +26,11 @@ ExpansionBox::ExpansionBox(HWND owner, BootstrapRequest request)
     : form_(kBoxClass, kBoxCaption, BoxOptions(owner)),
       text_(form_, kBoxText, 16, 8, 313, 33),
       bar_(form_, 16, 48, 313, 17),
+      progress_(calls_,
+                [this](const std::pair<int, int>& now) {
+                    bar_.SetRange(0, now.second);
+                    bar_.SetPosition(now.first);
+                }),
       request_(std::move(request)) {
     bar_.SetRange(0, 100);
     // A close request while the expansion runs waits until it has ended.
@@ -34,39 +39,55 @@ ExpansionBox::ExpansionBox(HWND owner, BootstrapRequest request)
     timer_.onTimer = [this] { Expand(); };
 }
 
+ExpansionBox::~ExpansionBox() {
+    if (worker_.joinable()) worker_.join();
+}
+
 bool ExpansionBox::Run() {
     form_.ShowModal();
+    if (error_) std::rethrow_exception(error_);
     return failed_;
 }
 
 void ExpansionBox::Expand() {
     running_ = true;
-    ProcessMessages();
-    result_ = RunBootstrapExpansion(request_, *this);
-    failed_ = result_.ExpandFailed;
+    progress_.Update([](std::pair<int, int>& now) { now = {0, 100}; });
+    worker_ = std::thread([this] {
+        BootstrapResult result;
+        std::exception_ptr error;
+        try {
+            result = RunBootstrapExpansion(request_, *this);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        calls_.Post([this, result, error] { Expanded(result, error); });
+    });
+}
+
+void ExpansionBox::Expanded(const BootstrapResult& result, std::exception_ptr error) {
+    worker_.join();
+    progress_.Flush();
+    result_ = result;
+    error_ = error;
+    failed_ = error || result_.ExpandFailed;
     running_ = false;
     form_.Close();
 }
 
-void ExpansionBox::ShowMessage(const std::string& text) { ui::ShowMessage(text); }
+void ExpansionBox::ShowMessage(const std::string& text) {
+    calls_.Call([&] { ui::ShowMessage(text); });
+}
 
 MountReply ExpansionBox::ConfirmMount(const std::string& message) {
-    return ui::MessageDialog(message, ui::Application::Current().Title(), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? MountReply::Ok
-                                                                                        : MountReply::Cancel;
+    return calls_.Call([&] {
+        return ui::MessageDialog(message, ui::Application::Current().Title(), MB_OKCANCEL | MB_ICONWARNING) == IDOK
+                   ? MountReply::Ok
+                   : MountReply::Cancel;
+    });
 }
 
 void ExpansionBox::SetProgress(int position, int max) {
-    position_ = position;
-    max_ = max;
-}
-
-// Called per member and per buffer read: the bar and the messages are seen
-// to a few times a second, not thousands.
-void ExpansionBox::ProcessMessages() {
-    if (!pace_.Due()) return;
-    bar_.SetRange(0, max_);
-    bar_.SetPosition(position_);
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+    progress_.Update([&](std::pair<int, int>& now) { now = {position, max}; });
 }
 
 }  // namespace pellmark::setupexe

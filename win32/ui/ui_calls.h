@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "win32/ui/timer.h"
 #include "win32/ui/window.h"
 
 namespace pellmark::ui {
@@ -68,47 +70,92 @@ private:
 
 // The newest state of something the UI thread shows (a page's texts and
 // bar), changed by a worker as often as it likes: show runs on the UI thread
-// with the state as it is then, once per delivery, and a change made while
-// a delivery waits joins it instead of queueing another.
+// with the state as it is then, and a change made while a delivery waits
+// joins it instead of queueing another. Deliveries come at most once per
+// interval (a later one waits on a timer, not in the queue), so the loop
+// still gets to the person's input and the repaints between them. Made and
+// destroyed on the UI thread; a delivery still queued then shows nothing.
 template <class State>
 class Coalesced {
 public:
-    Coalesced(UiCalls& ui, std::function<void(const State&)> show) : ui_(ui), show_(std::move(show)) {}
+    Coalesced(UiCalls& ui, std::function<void(const State&)> show, unsigned intervalMs = 40)
+        : ui_(ui), shared_(std::make_shared<Shared>()), intervalMs_(intervalMs) {
+        shared_->show = std::move(show);
+        timer_.onTimer = [this] { Deliver(); };
+    }
+    ~Coalesced() {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->show = nullptr;
+    }
+    Coalesced(const Coalesced&) = delete;
+    Coalesced& operator=(const Coalesced&) = delete;
 
     // From the worker: changes the state and makes sure a delivery is on its way.
     template <class Change>
     void Update(Change&& change) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        change(state_);
-        if (waiting_) return;
-        waiting_ = ui_.Post([this] { Deliver(); });
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        change(shared_->state);
+        if (shared_->waiting) return;
+        shared_->waiting = ui_.Post([this, shared = shared_] {
+            bool live;
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                live = static_cast<bool>(shared->show);
+            }
+            if (live) Arrived();
+        });
     }
 
     // On the UI thread: shows what is pending now (before a question is asked,
     // so the page is up to date behind the box).
-    void Flush() { Deliver(); }
+    void Flush() {
+        timer_.Stop();
+        Deliver();
+    }
 
     State Snapshot() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return state_;
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        return shared_->state;
     }
 
 private:
-    void Deliver() {
-        std::optional<State> now;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            waiting_ = false;
-            now = state_;
+    struct Shared {
+        std::mutex mutex;
+        std::function<void(const State&)> show;
+        State state{};
+        bool waiting = false;
+    };
+
+    // A delivery has come through the queue: shown now, or when the interval is over.
+    void Arrived() {
+        const ULONGLONG now = GetTickCount64();
+        if (shownOnce_ && now - lastShown_ < intervalMs_) {
+            timer_.Start(static_cast<unsigned>(intervalMs_ - (now - lastShown_)));
+            return;
         }
-        show_(*now);
+        Deliver();
+    }
+
+    void Deliver() {
+        State now;
+        std::function<void(const State&)> show;
+        {
+            std::lock_guard<std::mutex> lock(shared_->mutex);
+            shared_->waiting = false;
+            now = shared_->state;
+            show = shared_->show;
+        }
+        shownOnce_ = true;
+        lastShown_ = GetTickCount64();
+        if (show) show(now);
     }
 
     UiCalls& ui_;
-    std::function<void(const State&)> show_;
-    mutable std::mutex mutex_;
-    State state_{};
-    bool waiting_ = false;
+    std::shared_ptr<Shared> shared_;
+    unsigned intervalMs_;
+    OneShotTimer timer_;
+    bool shownOnce_ = false;
+    ULONGLONG lastShown_ = 0;
 };
 
 }  // namespace pellmark::ui

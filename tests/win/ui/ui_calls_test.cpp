@@ -171,8 +171,13 @@ TEST(Coalesced, AFloodOfUpdatesArrivesAsFewDeliveriesEndingWithTheNewestState) {
     shown.clear();
     OnWorker([&] {
         for (int i = 1; i <= kUpdates; ++i) progress.Update([i](Progress& state) { state.position = i; });
-        calls.Call([] { return 0; });  // every delivery posted before this has run
     });
+    const ULONGLONG giveUp = GetTickCount64() + 60000;
+    while (!(!shown.empty() && shown.back().position == kUpdates) && GetTickCount64() < giveUp) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
     ASSERT_FALSE(shown.empty());
     EXPECT_LE(shown.size(), static_cast<size_t>(kUpdates));
     for (size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i].position, shown[i - 1].position);
@@ -188,6 +193,20 @@ TEST(Coalesced, FlushShowsWhatIsPendingAtOnce) {
     progress.Flush();
     EXPECT_EQ(shownPosition, 42);
     EXPECT_EQ(progress.Snapshot().position, 42);
+}
+
+TEST(Coalesced, ADeliveryQueuedWhenTheDisplayHasGoneShowsNothing) {
+    ui::UiCalls calls;
+    int shows = 0;
+    {
+        ui::Coalesced<Progress> progress(calls, [&](const Progress&) { ++shows; });
+        std::thread worker([&] { progress.Update([](Progress& state) { state.position = 1; }); });
+        worker.join();
+    }
+    std::atomic<bool> drained{false};
+    calls.Post([&] { drained = true; });
+    PumpUntil(drained);
+    EXPECT_EQ(shows, 0);
 }
 
 }  // namespace
