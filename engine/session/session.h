@@ -163,6 +163,9 @@ public:
     virtual void ExpansionProgress(int position, int maximum) {}
 
     // ---- Configured, Choosing ----
+    // The configuration once read: in a setup after the expansion; in an
+    // uninstall while Reading, from the installation folder (no proposed
+    // folder), when the log names a title.
     virtual void Configured(const SetupMedium& medium) {}
     // nullopt: the person cancelled (the run ends with kExitCancelled).
     virtual std::optional<InstallChoices> ChooseInstallation(const ChoiceQuestion& question) = 0;
