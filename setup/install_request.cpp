@@ -2,22 +2,31 @@
 
 #include <memory>
 
-#include "engine/install/install_plan.h"
-#include "engine/setup/desktop_entries.h"
-#include "engine/setup/destination_check.h"
-#include "engine/setup/install_folder.h"
-#include "engine/setup/setup_error.h"
+#include "engine/session/install_choices.h"
 #include "win32/os/routines.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/registry.h"
 
 namespace pellmark::setupexe {
+namespace {
+
+// The machine's folders an install request names, read from Windows.
+session::InstallMachineFolders ThisMachinesFolders() {
+    session::InstallMachineFolders machine;
+    machine.windowsDir = win32::GetWindowsDir();
+    machine.shell.desktop = win32::ShellFolderPath(win32::ShellFolderKind::Desktop);
+    machine.shell.programs = win32::ShellFolderPath(win32::ShellFolderKind::Programs);
+    machine.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);
+    machine.shell.quickLaunch = install::QuickLaunchFolder(machine.windowsDir);
+    return machine;
+}
+
+}  // namespace
 
 ShortcutSelection DefaultShortcutSelection(const setup::SetupConfig& config) {
-    auto checked = std::make_shared<std::vector<bool>>();
-    for (const setup::ShortcutRow& row : setup::ShortcutRows(config.desktop)) checked->push_back(row.checked);
+    auto checked = std::make_shared<session::ShortcutSelection>(session::DefaultShortcutSelection(config));
     ShortcutSelection selection;
-    selection.rowChecked = [checked](size_t row) { return row < checked->size() && (*checked)[row]; };
+    selection.rowChecked = [checked](size_t row) { return checked->RowChecked(row); };
     return selection;
 }
 
@@ -25,71 +34,33 @@ install::InstallRequest BuildInstallRequest(const setup::SetupConfig& config,
                                             const std::vector<std::string>& fileListLines,
                                             const std::string& installFolder, const std::string& workDir,
                                             bool ownsWorkDir, const ShortcutSelection& shortcuts) {
-    install::InstallRequest request;
-    request.installFolder = installFolder;
-    request.windowsDir = win32::GetWindowsDir();
-    request.workDir = workDir;
-    request.title = config.productTitle;
-    request.fileListLines = fileListLines;
-    request.desktop = config.desktop;
-    for (size_t k = 0; k < config.desktop.size(); ++k) {
-        install::ShortcutChoice choice;
-        choice.startMenu = shortcuts.rowChecked(3 * k);
-        choice.desktop = shortcuts.rowChecked(3 * k + 1);
-        choice.quickLaunch = shortcuts.rowChecked(3 * k + 2);
-        choice.folderOnDesktop = shortcuts.folderOnDesktop;
-        choice.folderOnStartMenu = shortcuts.folderOnStartMenu;
-        request.shortcutChoices.push_back(choice);
-    }
-    request.iniRegEntries = config.iniRegEntries;
-    request.autoexecCount = config.autoexecLines.size();
-    request.logoFile = config.settings.logoFile;
-    request.backgroundBitmap = config.settings.backgroundBitmap;
-    request.product = config.product;
-    // The programs run after the installation run from the work folder and
-    // may read any file beside them: then every file stays to the end.
-    request.releaseSources = ownsWorkDir && config.launchEntries.empty();
-    request.shell.desktop = win32::ShellFolderPath(win32::ShellFolderKind::Desktop);
-    request.shell.programs = win32::ShellFolderPath(win32::ShellFolderKind::Programs);
-    request.shell.startMenu = win32::ShellFolderPath(win32::ShellFolderKind::StartMenu);
-    request.shell.quickLaunch = install::QuickLaunchFolder(request.windowsDir);
-    return request;
+    session::ShortcutSelection selection;
+    for (size_t row = 0; row < 3 * config.desktop.size(); ++row) selection.rowsChecked.push_back(shortcuts.rowChecked(row));
+    selection.folderOnStartMenu = shortcuts.folderOnStartMenu;
+    selection.folderOnDesktop = shortcuts.folderOnDesktop;
+    return session::BuildInstallRequest(config, fileListLines, installFolder, workDir, ownsWorkDir, selection,
+                                        ThisMachinesFolders());
 }
 
 void RefuseNothingToInstall(const setup::SetupConfig& config, const std::vector<std::string>& fileListLines,
                             const std::string& workDir, const std::vector<std::string>& payloadMembers) {
-    const setup::FolderContext folders(ProposedFolder(config), win32::GetWindowsDir());
-    const std::string reason = install::NothingToInstallReason(config, fileListLines, folders, workDir, payloadMembers);
-    if (!reason.empty()) throw setup::ESetupConfigError(reason);
+    session::RefuseNothingToInstall(config, fileListLines, workDir, payloadMembers, ProposedFolder(config),
+                                    win32::GetWindowsDir());
 }
 
 install::UninstallRequest BuildUninstallRequest(const std::string& installFolder, const std::string& title,
                                                 const setup::SetupConfig& config,
                                                 const std::vector<std::string>& fileListLines) {
-    install::UninstallRequest request;
-    request.installFolder = installFolder;
-    request.title = title;
-    request.iniRegEntries = config.iniRegEntries;
-    request.fileListLines = fileListLines;
-    request.machineFolders = win32::QueryMachineFolders();
-    request.machineFolders.shellFolders.push_back(install::QuickLaunchFolder(win32::GetWindowsDir()));
-    return request;
+    return session::BuildUninstallRequest(installFolder, title, config, fileListLines, win32::QueryMachineFolders(),
+                                          install::QuickLaunchFolder(win32::GetWindowsDir()));
 }
 
 std::string ProposedFolder(const setup::SetupConfig& config) {
-    // An earlier installation of the same title is proposed again.
-    return setup::ProposedFolderForProduct(config.productTitle, config.settings.mainDirectory,
-                                           config.settings.underProgramFiles, win32::GetWindowsDir(),
-                                           win32::Win32Registry());
+    return session::ProposedFolder(config, win32::GetWindowsDir(), win32::Win32Registry());
 }
 
 std::string DestinationRefusalText(const std::string& folder) {
-    const setup::MachineFolders machine = win32::QueryMachineFolders();
-    setup::DestinationRefusal refusal = setup::CheckDestinationFolder(folder, machine);
-    if (refusal == setup::DestinationRefusal::None)
-        refusal = setup::CheckDestinationFolder(win32::LongFormOfFolder(folder), machine);
-    if (refusal == setup::DestinationRefusal::None) return "";
-    return setup::DestinationRefusalMessage(refusal);
+    return session::DestinationRefusalText(folder, win32::QueryMachineFolders(), win32::LongFormOfFolder);
 }
 
 }  // namespace pellmark::setupexe

@@ -1,6 +1,7 @@
-// The install request both runs build, the wizard from its pages and the
-// silent run from the configured defaults: what to install where, with which
-// shortcuts; the shell folders and the Windows folder read from the machine.
+// The install request the wizard builds from its pages: what to install
+// where, with which shortcuts; the shell folders and the Windows folder read
+// from the machine. The rules are the session's (engine/session/install_choices.h);
+// these read the machine's facts from Windows for them.
 #pragma once
 
 #include <functional>

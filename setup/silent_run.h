@@ -1,30 +1,39 @@
-// The unattended runs (/S): a setup that takes every configured default and
-// an uninstall that removes what an interactive one answered with "All"
-// would. No window and no message box at all; the outcome is the exit code.
+// The unattended runs (/S) as a view of the setup session: every question
+// answered with the configured default, no window and no message box at all;
+// the outcome is the exit code.
 #pragma once
 
 #include "engine/install/action_log.h"
+#include "engine/session/session.h"
 #include "engine/setup/run_switches.h"
 #include "setup/run_state.h"
 
 namespace pellmark::setupexe {
 
-struct SilentOutcome {
-    int exitCode = setup::kExitFailed;
-    // Windows is to be restarted once the work folder is gone.
-    bool restart = false;
+// The answers of a run nobody attends: a disk that is not there fails the
+// run (GiveUp, no cancel: nobody was asked); the destination is /D= or the
+// proposed folder, with the shortcuts' defaults; a refusal ends the run; a
+// file that cannot be installed ends it and it is undone; a system file is
+// removed as with "All"; the Finished page's choice is /LAUNCH, and a
+// restart when a file waits for one, the product offers it and /NORESTART
+// is absent.
+class SilentView : public session::SessionObserver {
+public:
+    explicit SilentView(const setup::RunSwitches& switches) : switches_(switches) {}
+
+    std::optional<session::InstallChoices> ChooseInstallation(const session::ChoiceQuestion& question) override;
+    session::FinishAnswer ChooseFinish(const session::FinishQuestion& question) override;
+    bool ConfirmRemoval(const session::UninstallInfo&) override { return true; }
+
+private:
+    setup::RunSwitches switches_;
 };
 
 // Expands the medium into the work folder, installs into the /D= folder
 // (or the proposed one) and runs the follow-up programs. Any problem rolls
 // the installation back and gives kExitFailed. The caller removes the work
 // folder in every case. Every action goes to the log.
-SilentOutcome RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches, install::ActionLog& log);
-
-// Restart after a silent setup: only when a file waits for the restart, the
-// product offers "ReStart Windows" and /NORESTART is absent. The exit code
-// says a restart is needed either way.
-SilentOutcome RestartDecision(bool restartNeeded, bool productOffersRestart, bool noRestart);
+int RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches, install::ActionLog& log);
 
 // The silent removal copy: removes the installation, reports the result to
 // the waiting original, then (once the original has ended) its setup.exe and
