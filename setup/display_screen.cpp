@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
@@ -23,13 +24,8 @@
 #include "engine/install/logging_observers.h"
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
-#include "setup/follow_up.h"
 #include "setup/install_request.h"
-#include "win32/install/win32_uninstall_machine.h"
 #include "win32/install/text_file.h"
-#include "win32/install/win32_install_machine.h"
-#include "win32/os/file_utils.h"
-#include "win32/os/restart.h"
 #include "win32/os/routines.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/machine_folders.h"
@@ -78,6 +74,117 @@ COLORREF ToColorRef(setup::TColor color) {
 }
 
 }  // namespace
+
+// The session's observer. Every call comes from the worker and is handed to
+// the UI thread: progress coalesced by the page views, everything else as a
+// call the worker waits for; a question the pages answer later (the choices,
+// the Finished page, "&Start") waits until they do.
+class DisplayScreen::SessionView : public session::SessionObserver {
+public:
+    explicit SessionView(DisplayScreen& screen) : s_(screen), calls_(screen.calls_) {}
+
+    void PhaseEntered(session::Phase phase) override {
+        if (phase == session::Phase::Expanding) {
+            // The box is shown and up a second before the expansion begins.
+            calls_.Ask<bool>([this](std::function<void(bool)> reply) {
+                s_.phase_ = session::Phase::Expanding;
+                s_.expansionBox_ = std::make_unique<ExpansionBox>(s_.form_.Handle(), calls_);
+                s_.expansionBox_->Run([reply] { reply(true); });
+                s_.expansionBox_.reset();
+            });
+            return;
+        }
+        calls_.Call([this, phase] {
+            s_.phase_ = phase;
+            if (s_.expansionBox_ && phase != session::Phase::Configured) s_.expansionBox_->Finish();
+            if (phase == session::Phase::Installing) s_.BeginInstallPage();
+            if (phase == session::Phase::Removing) s_.BeginUninstallPage();
+        });
+    }
+    void ShowMessage(const std::string& text) override {
+        calls_.Call([this, &text] {
+            if (s_.installView_) s_.installView_->Flush();
+            ui::ShowMessage(text);
+        });
+    }
+    MountReply ConfirmMount(const std::string& message) override {
+        return calls_.Call([&] {
+            return ui::MessageDialog(message, ui::Application::Current().Title(), MB_OKCANCEL | MB_ICONWARNING) ==
+                           IDOK
+                       ? MountReply::Ok
+                       : MountReply::Cancel;
+        });
+    }
+    void ExpansionProgress(int position, int maximum) override {
+        if (ExpansionBox* box = s_.expansionBox_.get()) box->SetProgress(position, maximum);
+    }
+    void Configured(const session::SetupMedium& medium) override {
+        calls_.Call([&] {
+            if (s_.expansionBox_) s_.expansionBox_->Finish();
+            s_.ApplyConfiguration(medium);
+        });
+    }
+    std::optional<session::InstallChoices> ChooseInstallation(const session::ChoiceQuestion& question) override {
+        return calls_.Ask<std::optional<session::InstallChoices>>(
+            [this, &question](std::function<void(std::optional<session::InstallChoices>)> reply) {
+                s_.ChooseInstallation(question, std::move(reply));
+            });
+    }
+    bool ChoicesRefused(const std::string& message) override {
+        return calls_.Call([&] {
+            ui::ShowMessage(message);
+            return true;
+        });
+    }
+    void InstallPhaseText(const std::string& text) override { s_.installView_->PhaseText(text); }
+    void InstallFileText(const std::string& text) override { s_.installView_->FileText(text); }
+    void InstallShortcutText(const std::string& text) override { s_.installView_->ShortcutText(text); }
+    void InstallProgress(size_t position, size_t maximum) override { s_.installView_->Progress(position, maximum); }
+    void InstallStepStarted(int step) override { s_.installView_->StepStarted(step); }
+    bool CancelRequested() override { return s_.cancelInstall_; }
+    session::KeepOrUndo AskKeepOrUndo(const std::string& report) override {
+        return calls_.Call([&] {
+            s_.installView_->Flush();
+            s_.install_.cancel.SetEnabled(false);
+            // Some files are missing: the person decides whether the rest stays.
+            constexpr int kUndo = 100;
+            ui::ChoiceQuestion box;
+            box.text = report;
+            box.caption = TitleFor(s_.mode_);
+            box.buttons = {{IDOK, "&Keep the installation"}, {kUndo, "&Undo the installation"}};
+            box.defaultId = box.closeId = IDOK;
+            return ui::AskChoice(box) == kUndo ? session::KeepOrUndo::Undo : session::KeepOrUndo::Keep;
+        });
+    }
+    session::FinishAnswer ChooseFinish(const session::FinishQuestion& question) override {
+        return calls_.Ask<session::FinishAnswer>([this, &question](std::function<void(session::FinishAnswer)> reply) {
+            s_.ChooseFinish(question, std::move(reply));
+        });
+    }
+    void FinishText(const std::string& text) override {
+        calls_.Call([&] { s_.finished_.completed.SetText(text); });
+    }
+    bool ConfirmRemoval(const session::UninstallInfo& info) override {
+        return calls_.Ask<bool>([this, &info](std::function<void(bool)> reply) {
+            s_.ConfirmRemoval(info, std::move(reply));
+        });
+    }
+    void UninstallStatusText(const std::string& text) override { s_.uninstallView_->StatusText(text); }
+    void UninstallProgress(size_t position, size_t maximum) override {
+        s_.uninstallView_->Progress(position, maximum);
+    }
+    void UninstallStepStarted(int step) override { s_.uninstallView_->StepStarted(step); }
+    install::SystemFileAnswer AskSystemFile(const std::string& path) override {
+        return s_.uninstallView_->AskSystemFile(path);
+    }
+    void Removed(const install::UninstallResult&, const std::string& summary) override {
+        calls_.Call([&] { s_.ShowRemoved(summary); });
+    }
+
+private:
+    DisplayScreen& s_;
+    ui::UiCalls& calls_;
+};
 
 WelcomePage::WelcomePage(ui::Page& page)
     : side(page, 8, 8, 100, 208),
@@ -242,36 +349,30 @@ DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode, install::A
     // Ending the session in the middle of the expansion or the installation
     // would leave half a work folder or half a product behind: refuse while
     // they run.
-    form_.onQueryEndSession = [this] { return !expanding_ && !busy_; };
+    form_.onQueryEndSession = [this] { return !SessionWorking(); };
     startTimer_.onTimer = [this] { OnStartTimer(); };
     Relayout();
 }
 
 DisplayScreen::~DisplayScreen() {
-    // The form goes only once the work has ended; a worker still there is joined first.
-    if (worker_.joinable()) worker_.join();
+    // The form goes only once the session has ended, and its worker is joined
+    // first. Should the loop have ended before (the application was told to
+    // quit), the session's questions are answered "no" and its calls still
+    // answered here until it has.
+    if (!worker_.joinable()) return;
+    quitting_ = true;
+    AnswerOpenQuestionsNo();
+    while (sessionRunning_) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
 }
 
-void DisplayScreen::RunOnWorker(std::function<AfterWork()> work) {
-    busy_ = true;
-    worker_ = std::thread([this, work = std::move(work)] {
-        // Shell links are saved through COM, which each thread initialises for itself.
-        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        AfterWork after;
-        std::exception_ptr error;
-        try {
-            after = work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (SUCCEEDED(com)) CoUninitialize();
-        calls_.Post([this, after = std::move(after), error] {
-            worker_.join();
-            busy_ = false;
-            if (error) std::rethrow_exception(error);
-            if (after) after();
-        });
-    });
+void DisplayScreen::AnswerOpenQuestionsNo() {
+    if (choiceReply_) std::exchange(choiceReply_, nullptr)(std::nullopt);
+    if (finishReply_) std::exchange(finishReply_, nullptr)(session::FinishAnswer{false});
+    if (removalReply_) std::exchange(removalReply_, nullptr)(false);
 }
 
 void DisplayScreen::OnShow() {
@@ -280,13 +381,70 @@ void DisplayScreen::OnShow() {
         startTimer_.Start(kStartDelayMs);
         return;
     }
-    PrepareUninstall();
+    textInfo2_.SetText("Uninstall Software!");
+    StartSession();
+}
+
+void DisplayScreen::OnStartTimer() { StartSession(); }
+
+void DisplayScreen::StartSession() {
+    sessionView_ = std::make_unique<SessionView>(*this);
+    SessionHostOptions options;
+    options.owner = form_.Handle();  // the shell's boxes for a launch belong to the form
+    host_ = std::make_unique<Win32SessionHost>(options);
+    sessionRunning_ = true;
+    worker_ = std::thread([this] {
+        // Shell links are saved through COM, which each thread initialises for itself.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        session::SessionResult result;
+        if (mode_ == RunMode::Setup) {
+            session::SetupSessionRequest request;
+            request.folders = {folders_.sourceDir, folders_.workDir, folders_.segTempDir, folders_.programPath,
+                               folders_.ownsWorkDir};
+            result = session::RunSetupSession(request, *host_, *sessionView_, log_);
+        } else {
+            session::UninstallSessionRequest request;
+            request.installFolder = folders_.workDir;
+            request.registeredTitle = folders_.registeredTitle;
+            result = session::RunUninstallSession(request, *host_, *sessionView_, log_);
+        }
+        if (SUCCEEDED(com)) CoUninitialize();
+        calls_.Post([this, result] { SessionEnded(result); });
+    });
+}
+
+void DisplayScreen::SessionEnded(const session::SessionResult& result) {
+    worker_.join();
+    sessionRunning_ = false;
+    exitCode_ = result.exitCode;
+    if (quitting_) return;
+    // After a removal the page offers "Close"; everything else ends here.
+    if (!removalDone_ || form_.CloseRequested()) form_.Close();
+}
+
+bool DisplayScreen::SessionWorking() const {
+    // Ending the session in the middle of the expansion, the installation or
+    // the finish would leave half a work folder or half a product behind;
+    // while the session waits for the person, nothing is under way.
+    if (!sessionRunning_) return false;
+    switch (phase_) {
+    case session::Phase::Choosing:
+    case session::Phase::RolledBack:
+    case session::Phase::Installed:
+    case session::Phase::Confirming:
+    case session::Phase::Removed:
+    case session::Phase::Done:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool DisplayScreen::OnCloseQuery() {
-    // The expansion and the installation run inside a handler below this
-    // one: the close waits until they have stopped (they honour it then).
-    if (expanding_ || busy_) return false;
+    // A question the pages answer is answered "no"; work under way finishes
+    // first. Either way the form closes when the session has ended.
+    AnswerOpenQuestionsNo();
+    if (sessionRunning_) return false;
     notebook_.onPageChanged = nullptr;
     for (ui::Button* button :
          {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished, &uninstaller_.remove, &install_.cancel})
@@ -294,33 +452,14 @@ bool DisplayScreen::OnCloseQuery() {
     return true;
 }
 
-void DisplayScreen::OnStartTimer() {
-    BootstrapRequest request;
-    request.SourceDir = folders_.sourceDir;
-    request.WorkDir = folders_.workDir;
-    request.SegTempDir = folders_.segTempDir;
-    request.ProgramPath = folders_.programPath;
-    // Runs on the expansion's worker; the configuration is shown on the form.
-    request.AfterExpansion = [this](const BootstrapResult& expanded) {
-        calls_.Call([&] {
-            ReadSetupConfig(folders_.workDir);
-            setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Written);
-        });
-    };
-    expanding_ = true;
-    bool failed = true;
-    {
-        ExpansionBox box(form_.Handle(), std::move(request));
-        failed = box.Run();
-        if (failed) exitCode_ = box.Cancelled() ? setup::kExitCancelled : setup::kExitFailed;
-        for (const std::string& text : install::ExpansionTexts(box.Result())) log_.Write(text);
-        payloadBytes_ = box.Result().Bytes > 0 ? static_cast<uint64_t>(box.Result().Bytes) : 0;
-    }
-    expanding_ = false;
-    if (failed || form_.CloseRequested()) {
-        form_.Close();
-        return;
-    }
+void DisplayScreen::ApplyConfiguration(const session::SetupMedium& medium) {
+    config_ = medium.config;
+    installFileLines_ = medium.fileListLines;
+    ApplyLooks(medium.workDir);
+    if (mode_ == RunMode::Setup) destination_.mainDir.SetText(medium.proposedFolder);
+}
+
+void DisplayScreen::ShowFirstPage() {
     Relayout();
     InvalidateRect(form_.Handle(), nullptr, TRUE);
     animatedLogo_.Start();
@@ -332,13 +471,28 @@ void DisplayScreen::OnStartTimer() {
     notebook_.SetPageIndex(flow_.firstPage);
     OnPageChanged();
     ShowWizard();
+    wizardShown_ = true;
 }
 
-void DisplayScreen::ReadSetupConfig(const std::string& folder) {
-    const win32::ProfileIni ini(folder + medium::kInstallConfig);
-    config_ = setup::ReadSetupConfig(ini, mode_ == RunMode::Uninstall);
-    installFileLines_ = setup::SplitTextLines(win32::ReadWholeFile(folder + medium::kFileList).value_or(""));
+void DisplayScreen::ChooseInstallation(const session::ChoiceQuestion& question,
+                                       std::function<void(std::optional<session::InstallChoices>)> reply) {
+    if (form_.CloseRequested() || quitting_) {
+        reply(std::nullopt);
+        return;
+    }
+    choiceQuestion_ = question;
+    choiceReply_ = std::move(reply);
+    if (!wizardShown_) {
+        ShowFirstPage();
+        return;
+    }
+    // Asked again after a refusal: back to the folder choice.
+    bar_.SetEnabled(true);
+    ShowPage(setup::kDestinationPage);
+    destination_.mainDir.Focus();
+}
 
+void DisplayScreen::ApplyLooks(const std::string& folder) {
     auto& props = screen_.Props();
     props.ColorStart = ToColorRef(config_.fromColor);
     props.ColorEnd = ToColorRef(config_.toColor);
@@ -349,7 +503,6 @@ void DisplayScreen::ReadSetupConfig(const std::string& folder) {
                            : win32::LoadPictureFile(folder + config_.settings.backgroundBitmap).Get());
     logoFrame_.SetColor(ToColorRef(config_.imageBorderColor));
 
-    destination_.mainDir.SetText(ProposedFolder(config_));
     shortcuts_.createFolder.SetText(config_.settings.desktopFolderName);
     ApplyFinishChoices();
     ApplyTextLines();
@@ -510,7 +663,8 @@ void DisplayScreen::OnNext() {
 void DisplayScreen::OnBack() { ShowPage(setup::PreviousPage(notebook_.PageIndex(), flow_)); }
 
 bool DisplayScreen::DestinationAccepted() {
-    const std::string refusal = DestinationRefusalText(destination_.mainDir.Text());
+    const std::string refusal =
+        choiceQuestion_.checkDestination ? choiceQuestion_.checkDestination(destination_.mainDir.Text()) : "";
     if (refusal.empty()) return true;
     ui::ShowMessage(refusal);
     destination_.mainDir.Focus();
@@ -552,51 +706,21 @@ void DisplayScreen::ApplyFinishChoices() {
     finished_.returnToWindows.SetChecked(!launch);
 }
 
-install::InstallRequest DisplayScreen::BuildInstallRequest() const {
+session::InstallChoices DisplayScreen::ChoicesOnThePages() const {
+    session::InstallChoices choices;
+    choices.installFolder = destination_.mainDir.Text();
     const ui::CheckListView& list = shortcuts_.list;
-    ShortcutSelection selection;
-    selection.rowChecked = [&list](size_t row) {
-        return row < static_cast<size_t>(list.RowCount()) && list.RowChecked(static_cast<int>(row));
-    };
-    selection.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
-    selection.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
-    return setupexe::BuildInstallRequest(config_, installFileLines_, destination_.mainDir.Text(), folders_.workDir,
-                                         folders_.ownsWorkDir, selection);
+    for (int row = 0; row < list.RowCount(); ++row) choices.shortcuts.rowsChecked.push_back(list.RowChecked(row));
+    choices.shortcuts.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
+    choices.shortcuts.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
+    return choices;
 }
 
 void DisplayScreen::StartInstallation() {
-    install::InstallRequest request = BuildInstallRequest();
-    request.payloadBytes = payloadBytes_;
+    if (!choiceReply_) return;
     // The bar stays on screen while the installation is prepared: no second press meanwhile.
     bar_.SetEnabled(false);
-    RunOnWorker([this, request] { return Install(request); });
-}
-
-DisplayScreen::AfterWork DisplayScreen::Install(const install::InstallRequest& request) {
-    install::InstallStart start;
-    {
-        win32::Win32InstallMachine machine;
-        start = install::PrepareInstallation(request, machine);
-    }
-    if (start.problem != install::InstallStart::Problem::None) {
-        // Nothing was changed yet: back to the folder choice.
-        log_.Write("Installation not started: " + start.message);
-        return [this, message = start.message] {
-            bar_.SetEnabled(true);
-            ui::ShowMessage(message);
-            ShowPage(setup::kDestinationPage);
-            destination_.mainDir.Focus();
-        };
-    }
-    calls_.Call([this] { BeginInstallPage(); });
-    auto result = std::make_shared<install::InstallResult>();
-    {
-        win32::Win32InstallMachine machine;
-        install::LoggingInstallObserver logging(*installView_, log_);
-        *result = install::RunInstallation(request, start, machine, logging);
-    }
-    install::LogInstallResult(log_, *result);
-    return [this, result] { InstallationEnded(*result); };
+    std::exchange(choiceReply_, nullptr)(ChoicesOnThePages());
 }
 
 void DisplayScreen::BeginInstallPage() {
@@ -614,44 +738,6 @@ void DisplayScreen::BeginInstallPage() {
     notebook_.SetPageIndex(setup::kInstallPage);
 }
 
-void DisplayScreen::InstallationEnded(const install::InstallResult& result) {
-    installView_->Flush();
-    install_.cancel.SetEnabled(false);
-    if (result.cancelled) {
-        UndoInstallation(result.journal, "The installation was cancelled.", setup::kExitCancelled);
-        return;
-    }
-    if (result.fatalError) {
-        UndoInstallation(result.journal, *result.fatalError, setup::kExitFailed);
-        return;
-    }
-    installComplete_ = true;
-    exitCode_ = result.restartNeeded ? setup::kExitRestartNeeded : setup::kExitDone;
-
-    const std::string failed = install::FailedFilesMessage(result.failedFiles);
-    std::string report = failed;
-    if (const std::string skipped = install::SkippedEntriesMessage(result.skipped); !skipped.empty())
-        report += (report.empty() ? "" : "\r\n\r\n") + skipped;
-    if (!failed.empty()) {
-        // Some files are missing: the person decides whether the rest stays.
-        constexpr int kUndo = 100;
-        ui::ChoiceQuestion question;
-        question.text = report;
-        question.caption = TitleFor(mode_);
-        question.buttons = {{IDOK, "&Keep the installation"}, {kUndo, "&Undo the installation"}};
-        question.defaultId = question.closeId = IDOK;
-        if (ui::AskChoice(question) == kUndo) {
-            UndoInstallation(result.journal, "The installation was undone at your request.", setup::kExitFailed);
-            return;
-        }
-        exitCode_ = setup::kExitFailed;  // kept, but not every file is there
-    } else if (!report.empty()) {
-        ui::ShowMessage(report);
-    }
-    notebook_.SetPageIndex(setup::kFinishedPage);
-    if (form_.CloseRequested()) form_.Close();  // a close asked for during the run
-}
-
 void DisplayScreen::OnInstallCancel() {
     if (cancelInstall_) return;
     ui::ChoiceQuestion question;
@@ -663,34 +749,6 @@ void DisplayScreen::OnInstallCancel() {
     if (ui::AskChoice(question) != IDYES) return;
     cancelInstall_ = true;
     install_.cancel.SetEnabled(false);
-}
-
-void DisplayScreen::UndoInstallation(const install::Journal& journal, const std::string& why, int exitCode) {
-    RunOnWorker([this, journal, why, exitCode]() -> AfterWork {
-        log_.Write("Undoing the installation: " + why);
-        install::RollbackResult undone;
-        {
-            win32::Win32InstallMachine machine;
-            install::LoggingInstallObserver logging(*installView_, log_);
-            undone = install::RollBackInstallation(journal, machine, logging);
-        }
-        for (const install::FailedItem& item : undone.notUndone)
-            log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
-        std::string message = why + "\r\n\r\n";
-        if (undone.Complete()) {
-            message += "Setup has undone everything it changed.";
-        } else {
-            message += "Setup could not undo everything it changed:";
-            for (const install::FailedItem& item : undone.notUndone)
-                message += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
-        }
-        return [this, message, exitCode] {
-            installView_->Flush();
-            ui::ShowMessage(message);
-            exitCode_ = exitCode;
-            form_.Close();
-        };
-    });
 }
 
 void DisplayScreen::LayOutInstallPage() {
@@ -714,66 +772,40 @@ void DisplayScreen::LayOutFinishedPage() {
     finished_.finished.Focus();
 }
 
+void DisplayScreen::ChooseFinish(const session::FinishQuestion& question,
+                                 std::function<void(session::FinishAnswer)> reply) {
+    installView_->Flush();
+    install_.cancel.SetEnabled(false);
+    if (form_.CloseRequested() || quitting_) {  // a close asked for during the run
+        reply(session::FinishAnswer{false});
+        return;
+    }
+    finishReply_ = std::move(reply);
+    notebook_.SetPageIndex(setup::kFinishedPage);
+}
+
 void DisplayScreen::OnFinished() {
+    if (!finishReply_) return;
     // A second press while this runs would run everything twice.
     finished_.finished.SetEnabled(false);
-    RunOnWorker([this]() -> AfterWork {
-        if (installComplete_) RunFollowUpPrograms();
-        calls_.Call([this] { finished_.completed.SetText("Removing Up Tempoary Files"); });
-        RemoveWorkFolder(folders_);
-        // From here Windows may end the session: a restart asks this program too.
-        return [this] {
-            if (installComplete_ && finished_.launch.Checked()) {
-                // The full path: a bare file name would let the shell pick another file.
-                const std::string program = finished_.launchIt.Text();
-                log_.Write(install::LaunchText(program));
-                win32::ExecuteFile(program, "", FolderOf(program), SW_SHOWNORMAL, form_.Handle());
-            } else if (installComplete_ && finished_.reboot.Checked()) {
-                log_.Write(install::RestartText());
-                if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));
-                else if (exitCode_ == setup::kExitRestartNeeded) exitCode_ = setup::kExitDone;
-            }
-            finished_.completed.SetText("Install Completed");
-            form_.Close();
-        };
-    });
+    session::FinishAnswer answer;
+    answer.launch = finished_.launch.Checked();
+    answer.restart = finished_.reboot.Checked();
+    std::exchange(finishReply_, nullptr)(answer);
 }
 
-void DisplayScreen::RunFollowUpPrograms() {
-    const std::vector<install::FollowUpProgram> programs =
-        install::FollowUpPrograms(config_.launchEntries, folders_.workDir);
-    if (programs.empty()) return;
-    calls_.Call([this] { finished_.completed.SetText("Launching External Applications"); });
-    // The window keeps repainting while each program runs; its buttons are
-    // disabled or deferred meanwhile.
-    setupexe::RunFollowUpPrograms(programs, log_, [](HANDLE process) { WaitForSingleObject(process, INFINITE); });
-}
-
-void DisplayScreen::PrepareUninstall() {
-    textInfo2_.SetText("Uninstall Software!");
-    const std::optional<std::string> logText = win32::ReadWholeFile(folders_.workDir + medium::kUninstallLog);
-    const bool found = logText.has_value();
-    if (found) uninstallTitle_ = install::UninstallLog::Parse(*logText).Title().value_or("");
-    if (!found && !folders_.registeredTitle.empty()) {
-        // Started from Windows' list, but the log is gone: the page says so
-        // before "&Start", which then removes nothing.
-        uninstallTitle_ = folders_.registeredTitle;
-        uninstaller_.status.SetText(install::UninstallSummary(install::UninstallResult{}));
+void DisplayScreen::ConfirmRemoval(const session::UninstallInfo& info, std::function<void(bool)> reply) {
+    if (quitting_) {
+        reply(false);
+        return;
     }
-    if (uninstallTitle_.empty()) {
+    removalReply_ = std::move(reply);
+    if (!info.statusText.empty()) uninstaller_.status.SetText(info.statusText);
+    if (info.title.empty()) {
         // Nothing to go by: only "&Cancel" is offered.
         textInfo1_.SetText("No Uninstall Information Found!!");
         uninstaller_.remove.SetVisible(false);
         uninstaller_.remove.SetHint("No Uninstall Info. Click here to Exit.");
-    } else {
-        try {
-            ReadSetupConfig(folders_.workDir);
-        } catch (const std::exception& error) {
-            // An install.cfg beside the log that cannot be used: say so and end.
-            ui::ShowMessage(error.what());
-            form_.Close();
-            return;
-        }
     }
     notebook_.SetPageIndex(setup::kUninstallerPage);
     OnPageChanged();
@@ -785,38 +817,29 @@ void DisplayScreen::OnRemove() {
         form_.Close();
         return;
     }
+    if (!removalReply_) return;
     // A second press while this runs would run the removal twice.
     uninstaller_.remove.SetEnabled(false);
     uninstaller_.cancel.SetEnabled(false);
-    const install::UninstallRequest request =
-        BuildUninstallRequest(folders_.workDir, uninstallTitle_, config_, installFileLines_);
+    std::exchange(removalReply_, nullptr)(true);
+}
+
+void DisplayScreen::BeginUninstallPage() {
     uninstallView_ = std::make_unique<UninstallPageView>(
         UninstallPageControls{{&uninstaller_.start1, &uninstaller_.start2, &uninstaller_.start3, &uninstaller_.start4},
                               {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
                               uninstaller_.status,
                               uninstaller_.progress},
         calls_);
-    RunOnWorker([this, request]() -> AfterWork {
-        auto result = std::make_shared<install::UninstallResult>();
-        {
-            win32::Win32UninstallMachine machine;
-            install::LoggingUninstallObserver logging(*uninstallView_, log_);
-            *result = install::RunUninstall(request, machine, logging);
-        }
-        install::LogUninstallResult(log_, *result);
-        return [this, result] {
-            uninstallView_->Finished();
-            removalDone_ = true;
-            const std::string summary = install::UninstallSummary(*result);
-            textInfo2_.SetText(summary.substr(0, summary.find('\r')));
-            uninstaller_.remove.SetText("Close");
-            uninstaller_.remove.SetEnabled(true);
-            uninstaller_.remove.Focus();
-            // The heading says it in one line; the box lists what stayed or was kept.
-            if (!result->Complete() || !result->kept.empty()) ui::ShowMessage(summary);
-            if (form_.CloseRequested()) form_.Close();
-        };
-    });
+}
+
+void DisplayScreen::ShowRemoved(const std::string& summary) {
+    uninstallView_->Finished();
+    removalDone_ = true;
+    textInfo2_.SetText(summary.substr(0, summary.find('\r')));
+    uninstaller_.remove.SetText("Close");
+    uninstaller_.remove.SetEnabled(true);
+    uninstaller_.remove.Focus();
 }
 
 }  // namespace pellmark::setupexe
