@@ -10,6 +10,7 @@
 #include "engine/install/install_run.h"
 #include "engine/install/uninstall_run.h"
 #include "engine/segment/set_writer.h"
+#include "engine/session/unattended_view.h"
 #include "engine/setup/file_list.h"
 #include "engine/setup/memory_ini.h"
 #include "tests/native/session/session_fixture.h"
@@ -268,6 +269,23 @@ TEST(SetupSession, EachWayARunCanGoPassesItsPhasesToDoneWithItsExitCodeAndLogLin
                                                    : std::vector<std::string>{});
         if (c.check) c.check(world, result);
     }
+}
+
+// The silent run's view on the same road: /D= and /LAUNCH decide, and the
+// launch is logged with its outcome once tried.
+TEST(SetupSession, ASilentRunInstallsIntoItsSwitchesFolderAndLogsTheLaunchWithItsOutcome) {
+    SetupWorld world;
+    world.host.launchFailure = "The system cannot find the file specified.";
+    UnattendedView view(setup::TakeRunSwitches(std::string("/S /LAUNCH /D=") + kOtherFolder));
+    MemoryLog log;
+    const SessionResult result = RunSetupSession(world.Request(true), world.host, view, log);
+    EXPECT_EQ(result.exitCode, setup::kExitDone);
+    EXPECT_EQ(result.phases, kWholeSetup);
+    const std::string app = std::string(kOtherFolder) + "\\app.exe";
+    EXPECT_TRUE(world.host.machine.Content(app));
+    EXPECT_EQ(world.host.launched, std::vector<std::string>{app});
+    ExpectInOrder(log.lines, {"Installation finished", "Could not launch " + app + ": *"}, "the log's lines");
+    ExpectNoLineStarting(log.lines, {"Launched", "Restarting"});
 }
 
 // An installation of the medium's product made on the uninstall machine in
