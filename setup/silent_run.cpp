@@ -1,19 +1,10 @@
 #include "setup/silent_run.h"
 
+#include "engine/session/session.h"
+#include "engine/session/unattended_view.h"
 #include "setup/session_host.h"
 
 namespace pellmark::setupexe {
-
-std::optional<session::InstallChoices> SilentView::ChooseInstallation(const session::ChoiceQuestion& question) {
-    return session::InstallChoices{switches_.destination.value_or(question.folder), question.shortcuts};
-}
-
-session::FinishAnswer SilentView::ChooseFinish(const session::FinishQuestion& question) {
-    session::FinishAnswer answer;
-    answer.launch = switches_.launch;
-    answer.restart = question.restartNeeded && question.offersRestart && !switches_.noRestart;
-    return answer;
-}
 
 int RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches, install::ActionLog& log) {
     session::SetupSessionRequest request;
@@ -23,7 +14,7 @@ int RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches
     SessionHostOptions options;
     options.quiet = true;
     Win32SessionHost host(options);
-    SilentView view(switches);
+    session::UnattendedView view(switches);
     return session::RunSetupSession(request, host, view, log).exitCode;
 }
 
@@ -36,7 +27,7 @@ int RunSilentUninstall(const RunFolders& folders, const RunStart& start, install
     options.originalProcessId = start.originalProcessId;
     options.resultHandle = start.resultHandle;
     Win32SessionHost host(options);
-    SilentView view(start.switches);
+    session::UnattendedView view(start.switches);
     return session::RunUninstallSession(request, host, view, log).exitCode;
 }
 
