@@ -24,7 +24,6 @@
 #include "engine/install/logging_observers.h"
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
-#include "setup/install_request.h"
 #include "win32/install/text_file.h"
 #include "win32/os/routines.h"
 #include "win32/os/system_error.h"
