@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "win32/ui/pace.h"
 #include "win32/ui/timer.h"
 #include "win32/ui/window.h"
 
@@ -79,7 +80,7 @@ template <class State>
 class Coalesced {
 public:
     Coalesced(UiCalls& ui, std::function<void(const State&)> show, unsigned intervalMs = 40)
-        : ui_(ui), shared_(std::make_shared<Shared>()), intervalMs_(intervalMs) {
+        : ui_(ui), shared_(std::make_shared<Shared>()), pace_(intervalMs) {
         shared_->show = std::move(show);
         timer_.onTimer = [this] { Deliver(); };
     }
@@ -128,9 +129,8 @@ private:
 
     // A delivery has come through the queue: shown now, or when the interval is over.
     void Arrived() {
-        const ULONGLONG now = GetTickCount64();
-        if (shownOnce_ && now - lastShown_ < intervalMs_) {
-            timer_.Start(static_cast<unsigned>(intervalMs_ - (now - lastShown_)));
+        if (const ULONGLONG wait = pace_.Remaining()) {
+            timer_.Start(static_cast<unsigned>(wait));
             return;
         }
         Deliver();
@@ -145,17 +145,14 @@ private:
             now = shared_->state;
             show = shared_->show;
         }
-        shownOnce_ = true;
-        lastShown_ = GetTickCount64();
+        pace_.Due();  // the interval starts again now
         if (show) show(now);
     }
 
     UiCalls& ui_;
     std::shared_ptr<Shared> shared_;
-    unsigned intervalMs_;
+    Pace pace_;
     OneShotTimer timer_;
-    bool shownOnce_ = false;
-    ULONGLONG lastShown_ = 0;
 };
 
 }  // namespace pellmark::ui
