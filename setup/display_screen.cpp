@@ -444,10 +444,7 @@ bool DisplayScreen::OnCloseQuery() {
     // first. Either way the form closes when the session has ended.
     AnswerOpenQuestionsNo();
     if (sessionRunning_) return false;
-    notebook_.onPageChanged = nullptr;
-    for (ui::Button* button :
-         {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished, &uninstaller_.remove, &install_.cancel})
-        button->onClick = nullptr;
+    notebook_.onPageChanged = nullptr;  // the pages go with the form, no page is shown any more
     return true;
 }
 
