@@ -25,7 +25,7 @@ constexpr const char* kUndoneAtRequestWhy = "The installation was undone at your
 // The phases passed and the exit code, as the run goes.
 class Road {
 public:
-    Road(SessionObserver& observer) : observer_(observer) {}
+    explicit Road(SessionObserver& observer) : observer_(observer) {}
     void Enter(Phase phase) {
         result.phases.push_back(phase);
         observer_.PhaseEntered(phase);

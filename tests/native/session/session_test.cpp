@@ -339,6 +339,7 @@ struct UninstallCase {
     std::vector<std::string> shown;
     std::vector<int> reported;        // exit codes reported to the waiting original
     bool machineAsBefore = false;     // the installation has gone without a trace
+    std::vector<std::string> notLogged;  // no line begins with these
 };
 
 // The uninstall's road for each way it can go. Attended, the page has shown
@@ -347,7 +348,15 @@ struct UninstallCase {
 TEST(UninstallSession, EachWayARemovalCanGoPassesItsPhasesToDoneWithItsExitCodeAndLogLines) {
     const auto removeLog = [](UninstallWorld& w) { ASSERT_FALSE(w.host.uninstaller.RemoveFile(w.log)); };
     const auto keepApp = [](UninstallWorld& w) { w.host.uninstaller.failRemove.insert(kApp); };
+    const auto spoilConfig = [](UninstallWorld& w) {
+        w.host.uninstaller.AddFile(kInstalled + "install.cfg", "[INI\\Registry]\r\nCount=999999999\r\n");
+    };
+    const std::string unusable = "Too many INI and registry entries in install.cfg: Count=999999999";
     const UninstallCase cases[] = {
+        {"an install.cfg beside the log that cannot be used", false, {}, spoilConfig, "", {Reading, Done},
+         setup::kExitDone, {}, {"message " + unusable}, {}, false, {"Error*"}},
+        {"unattended, an install.cfg beside the log that cannot be used", true, {}, spoilConfig, "", {Reading, Done},
+         setup::kExitFailed, {"Error: " + unusable}, {}, {setup::kExitFailed}},
         {"a whole removal", false, {}, nullptr, "", kWholeRemoval, setup::kExitDone,
          {"Removed file " + kApp, "Uninstallation finished: everything the log names was removed"},
          {"configured Acme App", "confirm Acme App | ", "removed " + kAllRemoved}, {}, true},
@@ -384,6 +393,7 @@ TEST(UninstallSession, EachWayARemovalCanGoPassesItsPhasesToDoneWithItsExitCodeA
         EXPECT_EQ(view.phases, c.phases);
         ExpectInOrder(log.lines, c.logged, "the log's lines");
         ExpectInOrder(view.shown, c.shown, "the view's events");
+        ExpectNoLineStarting(log.lines, c.notLogged);
         EXPECT_EQ(world.host.reported, c.reported);
         // The original's program is never removed before it has the result.
         for (bool present : world.host.programPresentAtReport) EXPECT_TRUE(present);
