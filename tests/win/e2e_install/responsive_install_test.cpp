@@ -1,7 +1,8 @@
 // The wizard keeps answering while setup copies a payload of about 200 MB,
 // one file of it alone 120 MB: in the middle of that file's copy the window
-// answers, its "&Cancel" is pressed and answered "Yes", and the run is taken
-// back whole. Checked from outside against a snapshot of the machine.
+// answers (and refuses the end of the Windows session), its "&Cancel" is
+// pressed and answered "Yes", and the run is taken back whole. Checked from
+// outside against a snapshot of the machine.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -75,6 +76,8 @@ TEST(ResponsiveInstall, TheWindowAnswersDuringALongCopyAndItsCancelUndoesEveryth
         answeredMidCopy = copying();
     }
     ASSERT_TRUE(answeredMidCopy) << "the window answered only once the copy of big.dat had ended";
+    // It answers, but Windows may not end the session in the middle of the copy.
+    EXPECT_EQ(SendToWindow(run.Form(), WM_QUERYENDSESSION, 0, 0, kHangLimit), FALSE);
 
     PressButton(run.Target(), run.Form(), "&Cancel", kHangLimit);
     const MessageBoxInfo question = WaitForMessageBox(run.Target(), kHangLimit);
