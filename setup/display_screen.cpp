@@ -1,8 +1,11 @@
 #include "setup/display_screen.h"
 
+#include <objbase.h>
+
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
@@ -21,15 +24,7 @@
 #include "engine/install/logging_observers.h"
 #include "setup/check_mark.h"
 #include "setup/expansion_box.h"
-#include "setup/follow_up.h"
-#include "setup/install_request.h"
-#include "setup/install_view.h"
-#include "setup/uninstall_view.h"
-#include "win32/install/win32_uninstall_machine.h"
 #include "win32/install/text_file.h"
-#include "win32/install/win32_install_machine.h"
-#include "win32/os/file_utils.h"
-#include "win32/os/restart.h"
 #include "win32/os/routines.h"
 #include "win32/os/system_error.h"
 #include "win32/setup/machine_folders.h"
@@ -78,6 +73,117 @@ COLORREF ToColorRef(setup::TColor color) {
 }
 
 }  // namespace
+
+// The session's observer. Every call comes from the worker and is handed to
+// the UI thread: progress coalesced by the page views, everything else as a
+// call the worker waits for; a question the pages answer later (the choices,
+// the Finished page, "&Start") waits until they do.
+class DisplayScreen::SessionView : public session::SessionObserver {
+public:
+    explicit SessionView(DisplayScreen& screen) : s_(screen), calls_(screen.calls_) {}
+
+    void PhaseEntered(session::Phase phase) override {
+        if (phase == session::Phase::Expanding) {
+            // The box is shown and up a second before the expansion begins.
+            calls_.Ask<bool>([this](std::function<void(bool)> reply) {
+                s_.phase_ = session::Phase::Expanding;
+                s_.expansionBox_ = std::make_unique<ExpansionBox>(s_.form_.Handle(), calls_);
+                s_.expansionBox_->Run([reply] { reply(true); });
+                s_.expansionBox_.reset();
+            });
+            return;
+        }
+        calls_.Call([this, phase] {
+            s_.phase_ = phase;
+            if (s_.expansionBox_ && phase != session::Phase::Configured) s_.expansionBox_->Finish();
+            if (phase == session::Phase::Installing) s_.BeginInstallPage();
+            if (phase == session::Phase::Removing) s_.BeginUninstallPage();
+        });
+    }
+    void ShowMessage(const std::string& text) override {
+        calls_.Call([this, &text] {
+            if (s_.installView_) s_.installView_->Flush();
+            ui::ShowMessage(text);
+        });
+    }
+    MountReply ConfirmMount(const std::string& message) override {
+        return calls_.Call([&] {
+            return ui::MessageDialog(message, ui::Application::Current().Title(), MB_OKCANCEL | MB_ICONWARNING) ==
+                           IDOK
+                       ? MountReply::Ok
+                       : MountReply::Cancel;
+        });
+    }
+    void ExpansionProgress(int position, int maximum) override {
+        if (ExpansionBox* box = s_.expansionBox_.get()) box->SetProgress(position, maximum);
+    }
+    void Configured(const session::SetupMedium& medium) override {
+        calls_.Call([&] {
+            if (s_.expansionBox_) s_.expansionBox_->Finish();
+            s_.ApplyConfiguration(medium);
+        });
+    }
+    std::optional<session::InstallChoices> ChooseInstallation(const session::ChoiceQuestion& question) override {
+        return calls_.Ask<std::optional<session::InstallChoices>>(
+            [this, &question](std::function<void(std::optional<session::InstallChoices>)> reply) {
+                s_.ChooseInstallation(question, std::move(reply));
+            });
+    }
+    bool ChoicesRefused(const std::string& message) override {
+        return calls_.Call([&] {
+            ui::ShowMessage(message);
+            return true;
+        });
+    }
+    void InstallPhaseText(const std::string& text) override { s_.installView_->PhaseText(text); }
+    void InstallFileText(const std::string& text) override { s_.installView_->FileText(text); }
+    void InstallShortcutText(const std::string& text) override { s_.installView_->ShortcutText(text); }
+    void InstallProgress(size_t position, size_t maximum) override { s_.installView_->Progress(position, maximum); }
+    void InstallStepStarted(int step) override { s_.installView_->StepStarted(step); }
+    bool CancelRequested() override { return s_.cancelInstall_; }
+    session::KeepOrUndo AskKeepOrUndo(const std::string& report) override {
+        return calls_.Call([&] {
+            s_.installView_->Flush();
+            s_.install_.cancel.SetEnabled(false);
+            // Some files are missing: the person decides whether the rest stays.
+            constexpr int kUndo = 100;
+            ui::ChoiceQuestion box;
+            box.text = report;
+            box.caption = TitleFor(s_.mode_);
+            box.buttons = {{IDOK, "&Keep the installation"}, {kUndo, "&Undo the installation"}};
+            box.defaultId = box.closeId = IDOK;
+            return ui::AskChoice(box) == kUndo ? session::KeepOrUndo::Undo : session::KeepOrUndo::Keep;
+        });
+    }
+    session::FinishAnswer ChooseFinish(const session::FinishQuestion& question) override {
+        return calls_.Ask<session::FinishAnswer>([this, &question](std::function<void(session::FinishAnswer)> reply) {
+            s_.ChooseFinish(question, std::move(reply));
+        });
+    }
+    void FinishText(const std::string& text) override {
+        calls_.Call([&] { s_.finished_.completed.SetText(text); });
+    }
+    bool ConfirmRemoval(const session::UninstallInfo& info) override {
+        return calls_.Ask<bool>([this, &info](std::function<void(bool)> reply) {
+            s_.ConfirmRemoval(info, std::move(reply));
+        });
+    }
+    void UninstallStatusText(const std::string& text) override { s_.uninstallView_->StatusText(text); }
+    void UninstallProgress(size_t position, size_t maximum) override {
+        s_.uninstallView_->Progress(position, maximum);
+    }
+    void UninstallStepStarted(int step) override { s_.uninstallView_->StepStarted(step); }
+    install::SystemFileAnswer AskSystemFile(const std::string& path) override {
+        return s_.uninstallView_->AskSystemFile(path);
+    }
+    void Removed(const install::UninstallResult&, const std::string& summary) override {
+        calls_.Call([&] { s_.ShowRemoved(summary); });
+    }
+
+private:
+    DisplayScreen& s_;
+    ui::UiCalls& calls_;
+};
 
 WelcomePage::WelcomePage(ui::Page& page)
     : side(page, 8, 8, 100, 208),
@@ -242,9 +348,30 @@ DisplayScreen::DisplayScreen(const RunFolders& folders, RunMode mode, install::A
     // Ending the session in the middle of the expansion or the installation
     // would leave half a work folder or half a product behind: refuse while
     // they run.
-    form_.onQueryEndSession = [this] { return !expanding_ && !busy_; };
+    form_.onQueryEndSession = [this] { return !SessionWorking(); };
     startTimer_.onTimer = [this] { OnStartTimer(); };
     Relayout();
+}
+
+DisplayScreen::~DisplayScreen() {
+    // The form goes only once the session has ended, and its worker is joined
+    // first. Should the loop have ended before (the application was told to
+    // quit), the session's questions are answered "no" and its calls still
+    // answered here until it has.
+    if (!worker_.joinable()) return;
+    quitting_ = true;
+    AnswerOpenQuestionsNo();
+    while (sessionRunning_) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+}
+
+void DisplayScreen::AnswerOpenQuestionsNo() {
+    if (choiceReply_) std::exchange(choiceReply_, nullptr)(std::nullopt);
+    if (finishReply_) std::exchange(finishReply_, nullptr)(session::FinishAnswer{false});
+    if (removalReply_) std::exchange(removalReply_, nullptr)(false);
 }
 
 void DisplayScreen::OnShow() {
@@ -253,44 +380,82 @@ void DisplayScreen::OnShow() {
         startTimer_.Start(kStartDelayMs);
         return;
     }
-    PrepareUninstall();
+    textInfo2_.SetText("Uninstall Software!");
+    StartSession();
+}
+
+void DisplayScreen::OnStartTimer() { StartSession(); }
+
+void DisplayScreen::StartSession() {
+    sessionView_ = std::make_unique<SessionView>(*this);
+    SessionHostOptions options;
+    options.owner = form_.Handle();  // the shell's boxes for a launch belong to the form
+    host_ = std::make_unique<Win32SessionHost>(options);
+    sessionRunning_ = true;
+    worker_ = std::thread([this] {
+        // Shell links are saved through COM, which each thread initialises for itself.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        session::SessionResult result;
+        if (mode_ == RunMode::Setup) {
+            session::SetupSessionRequest request;
+            request.folders = {folders_.sourceDir, folders_.workDir, folders_.segTempDir, folders_.programPath,
+                               folders_.ownsWorkDir};
+            result = session::RunSetupSession(request, *host_, *sessionView_, log_);
+        } else {
+            session::UninstallSessionRequest request;
+            request.installFolder = folders_.workDir;
+            request.registeredTitle = folders_.registeredTitle;
+            result = session::RunUninstallSession(request, *host_, *sessionView_, log_);
+        }
+        if (SUCCEEDED(com)) CoUninitialize();
+        calls_.Post([this, result] { SessionEnded(result); });
+    });
+}
+
+void DisplayScreen::SessionEnded(const session::SessionResult& result) {
+    worker_.join();
+    sessionRunning_ = false;
+    exitCode_ = result.exitCode;
+    if (quitting_) return;
+    // After a removal the page offers "Close"; everything else ends here.
+    if (!removalDone_ || form_.CloseRequested()) form_.Close();
+}
+
+bool DisplayScreen::SessionWorking() const {
+    // Ending the session in the middle of the expansion, the installation or
+    // the finish would leave half a work folder or half a product behind;
+    // while the session waits for the person, nothing is under way.
+    if (!sessionRunning_) return false;
+    switch (phase_) {
+    case session::Phase::Choosing:
+    case session::Phase::RolledBack:
+    case session::Phase::Installed:
+    case session::Phase::Confirming:
+    case session::Phase::Removed:
+    case session::Phase::Done:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool DisplayScreen::OnCloseQuery() {
-    // The expansion and the installation run inside a handler below this
-    // one: the close waits until they have stopped (they honour it then).
-    if (expanding_ || busy_) return false;
-    notebook_.onPageChanged = nullptr;
-    for (ui::Button* button :
-         {&next_, &back_, &cancel_, &decline_, &accept_, &finished_.finished, &uninstaller_.remove, &install_.cancel})
-        button->onClick = nullptr;
+    // A question the pages answer is answered "no"; work under way finishes
+    // first. Either way the form closes when the session has ended.
+    AnswerOpenQuestionsNo();
+    if (sessionRunning_) return false;
+    notebook_.onPageChanged = nullptr;  // the pages go with the form, no page is shown any more
     return true;
 }
 
-void DisplayScreen::OnStartTimer() {
-    BootstrapRequest request;
-    request.SourceDir = folders_.sourceDir;
-    request.WorkDir = folders_.workDir;
-    request.SegTempDir = folders_.segTempDir;
-    request.ProgramPath = folders_.programPath;
-    request.AfterExpansion = [this](const BootstrapResult& expanded) {
-        ReadSetupConfig(folders_.workDir);
-        setupexe::RefuseNothingToInstall(config_, installFileLines_, folders_.workDir, expanded.Written);
-    };
-    expanding_ = true;
-    bool failed = true;
-    {
-        ExpansionBox box(form_.Handle(), std::move(request));
-        failed = box.Run();
-        if (failed) exitCode_ = box.Cancelled() ? setup::kExitCancelled : setup::kExitFailed;
-        for (const std::string& text : install::ExpansionTexts(box.Result())) log_.Write(text);
-        payloadBytes_ = box.Result().Bytes > 0 ? static_cast<uint64_t>(box.Result().Bytes) : 0;
-    }
-    expanding_ = false;
-    if (failed || form_.CloseRequested()) {
-        form_.Close();
-        return;
-    }
+void DisplayScreen::ApplyConfiguration(const session::SetupMedium& medium) {
+    config_ = medium.config;
+    installFileLines_ = medium.fileListLines;
+    ApplyLooks(medium.workDir);
+    if (mode_ == RunMode::Setup) destination_.mainDir.SetText(medium.proposedFolder);
+}
+
+void DisplayScreen::ShowFirstPage() {
     Relayout();
     InvalidateRect(form_.Handle(), nullptr, TRUE);
     animatedLogo_.Start();
@@ -302,13 +467,28 @@ void DisplayScreen::OnStartTimer() {
     notebook_.SetPageIndex(flow_.firstPage);
     OnPageChanged();
     ShowWizard();
+    wizardShown_ = true;
 }
 
-void DisplayScreen::ReadSetupConfig(const std::string& folder) {
-    const win32::ProfileIni ini(folder + medium::kInstallConfig);
-    config_ = setup::ReadSetupConfig(ini, mode_ == RunMode::Uninstall);
-    installFileLines_ = setup::SplitTextLines(win32::ReadWholeFile(folder + medium::kFileList).value_or(""));
+void DisplayScreen::ChooseInstallation(const session::ChoiceQuestion& question,
+                                       std::function<void(std::optional<session::InstallChoices>)> reply) {
+    if (form_.CloseRequested() || quitting_) {
+        reply(std::nullopt);
+        return;
+    }
+    choiceQuestion_ = question;
+    choiceReply_ = std::move(reply);
+    if (!wizardShown_) {
+        ShowFirstPage();
+        return;
+    }
+    // Asked again after a refusal: back to the folder choice.
+    bar_.SetEnabled(true);
+    ShowPage(setup::kDestinationPage);
+    destination_.mainDir.Focus();
+}
 
+void DisplayScreen::ApplyLooks(const std::string& folder) {
     auto& props = screen_.Props();
     props.ColorStart = ToColorRef(config_.fromColor);
     props.ColorEnd = ToColorRef(config_.toColor);
@@ -319,7 +499,6 @@ void DisplayScreen::ReadSetupConfig(const std::string& folder) {
                            : win32::LoadPictureFile(folder + config_.settings.backgroundBitmap).Get());
     logoFrame_.SetColor(ToColorRef(config_.imageBorderColor));
 
-    destination_.mainDir.SetText(ProposedFolder(config_));
     shortcuts_.createFolder.SetText(config_.settings.desktopFolderName);
     ApplyFinishChoices();
     ApplyTextLines();
@@ -480,7 +659,8 @@ void DisplayScreen::OnNext() {
 void DisplayScreen::OnBack() { ShowPage(setup::PreviousPage(notebook_.PageIndex(), flow_)); }
 
 bool DisplayScreen::DestinationAccepted() {
-    const std::string refusal = DestinationRefusalText(destination_.mainDir.Text());
+    const std::string refusal =
+        choiceQuestion_.checkDestination ? choiceQuestion_.checkDestination(destination_.mainDir.Text()) : "";
     if (refusal.empty()) return true;
     ui::ShowMessage(refusal);
     destination_.mainDir.Focus();
@@ -522,91 +702,36 @@ void DisplayScreen::ApplyFinishChoices() {
     finished_.returnToWindows.SetChecked(!launch);
 }
 
-install::InstallRequest DisplayScreen::BuildInstallRequest() const {
+session::InstallChoices DisplayScreen::ChoicesOnThePages() const {
+    session::InstallChoices choices;
+    choices.installFolder = destination_.mainDir.Text();
     const ui::CheckListView& list = shortcuts_.list;
-    ShortcutSelection selection;
-    selection.rowChecked = [&list](size_t row) {
-        return row < static_cast<size_t>(list.RowCount()) && list.RowChecked(static_cast<int>(row));
-    };
-    selection.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
-    selection.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
-    return setupexe::BuildInstallRequest(config_, installFileLines_, destination_.mainDir.Text(), folders_.workDir,
-                                         folders_.ownsWorkDir, selection);
+    for (int row = 0; row < list.RowCount(); ++row) choices.shortcuts.rowsChecked.push_back(list.RowChecked(row));
+    choices.shortcuts.folderOnDesktop = shortcuts_.folderOnDesktop.Checked();
+    choices.shortcuts.folderOnStartMenu = shortcuts_.folderOnStartMenu.Checked();
+    return choices;
 }
 
 void DisplayScreen::StartInstallation() {
-    install::InstallRequest request = BuildInstallRequest();
-    request.payloadBytes = payloadBytes_;
-    install::InstallStart start;
-    {
-        win32::Win32InstallMachine machine;
-        start = install::PrepareInstallation(request, machine);
-    }
-    if (start.problem != install::InstallStart::Problem::None) {
-        // Nothing was changed yet: back to the folder choice.
-        log_.Write("Installation not started: " + start.message);
-        ui::ShowMessage(start.message);
-        ShowPage(setup::kDestinationPage);
-        destination_.mainDir.Focus();
-        return;
-    }
-    RunInstallation(request, start);
+    if (!choiceReply_) return;
+    // The bar stays on screen while the installation is prepared: no second press meanwhile.
+    bar_.SetEnabled(false);
+    std::exchange(choiceReply_, nullptr)(ChoicesOnThePages());
 }
 
-void DisplayScreen::RunInstallation(const install::InstallRequest& request, const install::InstallStart& start) {
-    busy_ = true;
+void DisplayScreen::BeginInstallPage() {
     cancelInstall_ = false;
     install_.cancel.SetEnabled(true);
+    bar_.SetEnabled(true);  // hidden on the install page; enabled for the pages after it
+    installView_ = std::make_unique<InstallPageView>(
+        InstallPageControls{install_.dest,
+                            install_.icons,
+                            install_.registry,
+                            install_.progress,
+                            {&install_.mark1, &install_.mark2, &install_.mark3},
+                            &cancelInstall_},
+        calls_);
     notebook_.SetPageIndex(setup::kInstallPage);
-    install::InstallResult result;
-    win32::Win32InstallMachine machine;
-    InstallPageView view({install_.dest,
-                          install_.icons,
-                          install_.registry,
-                          install_.progress,
-                          {&install_.mark1, &install_.mark2, &install_.mark3},
-                          &cancelInstall_});
-    install::LoggingInstallObserver logging(view, log_);
-    result = install::RunInstallation(request, start, machine, logging);
-    install::LogInstallResult(log_, result);
-    install_.cancel.SetEnabled(false);
-
-    if (result.cancelled) {
-        UndoInstallation(result.journal, logging, "The installation was cancelled.", setup::kExitCancelled);
-        return;
-    }
-    if (result.fatalError) {
-        UndoInstallation(result.journal, logging, *result.fatalError, setup::kExitFailed);
-        return;
-    }
-    busy_ = false;
-    installComplete_ = true;
-    exitCode_ = result.restartNeeded ? setup::kExitRestartNeeded : setup::kExitDone;
-
-    const std::string failed = install::FailedFilesMessage(result.failedFiles);
-    std::string report = failed;
-    if (const std::string skipped = install::SkippedEntriesMessage(result.skipped); !skipped.empty())
-        report += (report.empty() ? "" : "\r\n\r\n") + skipped;
-    if (!failed.empty()) {
-        // Some files are missing: the person decides whether the rest stays.
-        constexpr int kUndo = 100;
-        ui::ChoiceQuestion question;
-        question.text = report;
-        question.caption = TitleFor(mode_);
-        question.buttons = {{IDOK, "&Keep the installation"}, {kUndo, "&Undo the installation"}};
-        question.defaultId = question.closeId = IDOK;
-        if (ui::AskChoice(question) == kUndo) {
-            busy_ = true;
-            UndoInstallation(result.journal, logging, "The installation was undone at your request.",
-                             setup::kExitFailed);
-            return;
-        }
-        exitCode_ = setup::kExitFailed;  // kept, but not every file is there
-    } else if (!report.empty()) {
-        ui::ShowMessage(report);
-    }
-    notebook_.SetPageIndex(setup::kFinishedPage);
-    if (form_.CloseRequested()) form_.Close();  // a close asked for during the run
 }
 
 void DisplayScreen::OnInstallCancel() {
@@ -620,30 +745,6 @@ void DisplayScreen::OnInstallCancel() {
     if (ui::AskChoice(question) != IDYES) return;
     cancelInstall_ = true;
     install_.cancel.SetEnabled(false);
-}
-
-void DisplayScreen::UndoInstallation(const install::Journal& journal, install::InstallObserver& view,
-                                     const std::string& why, int exitCode) {
-    log_.Write("Undoing the installation: " + why);
-    install::RollbackResult undone;
-    {
-        win32::Win32InstallMachine machine;
-        undone = install::RollBackInstallation(journal, machine, view);
-    }
-    for (const install::FailedItem& item : undone.notUndone)
-        log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
-    busy_ = false;
-    std::string message = why + "\r\n\r\n";
-    if (undone.Complete()) {
-        message += "Setup has undone everything it changed.";
-    } else {
-        message += "Setup could not undo everything it changed:";
-        for (const install::FailedItem& item : undone.notUndone)
-            message += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
-    }
-    ui::ShowMessage(message);
-    exitCode_ = exitCode;
-    form_.Close();
 }
 
 void DisplayScreen::LayOutInstallPage() {
@@ -667,72 +768,40 @@ void DisplayScreen::LayOutFinishedPage() {
     finished_.finished.Focus();
 }
 
+void DisplayScreen::ChooseFinish(const session::FinishQuestion& question,
+                                 std::function<void(session::FinishAnswer)> reply) {
+    installView_->Flush();
+    install_.cancel.SetEnabled(false);
+    if (form_.CloseRequested() || quitting_) {  // a close asked for during the run
+        reply(session::FinishAnswer{false});
+        return;
+    }
+    finishReply_ = std::move(reply);
+    notebook_.SetPageIndex(setup::kFinishedPage);
+}
+
 void DisplayScreen::OnFinished() {
+    if (!finishReply_) return;
     // A second press while this runs would run everything twice.
     finished_.finished.SetEnabled(false);
-    busy_ = true;
-    if (installComplete_) RunFollowUpPrograms();
-    finished_.completed.SetText("Removing Up Tempoary Files");
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
-    RemoveWorkFolder(folders_);
-    // From here Windows may end the session: a restart asks this program too.
-    busy_ = false;
-    if (installComplete_ && finished_.launch.Checked()) {
-        // The full path: a bare file name would let the shell pick another file.
-        const std::string program = finished_.launchIt.Text();
-        log_.Write(install::LaunchText(program));
-        win32::ExecuteFile(program, "", FolderOf(program), SW_SHOWNORMAL, form_.Handle());
-    } else if (installComplete_ && finished_.reboot.Checked()) {
-        log_.Write(install::RestartText());
-        if (!win32::RebootWindows(EWX_REBOOT)) log_.Write(install::RestartFailedText(win32::LastErrorText()));
-        else if (exitCode_ == setup::kExitRestartNeeded) exitCode_ = setup::kExitDone;
-    }
-    finished_.completed.SetText("Install Completed");
-    form_.Close();
+    session::FinishAnswer answer;
+    answer.launch = finished_.launch.Checked();
+    answer.restart = finished_.reboot.Checked();
+    std::exchange(finishReply_, nullptr)(answer);
 }
 
-void DisplayScreen::RunFollowUpPrograms() {
-    const std::vector<install::FollowUpProgram> programs =
-        install::FollowUpPrograms(config_.launchEntries, folders_.workDir);
-    if (programs.empty()) return;
-    finished_.completed.SetText("Launching External Applications");
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
-    setupexe::RunFollowUpPrograms(programs, log_, [this](HANDLE process) { WaitForProgram(process); });
-}
-
-void DisplayScreen::WaitForProgram(HANDLE process) {
-    // The window keeps repainting while the program runs; its buttons are
-    // disabled or deferred meanwhile.
-    while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-        if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+void DisplayScreen::ConfirmRemoval(const session::UninstallInfo& info, std::function<void(bool)> reply) {
+    if (quitting_) {
+        reply(false);
+        return;
     }
-}
-
-void DisplayScreen::PrepareUninstall() {
-    textInfo2_.SetText("Uninstall Software!");
-    const std::optional<std::string> logText = win32::ReadWholeFile(folders_.workDir + medium::kUninstallLog);
-    const bool found = logText.has_value();
-    if (found) uninstallTitle_ = install::UninstallLog::Parse(*logText).Title().value_or("");
-    if (!found && !folders_.registeredTitle.empty()) {
-        // Started from Windows' list, but the log is gone: the page says so
-        // before "&Start", which then removes nothing.
-        uninstallTitle_ = folders_.registeredTitle;
-        uninstaller_.status.SetText(install::UninstallSummary(install::UninstallResult{}));
-    }
-    if (uninstallTitle_.empty()) {
+    removalReply_ = std::move(reply);
+    if (!info.statusText.empty()) uninstaller_.status.SetText(info.statusText);
+    if (info.title.empty()) {
         // Nothing to go by: only "&Cancel" is offered.
         textInfo1_.SetText("No Uninstall Information Found!!");
         uninstaller_.remove.SetVisible(false);
         uninstaller_.remove.SetHint("No Uninstall Info. Click here to Exit.");
-    } else {
-        try {
-            ReadSetupConfig(folders_.workDir);
-        } catch (const std::exception& error) {
-            // An install.cfg beside the log that cannot be used: say so and end.
-            ui::ShowMessage(error.what());
-            form_.Close();
-            return;
-        }
     }
     notebook_.SetPageIndex(setup::kUninstallerPage);
     OnPageChanged();
@@ -744,35 +813,29 @@ void DisplayScreen::OnRemove() {
         form_.Close();
         return;
     }
+    if (!removalReply_) return;
     // A second press while this runs would run the removal twice.
     uninstaller_.remove.SetEnabled(false);
     uninstaller_.cancel.SetEnabled(false);
-    busy_ = true;
-    const install::UninstallRequest request =
-        BuildUninstallRequest(folders_.workDir, uninstallTitle_, config_, installFileLines_);
-    install::UninstallResult result;
-    {
-        win32::Win32UninstallMachine machine;
-        UninstallPageView view({{&uninstaller_.start1, &uninstaller_.start2, &uninstaller_.start3,
-                                 &uninstaller_.start4},
-                                {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
-                                uninstaller_.status,
-                                uninstaller_.progress});
-        install::LoggingUninstallObserver logging(view, log_);
-        result = install::RunUninstall(request, machine, logging);
-        install::LogUninstallResult(log_, result);
-        view.Finished();
-    }
-    busy_ = false;
+    std::exchange(removalReply_, nullptr)(true);
+}
+
+void DisplayScreen::BeginUninstallPage() {
+    uninstallView_ = std::make_unique<UninstallPageView>(
+        UninstallPageControls{{&uninstaller_.start1, &uninstaller_.start2, &uninstaller_.start3, &uninstaller_.start4},
+                              {&uninstaller_.mark1, &uninstaller_.mark2, &uninstaller_.mark3, &uninstaller_.mark4},
+                              uninstaller_.status,
+                              uninstaller_.progress},
+        calls_);
+}
+
+void DisplayScreen::ShowRemoved(const std::string& summary) {
+    uninstallView_->Finished();
     removalDone_ = true;
-    const std::string summary = install::UninstallSummary(result);
     textInfo2_.SetText(summary.substr(0, summary.find('\r')));
     uninstaller_.remove.SetText("Close");
     uninstaller_.remove.SetEnabled(true);
     uninstaller_.remove.Focus();
-    // The heading says it in one line; the box lists what stayed or was kept.
-    if (!result.Complete() || !result.kept.empty()) ui::ShowMessage(summary);
-    if (form_.CloseRequested()) form_.Close();
 }
 
 }  // namespace pellmark::setupexe

@@ -5,16 +5,23 @@
 // to the summary. Uninstall mode: it opens on the "Uninstaller" page.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/install/action_log.h"
 #include "engine/install/install_run.h"
 #include "engine/setup/page_flow.h"
+#include "engine/session/session.h"
 #include "engine/setup/setup_config.h"
+#include "setup/install_view.h"
 #include "setup/run_state.h"
+#include "setup/session_host.h"
+#include "setup/uninstall_view.h"
 #include "win32/ui/animated_image.h"
 #include "win32/ui/button.h"
 #include "win32/ui/folder_edit.h"
@@ -28,8 +35,11 @@
 #include "win32/ui/panel.h"
 #include "win32/ui/progress_bar.h"
 #include "win32/ui/timer.h"
+#include "win32/ui/ui_calls.h"
 
 namespace pellmark::setupexe {
+
+class ExpansionBox;
 
 // The pages' controls (the pages after the summary are controls only here).
 struct WelcomePage {
@@ -97,17 +107,22 @@ class DisplayScreen {
 public:
     // Every action of the run is written to log.
     DisplayScreen(const RunFolders& folders, RunMode mode, install::ActionLog& log);
+    ~DisplayScreen();
+    DisplayScreen(const DisplayScreen&) = delete;
+    DisplayScreen& operator=(const DisplayScreen&) = delete;
     ui::Form& Form() { return form_; }
     // What setup.exe returns once the form is gone (setup::ExitCode).
     int ExitCode() const { return exitCode_; }
 
 private:
+    class SessionView;  // the session's observer: every call marshalled to this thread
+
     // Start of the run.
     void OnShow();
     void OnStartTimer();
     bool OnCloseQuery();
-    // The configuration and the looks.
-    void ReadSetupConfig(const std::string& folder);
+    // The configuration's looks: colours, pictures from folder, text lines, logo.
+    void ApplyLooks(const std::string& folder);
     void ApplyTextLines();
     void LoadLogo();
     void LoadLicence();
@@ -124,21 +139,31 @@ private:
     void ShowWizard();
     void CentreWizard(int width, int height);  // device pixels
     void ApplyFinishChoices();
-    // Installing and finishing.
-    install::InstallRequest BuildInstallRequest() const;
+    // The session runs on a worker thread while this one paints and
+    // answers. Closing and the end of the session wait while it works; a
+    // close while it waits for the person's answer gives the answer "no".
+    void StartSession();
+    void SessionEnded(const session::SessionResult& result);
+    bool SessionWorking() const;
+    void AnswerOpenQuestionsNo();
+    // The session's questions, answered from the pages.
+    void ChooseInstallation(const session::ChoiceQuestion& question,
+                            std::function<void(std::optional<session::InstallChoices>)> reply);
+    void ApplyConfiguration(const session::SetupMedium& medium);
+    void ShowFirstPage();
+    session::InstallChoices ChoicesOnThePages() const;
+    void ChooseFinish(const session::FinishQuestion& question, std::function<void(session::FinishAnswer)> reply);
+    void ConfirmRemoval(const session::UninstallInfo& info, std::function<void(bool)> reply);
+    void ShowRemoved(const std::string& summary);
+    // "&Install" on the summary page answers the choices.
     void StartInstallation();
-    void RunInstallation(const install::InstallRequest& request, const install::InstallStart& start);
+    void BeginInstallPage();
+    void BeginUninstallPage();
     void OnInstallCancel();
-    // Takes the run back and says so; the form then closes with exitCode.
-    void UndoInstallation(const install::Journal& journal, install::InstallObserver& view, const std::string& why,
-                          int exitCode);
     void LayOutInstallPage();
     void LayOutFinishedPage();
     void OnFinished();
-    void RunFollowUpPrograms();
-    void WaitForProgram(HANDLE process);
     // Uninstalling.
-    void PrepareUninstall();
     void OnRemove();
 
     RunFolders folders_;
@@ -147,15 +172,27 @@ private:
     setup::SetupConfig config_;
     std::vector<std::string> installFileLines_;  // finstall.cfg
     setup::PageFlow flow_;
-    bool expanding_ = false;
-    bool busy_ = false;            // the install run or the Finished page's work is under way
+    session::Phase phase_ = session::Phase::Expanding;  // as the session last entered it
+    bool sessionRunning_ = false;  // the worker runs the session
+    bool wizardShown_ = false;     // the first page has been shown
+    bool quitting_ = false;        // the loop has ended: every question is answered "no"
     bool systemIconsSet_ = false;  // the shortcut list shows the system's small icons
-    bool installComplete_ = false; // the run ended without a fatal error
-    bool cancelInstall_ = false;   // the install page's "&Cancel" was confirmed
-    uint64_t payloadBytes_ = 0;    // the expanded payload, for the free-space check
-    std::string uninstallTitle_;   // the title the log names
+    std::atomic<bool> cancelInstall_{false};  // the install page's "&Cancel" was confirmed
     bool removalDone_ = false;     // "&Start" has become "Close"
-    int exitCode_;                 // what the process returns, set by the handlers as the run goes
+    int exitCode_;                 // what the process returns: the session's exit code once it has ended
+
+    ui::UiCalls calls_;  // the worker's way to this thread
+    std::unique_ptr<Win32SessionHost> host_;
+    std::unique_ptr<SessionView> sessionView_;
+    std::thread worker_;
+    // The question the pages answer, while the session waits for it.
+    session::ChoiceQuestion choiceQuestion_;
+    std::function<void(std::optional<session::InstallChoices>)> choiceReply_;
+    std::function<void(session::FinishAnswer)> finishReply_;
+    std::function<void(bool)> removalReply_;
+    std::unique_ptr<ExpansionBox> expansionBox_;
+    std::unique_ptr<InstallPageView> installView_;
+    std::unique_ptr<UninstallPageView> uninstallView_;
 
     ui::Form form_;
     ui::GradientPanel screen_;  // SetupScreen

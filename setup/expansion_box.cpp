@@ -1,8 +1,5 @@
 #include "setup/expansion_box.h"
 
-#include "win32/ui/application.h"
-#include "win32/ui/dialogs.h"
-
 namespace pellmark::setupexe {
 namespace {
 
@@ -22,51 +19,38 @@ ui::FormOptions BoxOptions(HWND owner) {
 
 }  // namespace
 
-ExpansionBox::ExpansionBox(HWND owner, BootstrapRequest request)
+ExpansionBox::ExpansionBox(HWND owner, ui::UiCalls& calls)
     : form_(kBoxClass, kBoxCaption, BoxOptions(owner)),
       text_(form_, kBoxText, 16, 8, 313, 33),
       bar_(form_, 16, 48, 313, 17),
-      request_(std::move(request)) {
+      progress_(calls, [this](const std::pair<int, int>& now) {
+          bar_.SetRange(0, now.second);
+          bar_.SetPosition(now.first);
+      }) {
     bar_.SetRange(0, 100);
     // A close request while the expansion runs waits until it has ended.
     form_.onCloseQuery = [this] { return !running_; };
     form_.onShow = [this] { timer_.Start(kStartDelayMs); };
-    timer_.onTimer = [this] { Expand(); };
+    timer_.onTimer = [this] {
+        if (started_) started_();
+    };
 }
 
-bool ExpansionBox::Run() {
-    form_.ShowModal();
-    return failed_;
-}
-
-void ExpansionBox::Expand() {
+void ExpansionBox::Run(std::function<void()> started) {
+    started_ = std::move(started);
     running_ = true;
-    ProcessMessages();
-    result_ = RunBootstrapExpansion(request_, *this);
-    failed_ = result_.ExpandFailed;
+    form_.ShowModal();
+}
+
+void ExpansionBox::Finish() {
+    timer_.Stop();
+    progress_.Flush();
     running_ = false;
     form_.Close();
 }
 
-void ExpansionBox::ShowMessage(const std::string& text) { ui::ShowMessage(text); }
-
-MountReply ExpansionBox::ConfirmMount(const std::string& message) {
-    return ui::MessageDialog(message, ui::Application::Current().Title(), MB_OKCANCEL | MB_ICONWARNING) == IDOK ? MountReply::Ok
-                                                                                        : MountReply::Cancel;
-}
-
 void ExpansionBox::SetProgress(int position, int max) {
-    position_ = position;
-    max_ = max;
-}
-
-// Called per member and per buffer read: the bar and the messages are seen
-// to a few times a second, not thousands.
-void ExpansionBox::ProcessMessages() {
-    if (!pace_.Due()) return;
-    bar_.SetRange(0, max_);
-    bar_.SetPosition(position_);
-    if (ui::Application::Exists()) ui::Application::Current().ProcessMessages();
+    progress_.Update([&](std::pair<int, int>& now) { now = {position, max}; });
 }
 
 }  // namespace pellmark::setupexe

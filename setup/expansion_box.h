@@ -1,50 +1,41 @@
 // The expansion box: a small modal window (class "TUNZIP", caption
-// "PLM2000 - Setup") with a text and a progress bar that runs the bootstrap
-// expansion about a second after it has appeared, answers its questions with
-// message boxes, and closes itself when the work is done.
+// "PLM2000 - Setup") with a text and a progress bar, shown while the setup
+// session expands the medium on its worker thread. About a second after it
+// has appeared it lets the expansion begin; the session's progress reaches
+// its bar coalesced, and it closes when the session says the expansion is over.
 #pragma once
 
 #include <windows.h>
 
-#include "engine/bootstrap/bootstrap.h"
+#include <functional>
+#include <utility>
+
 #include "win32/ui/form.h"
 #include "win32/ui/label.h"
-#include "win32/ui/pace.h"
 #include "win32/ui/progress_bar.h"
 #include "win32/ui/timer.h"
+#include "win32/ui/ui_calls.h"
 
 namespace pellmark::setupexe {
 
-class ExpansionBox : public BootstrapUi {
+class ExpansionBox {
 public:
-    ExpansionBox(HWND owner, BootstrapRequest request);
-    // Shows the box modally until the expansion has ended; returns whether
-    // it failed (the person has then seen "Error Expanding Files!!").
-    bool Run();
-    // The failure was the person's Cancel at a disk prompt.
-    bool Cancelled() const { return result_.Cancelled; }
-    // What the expansion did, once Run has returned.
-    const BootstrapResult& Result() const { return result_; }
-
-    void ShowMessage(const std::string& text) override;
-    MountReply ConfirmMount(const std::string& message) override;
-    void SetProgress(int position, int max) override;
-    void ProcessMessages() override;
+    ExpansionBox(HWND owner, ui::UiCalls& calls);
+    // Shows the box modally until Finish; started runs once it has been up a second.
+    void Run(std::function<void()> started);
+    // The expansion is over: the box goes.
+    void Finish();
+    // From the session's thread.
+    void SetProgress(int position, int max);
 
 private:
-    void Expand();
-
     ui::Form form_;
     ui::Label text_;
     ui::ProgressBar bar_;
     ui::OneShotTimer timer_;
-    ui::Pace pace_;
-    int position_ = 0;  // progress as reported, shown when the pace allows
-    int max_ = 100;
-    BootstrapRequest request_;
-    BootstrapResult result_;
+    ui::Coalesced<std::pair<int, int>> progress_;  // position, maximum
+    std::function<void()> started_;
     bool running_ = false;
-    bool failed_ = true;
 };
 
 }  // namespace pellmark::setupexe

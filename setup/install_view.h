@@ -1,14 +1,19 @@
-// The install page as the installation run's observer: the phase and file
-// texts, the progress bar and the step marks, repainted as the run goes.
+// The install page as the installation run's observer. The run goes on a
+// worker thread: what it reports is kept as the page's newest state and
+// shown by the UI thread a few times a second (the phase and file texts,
+// the progress bar, the step marks); the page's "&Cancel" is a flag the run
+// reads between files.
 #pragma once
 
+#include <atomic>
+#include <optional>
 #include <string>
 
 #include "engine/install/install_run.h"
 #include "win32/ui/image.h"
 #include "win32/ui/label.h"
-#include "win32/ui/pace.h"
 #include "win32/ui/progress_bar.h"
+#include "win32/ui/ui_calls.h"
 
 namespace pellmark::setupexe {
 
@@ -18,12 +23,20 @@ struct InstallPageControls {
     ui::Label& registry;  // Label2: the phase
     ui::ProgressBar& progress;
     ui::Image* marks[3];  // beside the three step captions
-    const bool* cancel = nullptr;  // set when the person has asked to stop
+    const std::atomic<bool>* cancel = nullptr;  // set when the person has asked to stop
 };
 
+// What the run has reported so far; a text it has not set yet stays as the page shows it.
+struct InstallPageState {
+    std::optional<std::string> phase, file, shortcut;
+    std::optional<std::pair<size_t, size_t>> progress;  // position, maximum
+    bool stepStarted[3] = {};
+};
+
+// Made on the UI thread; its observer calls come from the run's thread.
 class InstallPageView : public install::InstallObserver {
 public:
-    explicit InstallPageView(InstallPageControls controls) : c_(controls) {}
+    InstallPageView(InstallPageControls controls, ui::UiCalls& calls);
 
     void PhaseText(const std::string& text) override;
     void FileText(const std::string& text) override;
@@ -32,10 +45,14 @@ public:
     void StepStarted(int step) override;
     bool CancelRequested() override;
 
+    // On the UI thread: the page shows everything reported until now.
+    void Flush() { state_.Flush(); }
+
 private:
-    void Repaint();
+    void Show(const InstallPageState& state);  // on the UI thread
     InstallPageControls c_;
-    ui::Pace pace_;
+    InstallPageState shown_;
+    ui::Coalesced<InstallPageState> state_;
 };
 
 }  // namespace pellmark::setupexe

@@ -20,7 +20,6 @@
 #include "setup/run_state.h"
 #include "setup/silent_run.h"
 #include "win32/install/file_action_log.h"
-#include "win32/os/restart.h"
 #include "win32/os/routines.h"
 #include "win32/ui/application.h"
 #include "win32/ui/dialogs.h"
@@ -69,16 +68,14 @@ int RunSilently(const RunStart& start, install::ActionLog& log) {
         RemoveWorkFolder(folders);
         return setup::kExitFailed;
     }
-    SilentOutcome outcome;
+    int exitCode = setup::kExitFailed;
     try {
-        outcome = RunSilentSetup(folders, start.switches, log);
+        exitCode = RunSilentSetup(folders, start.switches, log);
     } catch (const std::exception& error) {
         log.Write(std::string("Error: ") + error.what());
-        outcome = SilentOutcome{};
     }
-    RemoveWorkFolder(folders);
-    if (outcome.restart) win32::RebootWindows(EWX_REBOOT);
-    return outcome.exitCode;
+    RemoveWorkFolder(folders);  // already gone after a finished run
+    return exitCode;
 }
 
 int RunWithWindow(const RunStart& start, install::ActionLog& log) {

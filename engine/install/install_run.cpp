@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <variant>
 
+#include "engine/core/cancel_probe.h"
 #include "engine/core/exception.h"
 #include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
@@ -307,6 +308,9 @@ bool InstallRun::MayRelease(const std::string& source) const {
 // replaces; a failure is listed and the file is not logged. A destination
 // in use is replaced at restart and logged as the file it becomes.
 void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
+    // A long copy asks between its chunks too: a cancel stops it there, and
+    // it leaves no part of the file behind.
+    const ScopedCancelProbe probe([this] { return observer_.CancelRequested(); });
     try {
         // A folder made or found once stays while the run goes on: the files
         // in it do not each ask for it again.
@@ -341,6 +345,8 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         const std::string& placed = written.staged.empty() ? dest : written.staged;
         installedSizes_[UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
         Record(std::move(written));
+    } catch (const OperationCancelled&) {
+        throw RunCancelled{};
     } catch (const std::exception& e) {
         FileFailed(dest, e);
     }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/core/cancel_probe.h"
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
 #include "engine/fs/files.h"
@@ -32,10 +33,11 @@ UniqueFile OpenSource(const std::string& source) {
     return in;
 }
 
-// Copies every byte of in to out; a short copy removes dest.
+// Copies every byte of in to out; a short copy removes dest. Between its
+// chunks it asks whether the run has been told to stop.
 void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const std::string& dest) {
     auto buffer = std::make_unique<char[]>(kCopyBufferSize);
-    enum { kDone, kReadFailed, kWriteFailed } state = kDone;
+    enum { kDone, kReadFailed, kWriteFailed, kStopped } state = kDone;
     // Taken where the call failed, before any other call can change it.
     DWORD error = ERROR_SUCCESS;
     for (;;) {
@@ -59,8 +61,17 @@ void CopyBytes(UniqueFile in, UniqueFile out, const std::string& source, const s
             break;
         }
         if (got < kCopyBufferSize) break;
+        if (StopRequested()) {
+            state = kStopped;
+            break;
+        }
     }
     if (state == kDone) return;
+    if (state == kStopped) {
+        out.Reset();
+        DeleteFileA(dest.c_str());
+        throw OperationCancelled{};
+    }
 
     // A short copy is never left looking like a good one.
     const std::string cause = SystemErrorText(error);

@@ -14,7 +14,9 @@ inline constexpr DWORD kCopyBufferSize = 64 * 1024;
 // existing folder. Raises EFOpenError "Cannot open file %s" for the source,
 // EFCreateError "Cannot create file %s" for the destination, and
 // EReadError / EWriteError when the data cannot be read or written in full
-// (a full disk); then no partial destination is left behind.
+// (a full disk); then no partial destination is left behind. Between its
+// chunks it asks the thread's cancel probe (engine/core/cancel_probe.h):
+// told to stop, it removes what it wrote and throws OperationCancelled.
 void CopyFileTo(const std::string& source, const std::string& dest);
 
 // Copies source to the file path dest when nothing stands there yet; false,

@@ -20,6 +20,12 @@ public:
         return true;
     }
 
+    // Milliseconds until Due would say yes; 0 when it would now.
+    ULONGLONG Remaining() const {
+        const ULONGLONG now = GetTickCount64();
+        return started_ && now - last_ < interval_ ? interval_ - (now - last_) : 0;
+    }
+
 private:
     ULONGLONG interval_;
     ULONGLONG last_ = 0;

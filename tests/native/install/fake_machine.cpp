@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/cancel_probe.h"
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
 #include "engine/fs/file_system.h"
@@ -246,6 +247,10 @@ void FakeMachine::CopyFileOver(const std::string& source, const std::string& des
     if (inUse.count(dest) || heldExclusively.count(dest))
         throw WithContext(EFileInUse("Cannot create file " + dest), dest, kSharingViolation);
     RequireFolderOf(dest);
+    if (longCopies.count(dest)) {
+        if (duringLongCopy) duringLongCopy();
+        if (StopRequested()) throw OperationCancelled{};
+    }
     files_[dest] = *content;
     // A copy of a saved shortcut is a shortcut; a copy of anything else is not.
     if (const auto link = shortcuts_.find(source); link != shortcuts_.end())

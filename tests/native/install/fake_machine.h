@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -67,6 +68,11 @@ public:
     NameSet failRestartMoves;  // ReplaceAtRestart onto this destination
     NameSet failRestartCancels;  // CancelReplaceAtRestart of this staged file
     NameSet failRemovals;        // removing: this file, folder, INI file or "HKEY_...\key" stays
+    // Copies onto these destinations take long: halfway, duringLongCopy runs
+    // (a person presses a button) and the copy asks the thread's cancel
+    // probe, stopping there as the real copy does (nothing of it left).
+    NameSet longCopies;
+    std::function<void()> duringLongCopy;
     std::optional<uint64_t> freeBytes;  // FreeSpace's answer for every drive (nullopt: cannot tell)
     mutable std::vector<std::string> freeSpaceAsked;  // the folders FreeSpace was asked about
 

@@ -239,6 +239,36 @@ TEST(Rollback, ACancelAtAnyQuestionIsUndoneWhole) {
     }
 }
 
+// "&Cancel" pressed while a long file is being copied: the copy stops there,
+// leaves nothing of that file, the run is cancelled (not failed), and the
+// undo leaves the machine as before. Fresh and over an earlier version.
+TEST(Rollback, ACancelDuringALongCopyStopsItThere) {
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier installation" : "fresh");
+        FakeMachine machine;
+        PrepareMachine(machine, earlier);
+        const Lines before = machine.Snapshot(kWork);
+        const InstallRequest request = Request();
+        const InstallStart start = PrepareInstallation(request, machine);
+        ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+        PageObserver page;
+        machine.longCopies.insert(kAppExe);
+        machine.duringLongCopy = [&page] { page.cancelPressed = true; };
+        const InstallResult result = RunInstallation(request, start, machine, page);
+
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_FALSE(result.fatalError.has_value());
+        EXPECT_TRUE(result.failedFiles.empty());
+        EXPECT_EQ(machine.Content(kAppExe), earlier ? std::optional<std::string>("old app") : std::nullopt);
+        for (const JournalEntry& entry : result.journal) EXPECT_NE(entry.path, kAppExe) << "the copy was recorded";
+        EXPECT_EQ(page.fileTexts, Lines{"Installing : app.exe"});  // nothing after it
+
+        PageObserver undo;
+        EXPECT_TRUE(RollBackInstallation(result.journal, machine, undo).Complete());
+        EXPECT_EQ(Differences(before, machine.Snapshot(kWork)), Lines{});
+    }
+}
+
 TEST(Rollback, UndoSaysWhatItTakesBackNewestFirst) {
     FakeMachine machine;
     PrepareMachine(machine, false);

@@ -29,8 +29,10 @@ void ExpectPainted(const PageSight& sight, const Screenshot& later, const std::s
 TEST(PageFirstFrames, InstallFinishedAndUninstallerPagesArePaintedWhenTheyShow) {
     Product product = SmallProduct(kTitle);
     product.desktop.clear();
-    // Files enough for the install page to show a while.
-    for (int i = 0; i < 800; ++i) {
+    // Files enough for the install page to show a while: the run, on its
+    // own thread, copies some thousand of these a second, and the later
+    // frame still shows the bar less than half full.
+    for (int i = 0; i < 2500; ++i) {
         const std::string name = "bulk\\file" + std::to_string(i) + ".dat";
         product.payload.push_back({name, Filler(4096, static_cast<unsigned>(i))});
         product.fileList.push_back("Installation Directory\tbulk\tC:\\" + name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cancel_probe.h"
 #include "engine/core/exception.h"
 #include "tests/win/support/scratch.h"
 #include "win32/os/file_remover.h"
@@ -132,6 +133,47 @@ TEST(CopyFileToNew, CopiesOnlyWhereNothingStandsAndTouchesNothingElse) {
     EXPECT_THROW(CopyFileToNew(dir / "missing.bin", dir / "none.bin"), EFOpenError);
     EXPECT_FALSE(test::Exists(dir / "none.bin"));
     EXPECT_THROW(CopyFileToNew(dir / "src.bin", dir / "no folder\\x.bin"), EFCreateError);
+}
+
+// The run on this thread is told to stop in the middle of a copy: the copy
+// ends at its next chunk and leaves nothing of the file; asked but not told
+// to stop, and with no probe at all, it copies everything.
+TEST(CopyFileTo, AStopAskedForBetweenChunksEndsTheCopyAndLeavesNothing) {
+    ScratchDir dir;
+    const std::string data = Pattern(10 * kCopyBufferSize + 3);
+    test::WriteFile(dir / "src.bin", data);
+    struct Case {
+        const char* name;
+        int stopAtQuestion;  // 0: never
+        bool copyNew;
+    };
+    for (const Case c : {Case{"onto a file, stopped", 4, false}, Case{"a new file, stopped", 4, true},
+                         Case{"onto a file, never stopped", 0, false}, Case{"a new file, never stopped", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA((dir / "dst.bin").c_str());
+        if (!c.copyNew) test::WriteFile(dir / "dst.bin", "old");
+        int asked = 0;
+        const ScopedCancelProbe probe([&] { return ++asked == c.stopAtQuestion; });
+        const auto copy = [&] {
+            if (c.copyNew) {
+                EXPECT_TRUE(CopyFileToNew(dir / "src.bin", dir / "dst.bin"));
+            } else {
+                CopyFileTo(dir / "src.bin", dir / "dst.bin");
+            }
+        };
+        if (c.stopAtQuestion) {
+            EXPECT_THROW(copy(), OperationCancelled);
+            EXPECT_EQ(asked, c.stopAtQuestion);
+            EXPECT_FALSE(test::Exists(dir / "dst.bin"));
+        } else {
+            copy();
+            EXPECT_GE(asked, 10);
+            EXPECT_EQ(test::ReadFile(dir / "dst.bin"), data);
+        }
+    }
+    DeleteFileA((dir / "dst.bin").c_str());
+    CopyFileTo(dir / "src.bin", dir / "dst.bin");  // no probe: nobody to ask
+    EXPECT_EQ(test::ReadFile(dir / "dst.bin"), data);
 }
 
 TEST(FileRemover, EveryFileHandedOverIsTriedBeforeItIsDestroyed) {

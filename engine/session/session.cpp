@@ -1,0 +1,438 @@
+#include "engine/session/session.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/medium_names.h"
+#include "engine/install/action_texts.h"
+#include "engine/install/finish_actions.h"
+#include "engine/install/logging_observers.h"
+#include "engine/install/removal_copy.h"
+#include "engine/install/rollback.h"
+#include "engine/install/uninstall_log.h"
+#include "engine/setup/destinations.h"
+#include "engine/setup/file_list.h"
+
+namespace pellmark::session {
+namespace {
+
+constexpr const char* kLaunchingText = "Launching External Applications";
+constexpr const char* kRemovingTempText = "Removing Up Tempoary Files";
+constexpr const char* kCompletedText = "Install Completed";
+constexpr const char* kCancelledWhy = "The installation was cancelled.";
+constexpr const char* kUndoneAtRequestWhy = "The installation was undone at your request.";
+
+// The phases passed and the exit code, as the run goes.
+class Road {
+public:
+    explicit Road(SessionObserver& observer) : observer_(observer) {}
+    void Enter(Phase phase) {
+        result.phases.push_back(phase);
+        observer_.PhaseEntered(phase);
+    }
+    SessionResult End(int exitCode) {
+        result.exitCode = exitCode;
+        Enter(Phase::Done);
+        return std::move(result);
+    }
+    SessionResult result;
+
+private:
+    SessionObserver& observer_;
+};
+
+// The expansion box's questions and progress, passed to the observer.
+class ExpansionView : public BootstrapUi {
+public:
+    explicit ExpansionView(SessionObserver& observer) : observer_(observer) {}
+    void ShowMessage(const std::string& text) override { observer_.ShowMessage(text); }
+    MountReply ConfirmMount(const std::string& message) override { return observer_.ConfirmMount(message); }
+    void SetProgress(int position, int max) override { observer_.ExpansionProgress(position, max); }
+    void ProcessMessages() override {}
+
+private:
+    SessionObserver& observer_;
+};
+
+class InstallView : public install::InstallObserver {
+public:
+    explicit InstallView(SessionObserver& observer) : observer_(observer) {}
+    void PhaseText(const std::string& text) override { observer_.InstallPhaseText(text); }
+    void FileText(const std::string& text) override { observer_.InstallFileText(text); }
+    void ShortcutText(const std::string& text) override { observer_.InstallShortcutText(text); }
+    void Progress(size_t position, size_t maximum) override { observer_.InstallProgress(position, maximum); }
+    void StepStarted(int step) override { observer_.InstallStepStarted(step); }
+    bool CancelRequested() override { return observer_.CancelRequested(); }
+
+private:
+    SessionObserver& observer_;
+};
+
+class UninstallView : public install::UninstallObserver {
+public:
+    explicit UninstallView(SessionObserver& observer) : observer_(observer) {}
+    void StatusText(const std::string& text) override { observer_.UninstallStatusText(text); }
+    void Progress(size_t position, size_t maximum) override { observer_.UninstallProgress(position, maximum); }
+    void StepStarted(int step) override { observer_.UninstallStepStarted(step); }
+    install::SystemFileAnswer AskSystemFile(const std::string& path) override { return observer_.AskSystemFile(path); }
+
+private:
+    SessionObserver& observer_;
+};
+
+// The box after an undo: why, and whether everything was taken back.
+std::string UndoReport(const std::string& why, const install::RollbackResult& undone) {
+    std::string message = why + "\r\n\r\n";
+    if (undone.Complete()) return message + "Setup has undone everything it changed.";
+    message += "Setup could not undo everything it changed:";
+    for (const install::FailedItem& item : undone.notUndone)
+        message += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
+    return message;
+}
+
+// The box before the Finished page: the files not installed and the
+// configuration entries skipped, "" when there is neither.
+std::string InstallReport(const install::InstallResult& run) {
+    std::string report = install::FailedFilesMessage(run.failedFiles);
+    if (const std::string skipped = install::SkippedEntriesMessage(run.skipped); !skipped.empty())
+        report += (report.empty() ? "" : "\r\n\r\n") + skipped;
+    return report;
+}
+
+class SetupRoad {
+public:
+    SetupRoad(const SetupSessionRequest& request, SessionHost& host, SessionObserver& observer, install::ActionLog& log)
+        : request_(request), folders_(request.folders), host_(host), observer_(observer), log_(log), road_(observer) {}
+
+    SessionResult Run() {
+        try {
+            return Expand() ? Choose() : road_.End(road_.result.cancelled ? setup::kExitCancelled : setup::kExitFailed);
+        } catch (const std::exception& error) {
+            road_.result.error = error.what();
+            log_.Write(std::string("Error: ") + error.what());
+            observer_.ShowMessage(error.what());
+            machine_.reset();
+            return road_.End(setup::kExitFailed);
+        }
+    }
+
+private:
+    bool Expand() {
+        road_.Enter(Phase::Expanding);
+        BootstrapRequest expansion;
+        expansion.SourceDir = folders_.sourceDir;
+        expansion.WorkDir = folders_.workDir;
+        expansion.SegTempDir = folders_.segTempDir;
+        expansion.ProgramPath = folders_.programPath;
+        medium_.workDir = folders_.workDir;
+        // Read here, inside the expansion: a configuration that cannot be
+        // used fails it like a damaged disk.
+        expansion.AfterExpansion = [this](const BootstrapResult& expanded) {
+            medium_.config = setup::ReadSetupConfig(*host_.OpenIni(folders_.workDir + medium::kInstallConfig), false);
+            medium_.fileListLines =
+                setup::SplitTextLines(host_.ReadWholeFile(folders_.workDir + medium::kFileList).value_or(""));
+            windowsDir_ = host_.WindowsDir();
+            medium_.proposedFolder = ProposedFolder(medium_.config, windowsDir_, host_.Registry());
+            RefuseNothingToInstall(medium_.config, medium_.fileListLines, folders_.workDir, expanded.Written,
+                                   medium_.proposedFolder, windowsDir_);
+        };
+        ExpansionView view(observer_);
+        const BootstrapResult expanded = RunBootstrapExpansion(expansion, view);
+        for (const std::string& line : install::ExpansionTexts(expanded)) log_.Write(line);
+        medium_.payloadBytes = expanded.Bytes > 0 ? static_cast<uint64_t>(expanded.Bytes) : 0;
+        if (expanded.ExpandFailed) {
+            road_.result.expansionError = expanded.Error;
+            road_.result.cancelled = expanded.Cancelled;
+            return false;
+        }
+        road_.Enter(Phase::Configured);
+        observer_.Configured(medium_);
+        return true;
+    }
+
+    // Choosing until the choices are accepted and prepared, then the rest.
+    SessionResult Choose() {
+        ChoiceQuestion question;
+        question.folder = medium_.proposedFolder;
+        question.shortcuts = DefaultShortcutSelection(medium_.config);
+        SessionHost& host = host_;
+        question.checkDestination = [&host](const std::string& folder) {
+            return DestinationRefusalText(folder, host.OwnFolders(),
+                                          [&host](const std::string& typed) { return host.LongFormOfFolder(typed); });
+        };
+        for (;;) {
+            road_.Enter(Phase::Choosing);
+            const std::optional<InstallChoices> choices = observer_.ChooseInstallation(question);
+            if (!choices) {
+                road_.result.cancelled = true;
+                return road_.End(setup::kExitCancelled);
+            }
+            road_.result.installFolder = choices->installFolder;
+            question.folder = choices->installFolder;
+            question.shortcuts = choices->shortcuts;
+            question.askedAgain = true;
+            if (const std::string refusal = question.checkDestination(choices->installFolder); !refusal.empty()) {
+                if (observer_.ChoicesRefused(refusal)) continue;
+                log_.Write("Error: " + choices->installFolder + ": " + refusal);
+                road_.result.refusal = refusal;
+                return road_.End(setup::kExitFailed);
+            }
+            installRequest_ = BuildInstallRequest(medium_.config, medium_.fileListLines, choices->installFolder,
+                                                  folders_.workDir, folders_.ownsWorkDir, choices->shortcuts,
+                                                  {windowsDir_, host_.ShellFolders()});
+            installRequest_.payloadBytes = medium_.payloadBytes;
+            installRequest_.failedFileEndsRun = request_.unattended;
+            if (!machine_) machine_ = host_.MakeInstallMachine();
+            start_ = install::PrepareInstallation(installRequest_, *machine_);
+            if (start_.problem == install::InstallStart::Problem::None) break;
+            // Nothing was changed yet: back to the choices, or the end.
+            if (observer_.ChoicesRefused(start_.message)) {
+                log_.Write("Installation not started: " + start_.message);
+                continue;
+            }
+            log_.Write("Error: " + start_.message);
+            road_.result.refusal = start_.message;
+            machine_.reset();
+            return road_.End(setup::kExitFailed);
+        }
+        road_.Enter(Phase::Prepared);
+        return Install();
+    }
+
+    SessionResult Install() {
+        road_.Enter(Phase::Installing);
+        InstallView view(observer_);
+        install::LoggingInstallObserver logging(view, log_);
+        const install::InstallResult run = install::RunInstallation(installRequest_, start_, *machine_, logging);
+        install::LogInstallResult(log_, run);
+        SessionResult& result = road_.result;
+        result.failedFiles = run.failedFiles;
+        result.fatalError = run.fatalError;
+        result.restartNeeded = run.restartNeeded;
+        if (run.cancelled) {
+            result.cancelled = true;
+            return Undo(run.journal, logging, kCancelledWhy, setup::kExitCancelled);
+        }
+        if (run.fatalError) return Undo(run.journal, logging, *run.fatalError, setup::kExitFailed);
+        int exitCode = run.restartNeeded ? setup::kExitRestartNeeded : setup::kExitDone;
+        const std::string report = InstallReport(run);
+        if (!run.failedFiles.empty()) {
+            // Some files are missing: the person decides whether the rest stays.
+            if (observer_.AskKeepOrUndo(report) == KeepOrUndo::Undo)
+                return Undo(run.journal, logging, kUndoneAtRequestWhy, setup::kExitFailed);
+            exitCode = setup::kExitFailed;  // kept, but not every file is there
+        } else if (!report.empty()) {
+            observer_.ShowMessage(report);
+        }
+        // The machine lets go of the work files it was removing before the
+        // work folder goes.
+        machine_.reset();
+        result.installed = true;
+        road_.Enter(Phase::Installed);
+        return Finish(exitCode);
+    }
+
+    SessionResult Undo(const install::Journal& journal, install::InstallObserver& view, const std::string& why,
+                       int exitCode) {
+        log_.Write(request_.unattended ? std::string("Undoing the installation") : "Undoing the installation: " + why);
+        const install::RollbackResult undone = install::RollBackInstallation(journal, *machine_, view);
+        for (const install::FailedItem& item : undone.notUndone)
+            log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
+        machine_.reset();
+        road_.result.rolledBack = true;
+        road_.result.notUndone = undone.notUndone;
+        road_.Enter(Phase::RolledBack);
+        observer_.ShowMessage(UndoReport(why, undone));
+        return road_.End(exitCode);
+    }
+
+    SessionResult Finish(int exitCode) {
+        const setup::SetupConfig& config = medium_.config;
+        FinishQuestion question;
+        question.productTitle = config.productTitle;
+        question.restartNeeded = road_.result.restartNeeded;
+        question.offersRestart = config.settings.rebootOption;
+        if (!config.settings.launchApplication.empty())
+            question.launchProgram = setup::ExpandPathMacro(
+                config.settings.launchApplication, setup::FolderContext(installRequest_.installFolder, windowsDir_));
+        const FinishAnswer answer = observer_.ChooseFinish(question);
+        if (!answer.finish) return road_.End(exitCode);
+
+        road_.Enter(Phase::Finishing);
+        RunFollowUpPrograms();
+        observer_.FinishText(kRemovingTempText);
+        if (folders_.ownsWorkDir) host_.RemoveWorkFolder(folders_.workDir);
+        // From here Windows may end the session.
+        const bool launch = answer.launch && !question.launchProgram.empty();
+        if (launch) Launch(question.launchProgram);
+        // The Finished page offers one of the two; unattended, both may be wanted.
+        if (answer.restart && (request_.unattended || !launch)) Restart(exitCode);
+        observer_.FinishText(kCompletedText);
+        return road_.End(exitCode);
+    }
+
+    void RunFollowUpPrograms() {
+        const std::vector<install::FollowUpProgram> programs =
+            install::FollowUpPrograms(medium_.config.launchEntries, folders_.workDir);
+        if (programs.empty()) return;
+        observer_.FinishText(kLaunchingText);
+        for (const install::FollowUpProgram& program : programs) {
+            if (program.path.empty()) {  // a path that would leave the work folder
+                log_.Write(install::FollowUpSkippedText(program));
+                continue;
+            }
+            const SessionHost::ProgramRun run = host_.RunProgramAndWait(program.path);
+            if (!run.started)
+                log_.Write(install::FollowUpFailedText(program.path, run.why));
+            else if (run.exitCode)
+                log_.Write(install::FollowUpText(program.path, *run.exitCode));
+        }
+    }
+
+    void Launch(const std::string& program) {
+        if (request_.unattended) {
+            const std::optional<std::string> failure = host_.LaunchProgram(program);
+            log_.Write(failure ? install::LaunchFailedText(program, *failure) : install::LaunchText(program));
+            road_.result.launched = !failure;
+            return;
+        }
+        log_.Write(install::LaunchText(program));
+        road_.result.launched = !host_.LaunchProgram(program);
+    }
+
+    void Restart(int& exitCode) {
+        if (request_.unattended) {
+            road_.result.restartRequested = !host_.RestartWindows();
+            return;
+        }
+        log_.Write(install::RestartText());
+        if (const std::optional<std::string> failure = host_.RestartWindows()) {
+            log_.Write(install::RestartFailedText(*failure));
+            return;
+        }
+        road_.result.restartRequested = true;
+        if (exitCode == setup::kExitRestartNeeded) exitCode = setup::kExitDone;
+    }
+
+    const SetupSessionRequest& request_;
+    const SessionFolders& folders_;
+    SessionHost& host_;
+    SessionObserver& observer_;
+    install::ActionLog& log_;
+    Road road_;
+    SetupMedium medium_;
+    std::string windowsDir_;
+    install::InstallRequest installRequest_;
+    install::InstallStart start_;
+    std::unique_ptr<install::InstallMachine> machine_;  // the run's one machine
+};
+
+}  // namespace
+
+const char* PhaseName(Phase phase) {
+    switch (phase) {
+    case Phase::Expanding: return "Expanding";
+    case Phase::Configured: return "Configured";
+    case Phase::Choosing: return "Choosing";
+    case Phase::Prepared: return "Prepared";
+    case Phase::Installing: return "Installing";
+    case Phase::RolledBack: return "RolledBack";
+    case Phase::Installed: return "Installed";
+    case Phase::Finishing: return "Finishing";
+    case Phase::Reading: return "Reading";
+    case Phase::Confirming: return "Confirming";
+    case Phase::Removing: return "Removing";
+    case Phase::Removed: return "Removed";
+    case Phase::Done: return "Done";
+    }
+    return "?";
+}
+
+SessionResult RunSetupSession(const SetupSessionRequest& request, SessionHost& host, SessionObserver& observer,
+                              install::ActionLog& log) {
+    return SetupRoad(request, host, observer, log).Run();
+}
+
+SessionResult RunUninstallSession(const UninstallSessionRequest& request, SessionHost& host,
+                                  SessionObserver& observer, install::ActionLog& log) {
+    Road road(observer);
+    const std::string& folder = request.installFolder;
+    const bool unattended = request.unattended;
+    std::unique_ptr<install::UninstallMachine> machine;
+    // Unattended, this is the removal copy: the original's setup.exe (and the
+    // folders holding only it) go once the original has had the result.
+    std::optional<install::DeferredSelfRemoval> deferred;
+    const auto end = [&](int exitCode) {
+        if (unattended && host.ReportRemovalResult(exitCode) && deferred) deferred->RemoveDeferred();
+        return road.End(exitCode);
+    };
+    const int refusedExit = unattended ? setup::kExitFailed : setup::kExitDone;
+    try {
+        road.Enter(Phase::Reading);
+        UninstallInfo info;
+        const std::optional<std::string> logText = host.ReadWholeFile(folder + medium::kUninstallLog);
+        info.logFound = logText.has_value();
+        if (logText) info.title = install::UninstallLog::Parse(*logText).Title().value_or("");
+        if (!logText && !request.registeredTitle.empty()) {
+            // Started from Windows' list, but the log is gone: the page says
+            // so before "&Start", which then removes nothing.
+            info.title = request.registeredTitle;
+            info.statusText = install::UninstallSummary(install::UninstallResult{});
+        }
+        SetupMedium medium;
+        medium.workDir = folder;
+        if (!info.title.empty()) {
+            try {
+                medium.config = setup::ReadSetupConfig(*host.OpenIni(folder + medium::kInstallConfig), true);
+                medium.fileListLines =
+                    setup::SplitTextLines(host.ReadWholeFile(folder + medium::kFileList).value_or(""));
+            } catch (const std::exception& error) {
+                // An install.cfg beside the log that cannot be used: say so and end.
+                road.result.error = error.what();
+                if (unattended) log.Write(std::string("Error: ") + error.what());
+                observer.ShowMessage(error.what());
+                return end(refusedExit);
+            }
+            observer.Configured(medium);
+        }
+        road.Enter(Phase::Confirming);
+        if (!observer.ConfirmRemoval(info)) {
+            road.result.cancelled = true;
+            return end(setup::kExitDone);
+        }
+        if (info.title.empty()) return end(refusedExit);  // nothing to go by
+
+        road.Enter(Phase::Removing);
+        machine = host.MakeUninstallMachine();
+        install::UninstallMachine* target = machine.get();
+        if (unattended) {
+            deferred.emplace(*machine, folder + medium::kSetupProgram,
+                             [&host](const std::string& inFolder, const std::string& name) {
+                                 return host.FolderHoldsOnly(inFolder, name);
+                             });
+            target = &*deferred;
+        }
+        const install::ShortcutFolders shell = host.ShellFolders();
+        const install::UninstallRequest removal = BuildUninstallRequest(
+            folder, info.title, medium.config, medium.fileListLines, host.OwnFolders(), shell.quickLaunch);
+        UninstallView view(observer);
+        install::LoggingUninstallObserver logging(view, log);
+        const install::UninstallResult removed = install::RunUninstall(removal, *target, logging);
+        install::LogUninstallResult(log, removed);
+        road.result.uninstall = removed;
+        road.result.removed = removed.Complete();
+        road.Enter(Phase::Removed);
+        const std::string summary = install::UninstallSummary(removed);
+        observer.Removed(removed, summary);
+        // The heading says it in one line; the box lists what stayed or was kept.
+        if (!removed.Complete() || !removed.kept.empty()) observer.ShowMessage(summary);
+        return end(unattended && !removed.Complete() ? setup::kExitFailed : setup::kExitDone);
+    } catch (const std::exception& error) {
+        road.result.error = error.what();
+        log.Write(std::string("Error: ") + error.what());
+        observer.ShowMessage(error.what());
+        return end(setup::kExitFailed);
+    }
+}
+
+}  // namespace pellmark::session

@@ -1,0 +1,136 @@
+#include "tests/native/session/session_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/install/install_plan.h"
+#include "engine/setup/memory_ini.h"
+
+namespace pellmark::session::testing {
+namespace {
+
+// The uninstall machine of the host, passed through: the session owns the
+// one it is handed, the test keeps looking at the host's.
+class ForwardingUninstallMachine : public install::UninstallMachine {
+public:
+    explicit ForwardingUninstallMachine(install::UninstallMachine& inner) : m_(inner) {}
+    bool FileExists(const std::string& path) const override { return m_.FileExists(path); }
+    bool FolderExists(const std::string& path) const override { return m_.FolderExists(path); }
+    bool FolderIsEmpty(const std::string& folder) const override { return m_.FolderIsEmpty(folder); }
+    std::optional<std::string> ReadTextFile(const std::string& path) const override { return m_.ReadTextFile(path); }
+    bool IniFileIsEmpty(const std::string& iniFile) const override { return m_.IniFileIsEmpty(iniFile); }
+    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const override {
+        return m_.RegistryKeyExists(root, keyPath);
+    }
+    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name) const override {
+        return m_.ReadRegistryValue(root, keyPath, name);
+    }
+    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override {
+        return m_.RegistryKeyIsEmpty(root, keyPath);
+    }
+    void RemoveFile(const std::string& path) override { m_.RemoveFile(path); }
+    void RemoveEmptyFolder(const std::string& folder) override { m_.RemoveEmptyFolder(folder); }
+    void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override {
+        m_.DeleteIniValue(iniFile, section, key);
+    }
+    void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override {
+        m_.DeleteRegistryValue(root, keyPath, name);
+    }
+    void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override {
+        m_.DeleteEmptyRegistryKey(root, keyPath);
+    }
+    void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override {
+        m_.DeleteRegistryKeyTree(root, keyPath);
+    }
+
+private:
+    install::UninstallMachine& m_;
+};
+
+std::optional<std::string> ReadHostFile(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string DriveCFileSystem::Map(const std::string& path) const {
+    if (path.size() >= 2 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':') return root_ + "\\C" + path.substr(2);
+    return path;
+}
+
+std::optional<InstallChoices> ScriptedView::ChooseInstallation(const ChoiceQuestion& question) {
+    shown.push_back(std::string(question.askedAgain ? "choose again " : "choose ") + question.folder);
+    if (script_.folders.empty()) return std::nullopt;
+    const std::optional<std::string> folder = script_.folders.front();
+    script_.folders.pop_front();
+    if (!folder) return std::nullopt;
+    return InstallChoices{*folder, question.shortcuts};
+}
+
+std::unique_ptr<setup::IniSource> FakeHost::OpenIni(const std::string& path) {
+    return std::make_unique<setup::MemoryIni>(ReadWholeFile(path).value_or(""));
+}
+
+std::optional<std::string> FakeHost::ReadWholeFile(const std::string& path) {
+    if (const auto content = uninstaller.Content(path)) return content;
+    return ReadHostFile(CurrentFileSystem().HostPath(path));
+}
+
+std::unique_ptr<install::InstallMachine> FakeHost::MakeInstallMachine() {
+    ++installMachinesMade;
+    install::testing::FakeMachine start = machine;
+    const std::filesystem::path work = CurrentFileSystem().HostPath(workDir);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work)) {
+        if (!entry.is_regular_file()) continue;
+        std::string relative = std::filesystem::relative(entry.path(), work).string();
+        for (char& c : relative)
+            if (c == '/') c = '\\';
+        start.AddFile(workDir + relative, ReadHostFile(entry.path().string()).value_or(""));
+    }
+    return std::make_unique<KeptMachine>(start, machine);
+}
+
+std::unique_ptr<install::UninstallMachine> FakeHost::MakeUninstallMachine() {
+    ++uninstallMachinesMade;
+    return std::make_unique<ForwardingUninstallMachine>(uninstaller);
+}
+
+install::ShortcutFolders FakeHost::ShellFolders() {
+    return {"C:\\Users\\u\\Desktop\\", "C:\\Users\\u\\Start Menu\\Programs\\", "C:\\Users\\u\\Start Menu\\",
+            install::QuickLaunchFolder("C:\\Windows")};
+}
+
+setup::MachineFolders FakeHost::OwnFolders() {
+    return {"C:\\Windows",
+            {"C:\\Program Files"},
+            {"C:\\Users\\u\\Desktop", "C:\\Users\\u\\Start Menu", "C:\\Users\\u\\Start Menu\\Programs"}};
+}
+
+std::string FakeHost::LongFormOfFolder(const std::string& folder) {
+    for (const auto& [shortName, longForm] : longForms)
+        if (shortName == folder) return longForm;
+    return folder;
+}
+
+bool FakeHost::ReportRemovalResult(int exitCode) {
+    reported.push_back(exitCode);
+    programPresentAtReport.push_back(uninstaller.FileExists(installFolder + "setup.exe"));
+    return true;
+}
+
+void PrepareMachine(install::testing::FakeMachine& machine) {
+    machine.AddFolder("C:\\Program Files");
+    machine.AddFolder("C:\\Windows\\System");
+    for (const char* shell : {"C:\\Users\\u\\Desktop", "C:\\Users\\u\\Start Menu\\Programs"}) machine.AddFolder(shell);
+    machine.SetRegistry(setup::RegistryRoot::LocalMachine, "Software\\Microsoft\\Windows\\currentversion\\uninstall",
+                        "", "");
+    machine.SetRegistry(setup::RegistryRoot::CurrentUser, "Software", "", "");
+}
+
+}  // namespace pellmark::session::testing

@@ -1,0 +1,412 @@
+#include "engine/session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/bootstrap/run_folders.h"
+#include "engine/fs/file_system.h"
+#include "engine/install/install_run.h"
+#include "engine/install/uninstall_run.h"
+#include "engine/segment/set_writer.h"
+#include "engine/session/unattended_view.h"
+#include "engine/setup/file_list.h"
+#include "engine/setup/memory_ini.h"
+#include "tests/native/session/session_fixture.h"
+#include "tests/native/support/corpus.h"
+#include "tests/native/support/scratch.h"
+
+namespace pellmark::session::testing {
+namespace {
+
+using pellmark::testing::Bytes;
+using pellmark::testing::RandomBytes;
+using pellmark::testing::ScratchDir;
+using pellmark::testing::TextBytes;
+namespace stdfs = std::filesystem;
+
+constexpr const char* kMedia = "C:\\media\\";
+constexpr const char* kWork = "C:\\Temp\\p2000_120000\\";
+constexpr const char* kProgram = "C:\\bin\\PLMSETUP.EXE";
+constexpr const char* kFolder = "C:\\Program Files\\Acme";
+constexpr const char* kOtherFolder = "C:\\Program Files\\Acme Two";
+const std::string kInstalled = std::string(kFolder) + "\\";
+const std::string kApp = kInstalled + "app.exe";
+
+const std::string kInstallConfig =
+    "[Setup Screen]\r\n"
+    "Text Line 1=Acme App\r\n"
+    "Main Directory=Acme\r\n"
+    "Under Program Files=1\r\n"
+    "ReBoot Option=1\r\n"
+    "Launch Application=<InstallDir>\\app.exe\r\n"
+    "[INI\\Registry]\r\n"
+    "Count=1\r\n"
+    "INIREG 0=HKEY_CURRENT_USER,Software\\Acme,Version,1.0\r\n"
+    "[Desktop]\r\n"
+    "App,<InstallDir>\\app.exe,X,X,,C:\\Payload\\app.exe,Acme,\r\n"
+    "[Launch Applications]\r\n"
+    "C:\\Payload\\readme.txt=\r\n";
+const std::string kFileList =
+    "Installation Directory,C:\\Payload\\app.exe\r\n"
+    "Installation Directory,C:\\Payload\\readme.txt\r\n"
+    "Installation Directory,data,C:\\Payload\\data.bin\r\n";
+
+// Each expected line in order among the lines; one ending in "*" stands for
+// any line it begins.
+void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
+                   const char* what) {
+    auto at = lines.begin();
+    for (const std::string& want : expected) {
+        const bool prefix = !want.empty() && want.back() == '*';
+        const std::string text = prefix ? want.substr(0, want.size() - 1) : want;
+        at = std::find_if(at, lines.end(),
+                          [&](const std::string& line) { return prefix ? line.rfind(text, 0) == 0 : line == text; });
+        if (at == lines.end()) {
+            std::string all;
+            for (const std::string& line : lines) all += "\n  " + line;
+            ADD_FAILURE() << what << " lack \"" << want << "\" (in this order); they are:" << all;
+            return;
+        }
+        ++at;
+    }
+}
+
+void ExpectNoLineStarting(const std::vector<std::string>& lines, const std::vector<std::string>& prefixes) {
+    for (const std::string& prefix : prefixes)
+        for (const std::string& line : lines) EXPECT_NE(line.rfind(prefix, 0), 0u) << line;
+}
+
+// A setup medium on drive C: (mapped into a scratch folder): the program,
+// install.cfg and finstall.cfg beside a payload of three files cut into a
+// few segments, and the run's fresh work folder; the machine in memory
+// before any installation.
+struct SetupWorld {
+    ScratchDir dir;
+    DriveCFileSystem fs{NativeFileSystem(), dir.Path().string()};
+    ScopedFileSystem scoped{fs};
+    FakeHost host;
+    std::vector<std::string> segments;  // engine paths
+
+    SetupWorld() {
+        const std::string src = dir.Sub("src");
+        const std::vector<std::pair<std::string, Bytes>> payload = {
+            {"app.exe", RandomBytes(30000, 1)}, {"readme.txt", TextBytes("read me\r\n")}, {"data.bin", RandomBytes(40000, 2)}};
+        std::vector<SetMemberInput> members;
+        std::vector<std::string> names;
+        for (const auto& [name, data] : payload) {
+            pellmark::testing::WriteFile(src + "/" + name, data);
+            members.push_back({src + "/" + name, name});
+            names.push_back(name);
+        }
+        const std::string archive = dir.At("payload.arc");
+        BuildArchive(members, archive, coLZH5, 0);
+        for (const char* folder : {kMedia, kWork, "C:\\bin\\"}) stdfs::create_directories(fs.HostPath(folder));
+        SegmentSetWriter writer(kMedia);
+        writer.SetSegSize(20000);
+        segments = writer.Write({{"C:\\Payload\\*.*", names, archive}});
+        pellmark::testing::WriteFile(fs.HostPath(std::string(kMedia) + "install.cfg"), TextBytes(kInstallConfig));
+        pellmark::testing::WriteFile(fs.HostPath(std::string(kMedia) + "finstall.cfg"), TextBytes(kFileList));
+        pellmark::testing::WriteFile(fs.HostPath(kProgram), RandomBytes(5000, 3));
+        host.workDir = kWork;
+        PrepareMachine(host.machine);
+    }
+
+    SetupSessionRequest Request(bool unattended) const {
+        return {{kMedia, kWork, SegTempFolderIn(kWork), kProgram, true}, unattended};
+    }
+    void HideDisk(int number) {
+        stdfs::rename(fs.HostPath(segments.at(number - 1)), dir.At("away"));
+    }
+};
+
+using enum Phase;
+const std::vector<Phase> kWholeSetup = {Expanding, Configured, Choosing, Prepared, Installing, Installed, Finishing, Done};
+const std::vector<Phase> kUndone = {Expanding, Configured, Choosing, Prepared, Installing, RolledBack, Done};
+
+struct SetupCase {
+    const char* name;
+    bool unattended;
+    Script script;
+    std::function<void(SetupWorld&)> arrange;
+    std::vector<Phase> phases;
+    int exitCode;
+    std::vector<std::string> logged;     // in this order ("*": a prefix)
+    std::vector<std::string> shown;      // what the view was told and asked, in this order
+    std::vector<std::string> notLogged;  // no line begins with these
+    bool machineAsBefore = false;        // nothing of the installation stays (the work folder aside)
+    std::function<void(const SetupWorld&, const SessionResult&)> check;  // what else the case shows
+};
+
+std::deque<std::optional<std::string>> Folders(std::initializer_list<std::optional<std::string>> folders) {
+    return folders;
+}
+
+// The road of a setup from the expansion to the end, for each way it can
+// go: the phases passed, the exit code, the log and what the view saw.
+TEST(SetupSession, EachWayARunCanGoPassesItsPhasesToDoneWithItsExitCodeAndLogLines) {
+    const std::string undoneAll = "\r\n\r\nSetup has undone everything it changed.";
+    const SetupCase cases[] = {
+        {"a whole installation, the program launched at the end", false,
+         {.folders = Folders({kFolder}), .finish = {.launch = true}}, nullptr, kWholeSetup, setup::kExitDone,
+         {"Expanded *", "Expanded 3 files, *", "Installation finished",
+          "Ran follow-up program " + std::string(kWork) + "Payload\\readme.txt, exit code 0", "Launched " + kApp},
+         {"configured Acme App", "choose " + kInstalled, "finish Acme App | " + kApp,
+          "heading Launching External Applications", "heading Removing Up Tempoary Files", "heading Install Completed"},
+         {"Undoing*", "Error*"}, false,
+         [](const SetupWorld& w, const SessionResult& r) {
+             EXPECT_TRUE(r.installed);
+             EXPECT_EQ(r.installFolder, kFolder);
+             const Bytes app = RandomBytes(30000, 1);  // as the medium holds it
+             EXPECT_EQ(w.host.machine.Content(kApp), std::string(app.begin(), app.end()));
+             EXPECT_TRUE(w.host.machine.Content(kInstalled + "data\\data.bin"));
+             EXPECT_TRUE(w.host.machine.Content(kInstalled + "uninstaller.cfg"));
+             EXPECT_EQ(w.host.launched, std::vector<std::string>{kApp});
+             EXPECT_EQ(w.host.restarts, 0);
+         }},
+        {"the disk prompt answered Cancel", false, {.mount = MountReply::Cancel},
+         [](SetupWorld& w) { w.HideDisk(2); }, {Expanding, Done}, setup::kExitCancelled,
+         {"Expansion cancelled: *"}, {"mount *", "message Error Expanding Files!!"}, {}, true},
+        {"nobody there to insert the disk", true, {}, [](SetupWorld& w) { w.HideDisk(2); }, {Expanding, Done},
+         setup::kExitFailed, {"Expansion failed: Segment 2 is missing: *"}, {"mount *"}, {"Expansion cancelled*"},
+         true},
+        {"the choices cancelled", false, {.folders = Folders({std::nullopt})}, nullptr,
+         {Expanding, Configured, Choosing, Done}, setup::kExitCancelled, {"Expanded 3 files, *"},
+         {"choose " + kInstalled}, {"Installation*"}, true},
+        {"the install page's Cancel, midway", false, {.folders = Folders({kFolder}), .cancelAtPoll = 3}, nullptr,
+         kUndone, setup::kExitCancelled, {"Installation cancelled*", "Undoing the installation: The installation was cancelled."},
+         {"message The installation was cancelled." + undoneAll}, {}, true},
+        {"a file that cannot be installed, the installation undone", false,
+         {.folders = Folders({kFolder}), .keepOrUndo = KeepOrUndo::Undo},
+         [](SetupWorld& w) { w.host.machine.failCopyTo.insert(kApp); }, kUndone, setup::kExitFailed,
+         {"Could not install " + kApp + "*", "Undoing the installation: The installation was undone at your request."},
+         {"keep or undo Setup could not install some files:*",
+          "message The installation was undone at your request." + undoneAll},
+         {}, true},
+        {"a file that cannot be installed, the rest kept", false,
+         {.folders = Folders({kFolder}), .keepOrUndo = KeepOrUndo::Keep},
+         [](SetupWorld& w) { w.host.machine.failCopyTo.insert(kApp); }, kWholeSetup, setup::kExitFailed,
+         {"Could not install " + kApp + "*", "Installation finished; 1*"}, {"keep or undo *", "finish *"},
+         {"Undoing*"}},
+        {"a registry value that cannot be written ends the run", false, {.folders = Folders({kFolder})},
+         [](SetupWorld& w) { w.host.machine.failRegistry.insert("HKEY_CURRENT_USER\\Software\\Acme"); }, kUndone,
+         setup::kExitFailed, {"Installation failed", "Undoing the installation: Setup could not write the registry value*"},
+         {"message Setup could not write the registry value HKEY_CURRENT_USER\\Software\\Acme Version: Access is denied." +
+          undoneAll},
+         {},
+         true},
+        {"unattended, the first file that cannot be installed ends the run", true, {.folders = Folders({kFolder})},
+         [](SetupWorld& w) { w.host.machine.failCopyTo.insert(kApp); }, kUndone, setup::kExitFailed,
+         {"Could not install " + kApp + "*", "Installation failed", "Undoing the installation"}, {},
+         {"Undoing the installation:*"}, true},
+        {"the Windows folder by its short name refused, then a folder accepted", false,
+         {.folders = Folders({"C:\\WINDOW~1", kFolder})},
+         [](SetupWorld& w) { w.host.longForms = {{"C:\\WINDOW~1", "C:\\Windows"}}; },
+         {Expanding, Configured, Choosing, Choosing, Prepared, Installing, Installed, Finishing, Done},
+         setup::kExitDone, {"Installation finished"},
+         {"choose " + kInstalled, "refused *", "choose again C:\\WINDOW~1", "finish *"}, {"Error*"}},
+        {"unattended, a refused destination ends the run", true,
+         {.folders = Folders({"C:\\WINDOW~1"}), .askAgainAfterRefusal = false},
+         [](SetupWorld& w) { w.host.longForms = {{"C:\\WINDOW~1", "C:\\Windows"}}; },
+         {Expanding, Configured, Choosing, Done}, setup::kExitFailed, {"Error: C:\\WINDOW~1: *"}, {"refused *"},
+         {"Installation*"}, true},
+        {"another product's folder refused before anything is made, then another folder", false,
+         {.folders = Folders({kOtherFolder, kFolder})},
+         [](SetupWorld& w) {
+             w.host.machine.AddFile(std::string(kOtherFolder) + "\\uninstaller.cfg", "[Name]\r\nTitle=Other App\r\n");
+         },
+         {Expanding, Configured, Choosing, Choosing, Prepared, Installing, Installed, Finishing, Done},
+         setup::kExitDone, {"Installation not started: *", "Installation finished"},
+         {"refused *", "choose again " + std::string(kOtherFolder), "finish *"}},
+        {"a file in use, Windows restarted from the Finished page", false,
+         {.folders = Folders({kFolder}), .finish = {.restart = true}},
+         [](SetupWorld& w) {
+             w.host.machine.AddFile(kApp, "old app");
+             w.host.machine.inUse.insert(kApp);
+         },
+         kWholeSetup, setup::kExitDone, {"Restarting Windows"}, {"finish *"}, {"Launched*"}, false,
+         [](const SetupWorld& w, const SessionResult& r) {
+             EXPECT_EQ(w.host.restarts, 1);
+             EXPECT_TRUE(r.restartNeeded && r.restartRequested);
+         }},
+        {"unattended, a file in use: the restart asked for, the exit code still says so", true,
+         {.folders = Folders({kFolder}), .finish = {.restart = true}},
+         [](SetupWorld& w) {
+             w.host.machine.AddFile(kApp, "old app");
+             w.host.machine.inUse.insert(kApp);
+         },
+         kWholeSetup, setup::kExitRestartNeeded, {"Installation finished*"}, {"finish *"}, {"Restarting Windows"}, false,
+         [](const SetupWorld& w, const SessionResult&) { EXPECT_EQ(w.host.restarts, 1); }},
+        {"the window closed on the Finished page", false,
+         {.folders = Folders({kFolder}), .finish = {.finish = false, .launch = true}}, nullptr,
+         {Expanding, Configured, Choosing, Prepared, Installing, Installed, Done}, setup::kExitDone,
+         {"Installation finished"}, {"finish *"}, {"Launched*", "Ran follow-up*"}},
+    };
+    for (const SetupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupWorld world;
+        if (c.arrange) c.arrange(world);
+        const std::vector<std::string> before = world.host.machine.Snapshot("C:\\Temp\\");
+        ScriptedView view(c.script);
+        MemoryLog log;
+        const SessionResult result = RunSetupSession(world.Request(c.unattended), world.host, view, log);
+
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.phases, c.phases);
+        EXPECT_EQ(view.phases, c.phases);
+        ExpectInOrder(log.lines, c.logged, "the log's lines");
+        ExpectInOrder(view.shown, c.shown, "the view's events");
+        ExpectNoLineStarting(log.lines, c.notLogged);
+        EXPECT_LE(world.host.installMachinesMade, 1) << "one machine for the run";
+        EXPECT_EQ(result.rolledBack, c.phases.size() > 1 && c.phases[c.phases.size() - 2] == RolledBack);
+        if (c.machineAsBefore) {
+            EXPECT_EQ(world.host.machine.Snapshot("C:\\Temp\\"), before);
+        }
+        const bool finished = std::find(c.phases.begin(), c.phases.end(), Finishing) != c.phases.end();
+        EXPECT_EQ(world.host.removedWorkFolders, finished ? std::vector<std::string>{kWork} : std::vector<std::string>{});
+        EXPECT_EQ(world.host.programsRun, finished ? std::vector<std::string>{std::string(kWork) + "Payload\\readme.txt"}
+                                                   : std::vector<std::string>{});
+        if (c.check) c.check(world, result);
+    }
+}
+
+// The silent run's view on the same road: /D= and /LAUNCH decide, and the
+// launch is logged with its outcome once tried.
+TEST(SetupSession, ASilentRunInstallsIntoItsSwitchesFolderAndLogsTheLaunchWithItsOutcome) {
+    SetupWorld world;
+    world.host.launchFailure = "The system cannot find the file specified.";
+    UnattendedView view(setup::TakeRunSwitches(std::string("/S /LAUNCH /D=") + kOtherFolder));
+    MemoryLog log;
+    const SessionResult result = RunSetupSession(world.Request(true), world.host, view, log);
+    EXPECT_EQ(result.exitCode, setup::kExitDone);
+    EXPECT_EQ(result.phases, kWholeSetup);
+    const std::string app = std::string(kOtherFolder) + "\\app.exe";
+    EXPECT_TRUE(world.host.machine.Content(app));
+    EXPECT_EQ(world.host.launched, std::vector<std::string>{app});
+    ExpectInOrder(log.lines, {"Installation finished", "Could not launch " + app + ": *"}, "the log's lines");
+    ExpectNoLineStarting(log.lines, {"Launched", "Restarting"});
+}
+
+// An installation of the medium's product made on the uninstall machine in
+// memory (its work folder as the expansion leaves it), and the machine as
+// it was before.
+struct UninstallWorld {
+    FakeHost host;
+    std::vector<std::string> before;
+    const std::string log = kInstalled + "uninstaller.cfg";
+
+    UninstallWorld() {
+        install::testing::FakeUninstallMachine& machine = host.uninstaller;
+        machine.AddFolder("C:\\Program Files");
+        machine.AddFolder("C:\\Windows\\System");
+        for (const char* shell : {"C:\\Users\\u\\Desktop", "C:\\Users\\u\\Start Menu\\Programs"}) machine.AddFolder(shell);
+        machine.AddKey(setup::RegistryRoot::LocalMachine, "Software\\Microsoft\\Windows\\currentversion\\uninstall");
+        machine.AddKey(setup::RegistryRoot::CurrentUser, "Software");
+        machine.AddFile(std::string(kWork) + "setup.exe", "setup program");
+        machine.AddFile(std::string(kWork) + "install.cfg", kInstallConfig);
+        machine.AddFile(std::string(kWork) + "finstall.cfg", kFileList);
+        for (const char* file : {"app.exe", "readme.txt", "data.bin"})
+            machine.AddFile(std::string(kWork) + "Payload\\" + file, file);
+        before = machine.Snapshot(kWork);
+
+        const setup::SetupConfig config = setup::ReadSetupConfig(setup::MemoryIni(kInstallConfig), false);
+        const install::InstallRequest request =
+            BuildInstallRequest(config, setup::SplitTextLines(kFileList), kFolder, kWork, false,
+                                DefaultShortcutSelection(config), {host.WindowsDir(), host.ShellFolders()});
+        const install::InstallStart start = install::PrepareInstallation(request, machine.Installer());
+        install::InstallObserver quiet;
+        const install::InstallResult installed = install::RunInstallation(request, start, machine.Installer(), quiet);
+        EXPECT_FALSE(installed.fatalError);
+        EXPECT_TRUE(installed.failedFiles.empty());
+        EXPECT_TRUE(machine.FileExists(kInstalled + "setup.exe"));
+        host.installFolder = kInstalled;
+    }
+};
+
+const std::vector<Phase> kWholeRemoval = {Reading, Confirming, Removing, Removed, Done};
+const std::string kAllRemoved = "All Files,Folders and Icons Removed";
+
+struct UninstallCase {
+    const char* name;
+    bool unattended;
+    Script script;
+    std::function<void(UninstallWorld&)> arrange;
+    std::string registeredTitle;
+    std::vector<Phase> phases;
+    int exitCode;
+    std::vector<std::string> logged;  // in this order ("*": a prefix)
+    std::vector<std::string> shown;
+    std::vector<int> reported;        // exit codes reported to the waiting original
+    bool machineAsBefore = false;     // the installation has gone without a trace
+    std::vector<std::string> notLogged;  // no line begins with these
+};
+
+// The uninstall's road for each way it can go. Attended, the page has shown
+// the outcome and the run ends with 0; unattended, the exit code says it and
+// goes to the original that waits, before the original's setup.exe goes.
+TEST(UninstallSession, EachWayARemovalCanGoPassesItsPhasesToDoneWithItsExitCodeAndLogLines) {
+    const auto removeLog = [](UninstallWorld& w) { ASSERT_FALSE(install::FailureOf([&] { w.host.uninstaller.RemoveFile(w.log); })); };
+    const auto keepApp = [](UninstallWorld& w) { w.host.uninstaller.failRemove.insert(kApp); };
+    const auto spoilConfig = [](UninstallWorld& w) {
+        w.host.uninstaller.AddFile(kInstalled + "install.cfg", "[INI\\Registry]\r\nCount=999999999\r\n");
+    };
+    const std::string unusable = "Too many INI and registry entries in install.cfg: Count=999999999";
+    const UninstallCase cases[] = {
+        {"an install.cfg beside the log that cannot be used", false, {}, spoilConfig, "", {Reading, Done},
+         setup::kExitDone, {}, {"message " + unusable}, {}, false, {"Error*"}},
+        {"unattended, an install.cfg beside the log that cannot be used", true, {}, spoilConfig, "", {Reading, Done},
+         setup::kExitFailed, {"Error: " + unusable}, {}, {setup::kExitFailed}},
+        {"a whole removal", false, {}, nullptr, "", kWholeRemoval, setup::kExitDone,
+         {"Removed file " + kApp, "Uninstallation finished: everything the log names was removed"},
+         {"configured Acme App", "confirm Acme App | ", "removed " + kAllRemoved}, {}, true},
+        {"unattended, the removal copy's own setup.exe going once the original has the result", true, {}, nullptr, "",
+         kWholeRemoval, setup::kExitDone, {"Uninstallation finished: everything the log names was removed"},
+         {"confirm Acme App | ", "removed " + kAllRemoved}, {setup::kExitDone}, true},
+        {"Cancel on the Uninstaller page", false, {.confirmRemoval = false}, nullptr, "",
+         {Reading, Confirming, Done}, setup::kExitDone, {}, {"confirm Acme App | "}},
+        {"no log to go by", false, {.confirmRemoval = false}, removeLog, "", {Reading, Confirming, Done},
+         setup::kExitDone, {}, {"confirm  | "}},
+        {"unattended, no log to go by", true, {}, removeLog, "", {Reading, Confirming, Done}, setup::kExitFailed, {},
+         {"confirm  | "}, {setup::kExitFailed}},
+        {"started from Windows' list with the log gone", false, {}, removeLog, "Acme App", kWholeRemoval,
+         setup::kExitDone, {"Uninstallation*"},
+         {"confirm Acme App | Unable to Find uninstall.cfg!!", "removed Unable to Find uninstall.cfg!!",
+          "message Unable to Find uninstall.cfg!!"}},
+        {"a file that stays", false, {}, keepApp, "", kWholeRemoval, setup::kExitDone,
+         {"Could not remove*"}, {"removed *", "message *"}},
+        {"unattended, a file that stays", true, {}, keepApp, "", kWholeRemoval, setup::kExitFailed,
+         {"Could not remove*"}, {"removed *"}, {setup::kExitFailed}},
+    };
+    for (const UninstallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallWorld world;
+        if (c.arrange) c.arrange(world);
+        const std::vector<std::string> installed = world.host.uninstaller.Snapshot(kWork);
+        ScriptedView view(c.script);
+        MemoryLog log;
+        const SessionResult result =
+            RunUninstallSession({kInstalled, c.registeredTitle, c.unattended}, world.host, view, log);
+
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.phases, c.phases);
+        EXPECT_EQ(view.phases, c.phases);
+        ExpectInOrder(log.lines, c.logged, "the log's lines");
+        ExpectInOrder(view.shown, c.shown, "the view's events");
+        ExpectNoLineStarting(log.lines, c.notLogged);
+        EXPECT_EQ(world.host.reported, c.reported);
+        // The original's program is never removed before it has the result.
+        for (bool present : world.host.programPresentAtReport) EXPECT_TRUE(present);
+        const bool removing = std::find(c.phases.begin(), c.phases.end(), Removing) != c.phases.end();
+        EXPECT_EQ(world.host.uninstallMachinesMade, removing ? 1 : 0);
+        if (!removing) {
+            EXPECT_EQ(world.host.uninstaller.Snapshot(kWork), installed) << "nothing removed";
+        }
+        if (c.machineAsBefore) {
+            EXPECT_EQ(world.host.uninstaller.Snapshot(kWork), world.before);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::session::testing
