@@ -384,7 +384,7 @@ void DisplayScreen::StartSession() {
         session::SessionResult result;
         if (mode_ == RunMode::Setup) {
             session::SetupSessionRequest request;
-            request.folders = {folders_.sourceDir, folders_.workDir, folders_.segTempDir, folders_.programPath,
+            request.folders = {folders_.sourceDir, folders_.workDir, folders_.programPath,
                                folders_.ownsWorkDir};
             result = session::RunSetupSession(request, *host_, *sessionView_, log_);
         } else {

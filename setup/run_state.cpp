@@ -139,7 +139,7 @@ RunFolders SetUpFolders(const RunStart& start) {
         // The installation folder, never made current by the Temp copy: a
         // folder in use as a current folder cannot be removed.
         folders.sourceDir = WithSlash(start.startDir);
-        folders.workDir = folders.segTempDir = folders.sourceDir;
+        folders.workDir = folders.sourceDir;
         return folders;
     }
     const SourceFolderChoice source =
@@ -148,7 +148,6 @@ RunFolders SetUpFolders(const RunStart& start) {
     if (source.EnterFolder) SetCurrentDirectoryA(folders.sourceDir.c_str());  // failing that, read it from here
     folders.workDir = win32::CreateWorkFolder(WithSlash(win32::GetWindowsDir()) + "Temp");
     folders.ownsWorkDir = true;
-    folders.segTempDir = SegTempFolderIn(folders.workDir);
     return folders;
 }
 

@@ -67,7 +67,6 @@ HandOver HandOverToRemovalCopy(const RunStart& start, const std::string& carried
 struct RunFolders {
     std::string sourceDir;   // the medium (setup) or the installation folder; ends with "\"
     std::string workDir;     // ends with "\"
-    std::string segTempDir;  // the segment reader's private folder inside workDir
     std::string startDir;
     std::string programPath;  // the running program, copied into workDir as setup.exe
     bool ownsWorkDir = false;  // this run created workDir and removes it at the end

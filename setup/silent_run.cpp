@@ -8,7 +8,7 @@ namespace pellmark::setupexe {
 
 int RunSilentSetup(const RunFolders& folders, const setup::RunSwitches& switches, install::ActionLog& log) {
     session::SetupSessionRequest request;
-    request.folders = {folders.sourceDir, folders.workDir, folders.segTempDir, folders.programPath,
+    request.folders = {folders.sourceDir, folders.workDir, folders.programPath,
                        folders.ownsWorkDir};
     request.unattended = true;
     SessionHostOptions options;

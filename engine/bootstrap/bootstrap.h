@@ -25,7 +25,6 @@ struct BootstrapResult;
 struct BootstrapRequest {
     std::string SourceDir;   // the medium's folder: segments, install.cfg, finstall.cfg
     std::string WorkDir;     // the run's fresh work folder; the payload lands below it
-    std::string SegTempDir;  // kept for the callers; the set is read straight from its segments, no folder is made
     std::string ProgramPath; // the running program, copied to WorkDir\setup.exe
     std::string BaseName = medium::kSegmentBaseName;
     // Entries of the setup file list when the bar is set up (none yet in a

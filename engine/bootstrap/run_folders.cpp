@@ -10,7 +10,6 @@ namespace pellmark {
 
 namespace {
 
-constexpr const char* kSegTempFolderName = "p2000_seg";
 
 std::string WithTrailingSeparator(const std::string& folder) {
     if (!folder.empty() && IsPathSeparator(folder.back())) return folder;
@@ -52,8 +51,5 @@ void CreateFolderPath(const std::string& folder) {
         throw WithContext(EInOutError("Cannot create folder"), f, std::string());
 }
 
-std::string SegTempFolderIn(const std::string& workDir) {
-    return InFolder(workDir, kSegTempFolderName) + "\\";
-}
 
 }  // namespace pellmark

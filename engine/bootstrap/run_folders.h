@@ -1,6 +1,5 @@
 // The folders of a setup run: the medium's folder the payload is read from
-// and the segment reader's private folder for its temporary files inside
-// the work folder (the work folder itself: engine/setup/work_folder.h).
+// (the work folder itself: engine/setup/work_folder.h).
 #pragma once
 
 #include <cstdint>
@@ -35,9 +34,6 @@ SourceFolderChoice ChooseSetupSourceDir(const std::string& arguments, const std:
 // The file the floppy prompt waits for: sourceDir + "disk.007" for segment
 // 7, "disk.1000" for segment 1000.
 std::string FloppyPromptPath(const std::string& sourceDir, const std::string& baseName, uint32_t number);
-
-// The segment reader's private folder inside workDir, with a trailing "\".
-std::string SegTempFolderIn(const std::string& workDir);
 
 // Creates folder with any missing parents; EInOutError naming the folder
 // that could not be created.

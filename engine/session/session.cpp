@@ -122,7 +122,6 @@ private:
         BootstrapRequest expansion;
         expansion.SourceDir = folders_.sourceDir;
         expansion.WorkDir = folders_.workDir;
-        expansion.SegTempDir = folders_.segTempDir;
         expansion.ProgramPath = folders_.programPath;
         medium_.workDir = folders_.workDir;
         // Read here, inside the expansion: a configuration that cannot be

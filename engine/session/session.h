@@ -58,7 +58,6 @@ const char* PhaseName(Phase phase);
 struct SessionFolders {
     std::string sourceDir;    // the medium, ending with "\"
     std::string workDir;      // ending with "\"
-    std::string segTempDir;   // the segment reader's private folder inside workDir
     std::string programPath;  // the running program, copied into workDir as setup.exe
     bool ownsWorkDir = false; // this run created workDir and removes it at the end
 };

@@ -99,7 +99,6 @@ struct Medium {
         BootstrapRequest r;
         r.SourceDir = media + "/";
         r.WorkDir = workDir;
-        r.SegTempDir = SegTempFolderIn(workDir);
         r.ProgramPath = program;
         return r;
     }

@@ -114,7 +114,7 @@ struct SetupWorld {
     }
 
     SetupSessionRequest Request(bool unattended) const {
-        return {{kMedia, kWork, SegTempFolderIn(kWork), kProgram, true}, unattended};
+        return {{kMedia, kWork, kProgram, true}, unattended};
     }
     void HideDisk(int number) {
         stdfs::rename(fs.HostPath(segments.at(number - 1)), dir.At("away"));

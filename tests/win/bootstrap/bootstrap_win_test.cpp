@@ -77,7 +77,6 @@ TEST(WinBootstrap, PayloadLandsBelowTheWorkFolderAndTheProgramAsSetupExe) {
     BootstrapRequest request;
     request.SourceDir = dir / "media\\";
     request.WorkDir = workDir;
-    request.SegTempDir = SegTempFolderIn(workDir);
     request.ProgramPath = RunningProgram();
     RecordingBox box;
     const BootstrapResult r = RunBootstrapExpansion(request, box);
@@ -106,7 +105,6 @@ TEST(WinBootstrap, AMediumAnotherSetupIsReadingExpandsAllTheSame) {
         BootstrapRequest request;
         request.SourceDir = dir / "media\\";
         request.WorkDir = workDir;
-        request.SegTempDir = SegTempFolderIn(workDir);
         request.ProgramPath = RunningProgram();
         RecordingBox box;
         const BootstrapResult r = RunBootstrapExpansion(request, box);
@@ -127,7 +125,6 @@ TEST(WinBootstrap, MissingSecondDiskPromptsTwiceThenTheReadersBox) {
     BootstrapRequest request;
     request.SourceDir = dir / "media\\";
     request.WorkDir = workDir;
-    request.SegTempDir = SegTempFolderIn(workDir);
     request.ProgramPath = RunningProgram();
     RecordingBox box;
     const BootstrapResult r = RunBootstrapExpansion(request, box);
