@@ -127,6 +127,10 @@ public:
     void InstallProgress(size_t position, size_t maximum) override { s_.installView_->Progress(position, maximum); }
     void InstallStepStarted(int step) override { s_.installView_->StepStarted(step); }
     bool CancelRequested() override { return s_.cancelInstall_; }
+    // An undo that follows is no longer the person's to cancel.
+    void InstallRunEnded() override {
+        calls_.Call([this] { s_.install_.cancel.SetEnabled(false); });
+    }
     session::KeepOrUndo AskKeepOrUndo(const std::string& report) override {
         return calls_.Call([&] {
             s_.installView_->Flush();

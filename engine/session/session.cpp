@@ -203,6 +203,7 @@ private:
         InstallView view(observer_);
         install::LoggingInstallObserver logging(view, log_);
         const install::InstallResult run = install::RunInstallation(installRequest_, start_, *machine_, logging);
+        observer_.InstallRunEnded();
         install::LogInstallResult(log_, run);
         SessionResult& result = road_.result;
         result.failedFiles = run.failedFiles;

@@ -184,6 +184,9 @@ public:
     // Polled between files and changes: true stops the run, which is then
     // undone (kExitCancelled).
     virtual bool CancelRequested() { return false; }
+    // The run itself has stopped, whichever way: nothing is left to cancel
+    // (its undo, the keep-or-undo question or the Finished page follows).
+    virtual void InstallRunEnded() {}
     // Some files could not be installed: report lists them (and the skipped
     // entries). Keep ends with kExitFailed but goes on to the Finished page.
     virtual KeepOrUndo AskKeepOrUndo(const std::string& report) { return KeepOrUndo::Undo; }

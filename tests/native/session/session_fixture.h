@@ -89,6 +89,7 @@ public:
         return script_.askAgainAfterRefusal;
     }
     bool CancelRequested() override { return script_.cancelAtPoll > 0 && ++polls_ >= script_.cancelAtPoll; }
+    void InstallRunEnded() override { shown.push_back("run ended"); }
     KeepOrUndo AskKeepOrUndo(const std::string& report) override {
         shown.push_back("keep or undo " + report);
         return script_.keepOrUndo;
