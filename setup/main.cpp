@@ -49,60 +49,58 @@ std::unique_ptr<win32::FileActionLog> OpenRunLog(const std::optional<std::string
     return log;
 }
 
-int RunSilently(const RunStart& start, install::ActionLog& log) {
-    // No box of the system's either: a drive without its disk is an error
-    // the run sees, not a question on the screen.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    OwnMedium ownMedium(log, true);  // a one-file setup's medium, checked before anything is written
-    if (start.mode == RunMode::Setup && !ownMedium.Open()) return setup::kExitFailed;
+// What both roads do before the session starts: a one-file setup's medium
+// checked before anything is written, the run's folders set up and that
+// medium written into the work folder. nullopt after a failure, which has
+// been logged (and shown, unless quiet), with nothing left behind.
+std::optional<RunFolders> PrepareFolders(const RunStart& start, install::ActionLog& log, bool quiet) {
+    OwnMedium ownMedium(log, quiet);
+    if (start.mode == RunMode::Setup && !ownMedium.Open()) return std::nullopt;
     RunFolders folders;
     try {
         folders = SetUpFolders(start);
     } catch (const pellmark::Exception& error) {
         log.Write("Error: " + error.FullText());
-        return setup::kExitFailed;
+        if (!quiet) ui::ShowMessage(error.what());
+        return std::nullopt;
     }
-    if (start.mode == RunMode::Uninstall) return RunSilentUninstall(folders, start, log);
     if (folders.ownsWorkDir) log.Write("Created work folder " + folders.workDir);
     if (ownMedium.Present() && !ownMedium.UnpackInto(folders)) {
         RemoveWorkFolder(folders);
-        return setup::kExitFailed;
+        return std::nullopt;
     }
+    return folders;
+}
+
+int RunSilently(const RunStart& start, install::ActionLog& log) {
+    // No box of the system's either: a drive without its disk is an error
+    // the run sees, not a question on the screen.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const std::optional<RunFolders> folders = PrepareFolders(start, log, true);
+    if (!folders) return setup::kExitFailed;
     int exitCode = setup::kExitFailed;
     try {
-        exitCode = RunSilentSetup(folders, start.switches, log);
+        exitCode = start.mode == RunMode::Uninstall ? RunSilentUninstall(*folders, start, log)
+                                                    : RunSilentSetup(*folders, start.switches, log);
     } catch (const std::exception& error) {
         log.Write(std::string("Error: ") + error.what());
     }
-    RemoveWorkFolder(folders);  // already gone after a finished run
+    RemoveWorkFolder(*folders);  // already gone after a finished setup; never the installation folder
     return exitCode;
 }
 
 int RunWithWindow(const RunStart& start, install::ActionLog& log) {
     ui::Application app;
     app.SetTitle(TitleFor(start.mode));
-    OwnMedium ownMedium(log, false);  // a one-file setup's medium, checked before anything is written
-    if (start.mode == RunMode::Setup && !ownMedium.Open()) return setup::kExitFailed;
-    RunFolders folders;
-    try {
-        folders = SetUpFolders(start);
-    } catch (const pellmark::Exception& error) {
-        log.Write("Error: " + error.FullText());
-        ui::ShowMessage(error.what());
-        return setup::kExitFailed;
-    }
-    if (folders.ownsWorkDir) log.Write("Created work folder " + folders.workDir);
-    if (ownMedium.Present() && !ownMedium.UnpackInto(folders)) {
-        RemoveWorkFolder(folders);
-        return setup::kExitFailed;
-    }
+    const std::optional<RunFolders> folders = PrepareFolders(start, log, false);
+    if (!folders) return setup::kExitFailed;
     int exitCode = setup::kExitDone;
     {
-        DisplayScreen screen(folders, start.mode, log);
+        DisplayScreen screen(*folders, start.mode, log);
         app.Run(screen.Form());
         exitCode = screen.ExitCode();
     }
-    RemoveWorkFolder(folders);
+    RemoveWorkFolder(*folders);
     return exitCode;
 }
 
