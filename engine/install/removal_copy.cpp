@@ -158,13 +158,14 @@ bool DeferredSelfRemoval::HoldsOnlyDeferred(const std::string& folder) const {
            holdsOnly_(above, FileNameOf(below));
 }
 
-std::optional<std::string> DeferredSelfRemoval::RemoveDeferred() {
+std::optional<FailedItem> DeferredSelfRemoval::RemoveDeferred() {
     if (programDeferred_) {
-        if (auto why = FailureOf([&] { machine_.RemoveFile(program_); })) return why;
+        if (auto why = FailureOf([&] { machine_.RemoveFile(program_); })) return FailedItem{program_, *why};
         programDeferred_ = false;
     }
     while (!deferredFolders_.empty()) {
-        if (auto why = FailureOf([&] { machine_.RemoveEmptyFolder(deferredFolders_.front()); })) return why;
+        const std::string& folder = deferredFolders_.front();
+        if (auto why = FailureOf([&] { machine_.RemoveEmptyFolder(folder); })) return FailedItem{folder, *why};
         deferredFolders_.erase(deferredFolders_.begin());
     }
     return std::nullopt;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/install/install_run.h"
 #include "engine/install/uninstall_machine.h"
 
 namespace pellmark::install {
@@ -87,8 +88,8 @@ public:
 
     // After the original has ended: the program and the folders, deepest
     // first, when the run let them go. nullopt when all are gone, else the
-    // reason of the first that stays (the folders above it stay too).
-    std::optional<std::string> RemoveDeferred();
+    // first that stays and why (the folders above it stay too).
+    std::optional<FailedItem> RemoveDeferred();
     bool ProgramDeferred() const { return programDeferred_; }
     bool FolderDeferred() const { return !deferredFolders_.empty(); }
 

@@ -363,7 +363,11 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
     // folders holding only it) go once the original has had the result.
     std::optional<install::DeferredSelfRemoval> deferred;
     const auto end = [&](int exitCode) {
-        if (unattended && host.ReportRemovalResult(exitCode) && deferred) deferred->RemoveDeferred();
+        // The log already counted them as removed; one that stays after all
+        // is said here (the result has gone to the original already).
+        if (unattended && host.ReportRemovalResult(exitCode) && deferred)
+            if (const std::optional<install::FailedItem> stays = deferred->RemoveDeferred())
+                log.Write(install::NotRemovedText(*stays));
         return road.End(exitCode);
     };
     const int refusedExit = unattended ? setup::kExitFailed : setup::kExitDone;
