@@ -79,7 +79,13 @@ private:
 std::string CheckEntries(const Descriptor& read, BYTE wantedFlags, BYTE flagMask, bool allMustBeThere = true) {
     std::vector<Sid> trustees = {WellKnown(WinLocalSystemSid), WellKnown(WinBuiltinAdministratorsSid)};
     const Sid user = CurrentUser();
-    if (!EqualSid(const_cast<BYTE*>(user.data()), trustees[0].data())) trustees.push_back(user);
+    if (user.empty() || trustees[0].empty() || trustees[1].empty()) return "the trustees cannot be named";
+    // A run as SYSTEM is its own current user.
+    size_t userAt = 0;
+    if (!EqualSid(const_cast<BYTE*>(user.data()), trustees[0].data())) {
+        userAt = trustees.size();
+        trustees.push_back(user);
+    }
     std::vector<bool> seen(trustees.size(), false);
     if (!read.Dacl()) return "no DACL (everyone has full access)";
     ACL_SIZE_INFORMATION info = {};
@@ -101,7 +107,7 @@ std::string CheckEntries(const Descriptor& read, BYTE wantedFlags, BYTE flagMask
             return "an entry without full control";
         if ((ace->Header.AceFlags & flagMask) != wantedFlags) return "an entry with other inheritance flags";
     }
-    if (!seen.back()) return "the current user is missing";
+    if (!seen[userAt]) return "the current user is missing";
     for (bool s : seen)
         if (!s && allMustBeThere) return "a trustee is missing";
     return {};
