@@ -4,8 +4,12 @@
 
 #include "engine/bootstrap/bootstrap.h"
 #include "engine/bootstrap/run_folders.h"
+#include "engine/core/exception.h"
 #include "engine/core/medium_names.h"
+#include "engine/core/paths.h"
+#include "win32/os/private_folder.h"
 #include "win32/os/routines.h"
+#include "win32/os/system_error.h"
 #include "win32/ui/dialogs.h"
 
 namespace pellmark::setupexe {
@@ -36,7 +40,12 @@ bool OwnMedium::Open() {
 bool OwnMedium::UnpackInto(RunFolders& folders) {
     try {
         const std::string folder = InFolder(folders.workDir, kMediumFolderName);
-        CreateFolderPath(folder);
+        // Private as the work folder is, and fresh: a folder someone made
+        // there first is never written into.
+        if (!win32::CreatePrivateFolder(StripTrailingBackslash(folder))) {
+            const DWORD error = GetLastError();
+            throw WithContext(Exception("Cannot create the medium folder"), folder, win32::SystemErrorText(error));
+        }
         medium_->ExtractTo(folder);
         const std::string program = InFolder(folder, medium::kSetupProgram);
         medium_->WriteProgram(program);

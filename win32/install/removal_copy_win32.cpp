@@ -8,6 +8,7 @@
 
 #include "engine/core/paths.h"
 #include "engine/install/removal_copy.h"
+#include "win32/os/private_folder.h"
 #include "win32/os/routines.h"
 #include "win32/os/scoped_handle.h"
 
@@ -24,13 +25,14 @@ std::string TempFolder() {
     return IncludeTrailingBackslash(buffer);
 }
 
-// A folder below temp that did not exist before this call, ending with "\";
-// empty when none could be made.
+// A private folder below temp that did not exist before this call, ending
+// with "\"; empty when none could be made. No other user can swap the copy
+// before it starts.
 std::string CreateFreshFolder(const std::string& temp) {
     DWORD tick = GetTickCount();
     for (int attempt = 0; attempt < kFolderAttempts; ++attempt, ++tick) {
         const std::string folder = temp + install::RemovalCopyFolderName(GetCurrentProcessId(), tick);
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
+        if (CreatePrivateFolder(folder)) return folder + "\\";
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};

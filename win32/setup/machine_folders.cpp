@@ -5,6 +5,7 @@
 
 #include "engine/core/exception.h"
 #include "engine/setup/work_folder.h"
+#include "win32/os/private_folder.h"
 #include "win32/os/routines.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
@@ -79,8 +80,10 @@ std::string CreateWorkFolder(const std::string& tempFolder) {
     GetLocalTime(&now);
     const setup::TimeOfDay time = {now.wHour, now.wMinute, now.wSecond};
     // Creating is the test: a name is taken when the folder already exists.
+    // The folder is private: programs the run starts from it later, perhaps
+    // elevated, are the ones it expanded, not ones another user put there.
     const auto folder = setup::ChooseWorkFolder(SpelledAsOnDisk(tempFolder), time, [](const std::string& candidate) {
-        if (CreateDirectoryA(candidate.c_str(), nullptr)) return false;
+        if (CreatePrivateFolder(candidate)) return false;
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS) return true;
         throw WithContext(Exception("Cannot create the work folder"), candidate, SystemErrorText(error));

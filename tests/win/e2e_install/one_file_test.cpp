@@ -7,11 +7,14 @@
 
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/onefile/one_file_writer.h"
 #include "engine/segment/seg_names.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/support/folder_dacl.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -93,8 +96,24 @@ TEST(OneFileSetup, InstallsLikeTheFolderMediumWithTheProgramAloneAsUninstaller) 
 
     {
         InstallRun run = InstallRun::OfProgram(medium, oneFile);
+        // On the welcome page the medium is expanded: the work folder and the
+        // medium folder in it are private, and so is what lies inside.
+        run.WaitForPage("page1");
+        std::vector<std::string> made;
+        for (const std::string& name : WorkFolders())
+            if (!workFoldersBefore.count(name)) made.push_back(WindowsDir() + "\\Temp\\" + name);
+        ASSERT_EQ(made.size(), 1u) << "one work folder for the run";
+        EXPECT_EQ(test::NotPrivateBecause(made[0], test::PrivateAcl::Own), "");
+        EXPECT_EQ(test::NotPrivateBecause(made[0] + "\\p2000_medium", test::PrivateAcl::Own), "");
+        if (test::DescriptorsKept()) {
+            EXPECT_EQ(test::NotPrivateBecause(made[0] + "\\p2000_medium\\install.cfg", test::PrivateAcl::Inherited),
+                      "");
+        }
         EXPECT_EQ(InstallWith(run, "one-file-finished"), 0u);
     }
+    // Installed files take the permissions of their destination.
+    EXPECT_FALSE(test::HasPrivateTrustees(std::string(kFolder) + "data\\data.bin"))
+        << test::DaclText(std::string(kFolder) + "data\\data.bin");
     EXPECT_EQ(ReadFileTree(kFolder), fromFolder);
     EXPECT_EQ(ReadRegistryTree(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle, "entry"), entryFromFolder);
     const std::string installed = test::ReadFile(std::string(kFolder) + "setup.exe");

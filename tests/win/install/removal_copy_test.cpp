@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/support/folder_dacl.h"
 #include "tests/win/support/scratch.h"
 #include "win32/install/removal_copy_win32.h"
 
@@ -112,6 +113,8 @@ TEST(RemovalCopy, TheTempCopyRemovesTheOriginalSetupExeOnceTheOriginalEnded) {
     EXPECT_EQ(copyFolder.rfind(expectedFolderStart, 0), 0u) << copy;
     EXPECT_EQ(copy.substr(copyFolder.size()), "setup.exe");
     ASSERT_TRUE(WaitForFile(copyFolder + "report.txt")) << copy;
+    // No one else could swap the copy before it started.
+    EXPECT_EQ(test::NotPrivateBecause(copyFolder, test::PrivateAcl::Own), "");
 
     const std::map<std::string, std::string> report = ReadReport(copyFolder + "report.txt");
     EXPECT_EQ(report.count("malformed"), 0u) << report.begin()->second;

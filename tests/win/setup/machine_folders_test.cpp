@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/exception.h"
+#include "tests/win/support/folder_dacl.h"
 #include "tests/win/support/scratch.h"
 #include "win32/os/routines.h"
 #include "win32/setup/machine_folders.h"
@@ -29,6 +30,9 @@ TEST(CreateWorkFolder, NeverHandsOutAFolderTwice) {
     const std::string spelled = SpelledAsOnDisk(temp.Path());
     EXPECT_EQ(first.rfind(spelled + "\\p2000_", 0), 0u) << first;
     EXPECT_EQ(second.rfind(spelled + "\\p2000_", 0), 0u) << second;
+    // Programs the run starts from it later are the ones it put there.
+    for (const std::string& work : {first, second})
+        EXPECT_EQ(test::NotPrivateBecause(work, test::PrivateAcl::Own), "");
     EXPECT_THROW(CreateWorkFolder(temp / "missing\\deeper"), Exception);
 }
 
