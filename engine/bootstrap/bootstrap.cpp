@@ -9,6 +9,7 @@
 #include "engine/bootstrap/run_folders.h"
 #include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
+#include "engine/install/free_space.h"
 #include "engine/segment/seg_error.h"
 #include "engine/segment/seg_questions.h"
 
@@ -19,6 +20,9 @@ namespace {
 // At most this many floppy prompts before each mount attempt; the reader's
 // own box takes over after them.
 constexpr int kFloppyPrompts = 2;
+
+// What a drive without room is refused for.
+constexpr const char* kExpandPurpose = "expand the setup files";
 
 // The expansion session's observer for the box: floppy prompts and the
 // copies of the setup files before a mount, the reader's box for a missing
@@ -46,6 +50,18 @@ public:
             case MountReply::GiveUp: break;
         }
         return MountAnswer::GiveUp;
+    }
+
+    // The work folder's drive must hold the whole archive before its first
+    // member is written; a drive whose free space cannot be told is not
+    // refused (a full disk then still fails the member being written).
+    void BeforeArchiveExtract(int, int64_t expandedBytes) override {
+        const double free = files::FreeSpace(request_.WorkDir);
+        if (free < 0 || free >= static_cast<double>(expandedBytes)) return;
+        const std::string root = install::DriveRootOf(request_.WorkDir);
+        throw Exception(install::NotEnoughSpaceText(root.empty() ? request_.WorkDir : root, kExpandPurpose,
+                                                    static_cast<uint64_t>(expandedBytes),
+                                                    static_cast<uint64_t>(free)));
     }
 
     MemberChoice BeforeMember(const ExpansionMember&, std::string&) override {

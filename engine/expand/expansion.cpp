@@ -1,5 +1,6 @@
 #include "engine/expand/expansion.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -236,6 +237,8 @@ private:
         std::string methodID;
         int32_t totalSize = 0;
         decoder_->ReadArchiveHeader(source, methodID, totalSize);
+        if (request_.Action == ExpansionAction::Extract)
+            observer_.BeforeArchiveExtract(contents.Sequence, std::max<int64_t>(totalSize, 0));
         int64_t running = 0;
         TMemberHeader header;
         std::string name;

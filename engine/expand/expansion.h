@@ -138,6 +138,12 @@ public:
         return MountAnswer::GiveUp;
     }
 
+    // An archive's members are about to be extracted: its header says they
+    // expand to expandedBytes in all (a negative total counts as 0). Nothing
+    // of the archive is written yet; an exception thrown here fails the run
+    // with that error.
+    virtual void BeforeArchiveExtract(int sequence, int64_t expandedBytes) {}
+
     // A member about to be extracted to outputPath; the observer may change
     // the path (it is checked afterwards) or skip the member.
     virtual MemberChoice BeforeMember(const ExpansionMember& member, std::string& outputPath) {

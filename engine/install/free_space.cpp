@@ -40,6 +40,12 @@ std::string MegabytesText(uint64_t bytes, bool roundUp) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
+std::string NotEnoughSpaceText(const std::string& driveRoot, const std::string& purpose, uint64_t neededBytes,
+                               uint64_t freeBytes) {
+    return "There is not enough free space on " + driveRoot + " to " + purpose + ": " +
+           MegabytesText(neededBytes, true) + " MB are needed, " + MegabytesText(freeBytes, false) + " MB are free.";
+}
+
 std::optional<std::string> NotEnoughSpaceMessage(const std::string& folder, const std::string& title,
                                                  uint64_t neededBytes, const InstallMachine& machine) {
     if (neededBytes == 0) return std::nullopt;
@@ -47,9 +53,7 @@ std::optional<std::string> NotEnoughSpaceMessage(const std::string& folder, cons
     if (existing.empty()) return std::nullopt;  // a missing drive: the folder check says so
     const std::optional<uint64_t> free = machine.FreeSpace(existing);
     if (!free || *free >= neededBytes) return std::nullopt;
-    // Needed rounded up and free rounded down, so the two never read the same.
-    return "There is not enough free space on " + DriveRootOf(existing) + " to install " + title + ": " +
-           MegabytesText(neededBytes, true) + " MB are needed, " + MegabytesText(*free, false) + " MB are free.";
+    return NotEnoughSpaceText(DriveRootOf(existing), "install " + title, neededBytes, *free);
 }
 
 }  // namespace pellmark::install

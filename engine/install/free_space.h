@@ -17,6 +17,12 @@ std::string DriveRootOf(const std::string& path);
 // A size in megabytes (1,048,576 bytes) with one decimal, rounded up or down.
 std::string MegabytesText(uint64_t bytes, bool roundUp);
 
+// "There is not enough free space on C:\ to <purpose>: 2.5 MB are needed,
+// 0.2 MB are free." Needed is rounded up and free down, so the two never
+// read the same.
+std::string NotEnoughSpaceText(const std::string& driveRoot, const std::string& purpose, uint64_t neededBytes,
+                               uint64_t freeBytes);
+
 // The message for a drive without room for neededBytes, nullopt when there
 // is room or the free space cannot be told. The space is asked of the
 // folder's nearest existing parent (the folder itself when it exists).

@@ -693,13 +693,39 @@ InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machin
 
 }  // namespace
 
+uint64_t RoomNeeded(const InstallRequest& request, const std::string& folder, const InstallMachine& machine) {
+    // A log line names the section and a path in or below the folder, or an
+    // entry as configured; this bounds what it adds to either.
+    constexpr uint64_t kLineSlack = 64;
+    uint64_t room = request.payloadBytes;
+    for (const char* own : medium::kOwnFiles) room += machine.FileSize(request.workDir + own).value_or(0);
+    room += machine.FileSize(LogPath(folder)).value_or(0);
+    uint64_t logLines = 0;
+    auto addLine = [&](size_t length) {
+        logLines += folder.size() + length + kLineSlack;
+    };
+    addLine(request.title.size());
+    for (const auto& line : request.fileListLines) addLine(line.size());
+    for (const char* own : medium::kOwnFiles) addLine(std::char_traits<char>::length(own));
+    for (const auto& entry : request.iniRegEntries) addLine(entry.size());
+    const size_t shellFolder = std::max({request.shell.desktop.size(), request.shell.programs.size(),
+                                         request.shell.startMenu.size(), request.shell.quickLaunch.size()});
+    // Up to three links an entry, and its group's folder.
+    for (const auto& entry : request.desktop)
+        for (int line = 0; line < 4; ++line)
+            addLine(shellFolder + entry.folder.size() + entry.programName.size() + entry.target.size());
+    // Every folder the files may create, each on a line of its own.
+    for (const auto& line : request.fileListLines) addLine(line.size());
+    return room + logLines;
+}
+
 InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine) {
     InstallStart start;
     if (request.installFolder.empty())
         return Problem(start, InstallStart::Problem::FolderNotCreated, "Please choose a folder to install to.");
     start.installFolder = setup::NormaliseInstallFolder(request.installFolder);
     const std::string& folder = start.installFolder;
-    if (auto message = NotEnoughSpaceMessage(folder, request.title, request.payloadBytes, machine))
+    if (auto message = NotEnoughSpaceMessage(folder, request.title, RoomNeeded(request, folder, machine), machine))
         return Problem(start, InstallStart::Problem::NotEnoughSpace, std::move(*message));
     try {
         start.createdFolders = machine.CreateFolderPath(folder);

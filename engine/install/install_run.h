@@ -81,6 +81,12 @@ struct InstallStart {
 };
 InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& machine);
 
+// The room the destination drive must have for an installation into folder
+// (with its trailing "\"): the payload, setup's own files as they are in the
+// work folder, and the uninstall log at its largest (an earlier log there,
+// merged in, plus a line for everything the run can make).
+uint64_t RoomNeeded(const InstallRequest& request, const std::string& folder, const InstallMachine& machine);
+
 struct InstallResult {
     std::vector<FailedItem> failedFiles;   // copies and folder entries that failed; not logged
     std::vector<FailedItem> skipped;       // configuration lines not used, and why

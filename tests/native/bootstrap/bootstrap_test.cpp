@@ -16,6 +16,7 @@
 #include "engine/install/action_texts.h"
 #include "engine/segment/set_writer.h"
 #include "tests/native/support/corpus.h"
+#include "tests/native/support/faulty_file_system.h"
 #include "tests/native/support/scratch.h"
 #include "tests/native/support/segment_fixture.h"
 
@@ -306,6 +307,50 @@ TEST(Bootstrap, FailureAfterTheExpansionIsReportedLikeAnyOther) {
     EXPECT_EQ(r.Error, "Configuration unreadable");
     EXPECT_EQ(box.messages, std::vector<std::string>{"Error Expanding Files!!"});
     EXPECT_EQ(r.Members, 6);
+}
+
+// The work folder's drive is asked for room for each archive before the
+// archive's first member is written: too little refuses the run with the
+// install's "not enough space" wording, nothing of the payload on the drive;
+// a drive that cannot tell, or that has room, expands as before.
+TEST(Bootstrap, WorkDriveWithoutRoomIsRefusedBeforeAnyPayloadIsWritten) {
+    struct Case {
+        const char* what;
+        double freeBytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a few bytes free", 1000, true},
+        {"less than the first archive", 60000, true},
+        {"free space cannot be told", -1, false},
+        {"room enough", 64.0 * 1024 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Medium medium;
+        FaultyFileSystem fs(NativeFileSystem());
+        fs.ReportFreeSpace(c.freeBytes);
+        ScopedFileSystem scoped(fs);
+        ScriptedBox box;
+        bool configRead = false;
+        BootstrapRequest request = medium.Request();
+        request.AfterExpansion = [&](const BootstrapResult&) { configRead = true; };
+        const BootstrapResult r = RunBootstrapExpansion(request, box);
+        EXPECT_EQ(r.ExpandFailed, c.refused) << r.Error;
+        EXPECT_FALSE(r.Cancelled);
+        EXPECT_EQ(configRead, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(box.messages, std::vector<std::string>{"Error Expanding Files!!"});
+            EXPECT_EQ(r.Error.rfind("There is not enough free space on ", 0), 0u) << r.Error;
+            EXPECT_NE(r.Error.find(" to expand the setup files: "), std::string::npos) << r.Error;
+            EXPECT_NE(r.Error.find(" MB are free."), std::string::npos) << r.Error;
+            EXPECT_EQ(r.Members, 0);
+            EXPECT_EQ(ExpectOnlyWholeFiles(medium), 0u);
+        } else {
+            EXPECT_TRUE(box.messages.empty());
+            EXPECT_EQ(ExpectOnlyWholeFiles(medium), 6u);
+        }
+    }
 }
 
 }  // namespace

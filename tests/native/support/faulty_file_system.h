@@ -36,6 +36,8 @@ public:
     void FailReadOfNthOpened(int n, int64_t offset);
     // Opening or creating the nth file fails.
     void FailOpenOfNth(int n) { failOpen_ = n; }
+    // FreeSpace answers this for every path (-1: cannot tell).
+    void ReportFreeSpace(double bytes) { freeSpace_ = bytes; }
 
     int OpenCount() const { return opens_; }
     int64_t BytesWritten() const { return written_; }
@@ -56,7 +58,7 @@ public:
     bool FileDosDateTime(const std::string& path, int32_t& dosDateTime) override {
         return inner_.FileDosDateTime(path, dosDateTime);
     }
-    double FreeSpace(const std::string& path) override { return inner_.FreeSpace(path); }
+    double FreeSpace(const std::string& path) override { return freeSpace_ ? *freeSpace_ : inner_.FreeSpace(path); }
     double DriveFreeSpace(int drive) override { return inner_.DriveFreeSpace(drive); }
     std::string FullPath(const std::string& path) override { return inner_.FullPath(path); }
 
@@ -78,6 +80,7 @@ private:
     int64_t written_ = 0;
     std::vector<ReadFault> readFaults_;
     int failOpen_ = 0;
+    std::optional<double> freeSpace_;
     int opens_ = 0;
     std::vector<std::string> opened_;
 };

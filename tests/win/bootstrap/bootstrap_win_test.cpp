@@ -3,6 +3,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -36,9 +37,9 @@ struct RecordingBox : BootstrapUi {
     void ProcessMessages() override {}
 };
 
-// A medium in dir\media: two segments of text members, the configuration
-// files; the payload's template is C:\Payload\*.*.
-std::map<std::string, std::string> MakeMedium(const ScratchDir& dir) {
+// A medium in dir\media: two segments or more of text members (lines lines
+// each), the configuration files; the payload's template is C:\Payload\*.*.
+std::map<std::string, std::string> MakeMedium(const ScratchDir& dir, int lines = 4000) {
     test::MakeDir(dir / "src");
     test::MakeDir(dir / "media");
     std::map<std::string, std::string> payload;
@@ -47,7 +48,7 @@ std::map<std::string, std::string> MakeMedium(const ScratchDir& dir) {
     for (int m = 0; m < 3; ++m) {
         const std::string name = "file" + std::to_string(m) + ".txt";
         std::string text;
-        for (int line = 0; line < 4000; ++line) text += std::to_string(line * 7919 % 10007 + m) + "\r\n";
+        for (int line = 0; line < lines; ++line) text += std::to_string(line * 7919 % 10007 + m) + "\r\n";
         test::WriteFile(dir / "src" + "\\" + name, text);
         members.push_back({dir / "src" + "\\" + name, name});
         names.push_back(name);
@@ -60,6 +61,44 @@ std::map<std::string, std::string> MakeMedium(const ScratchDir& dir) {
     test::WriteFile(dir / "media" + "\\install.cfg", "[Setup Screen]\r\n");
     test::WriteFile(dir / "media" + "\\finstall.cfg", "C:\\Payload\\file0.txt\tInstallation Directory\r\n");
     return payload;
+}
+
+// A work folder on a drive too small for the payload: the run is refused
+// with the drive named before any member is written there.
+TEST(WinBootstrap, WorkFolderOnASmallDriveIsRefusedBeforeAnyPayloadIsWritten) {
+    const char* small = std::getenv("PELLMARK_SMALL_DRIVE");
+    if (!small || !*small) GTEST_SKIP() << "no small drive in this Wine world";
+    ScratchDir dir;
+    const auto payload = MakeMedium(dir, 40000);
+    size_t payloadBytes = 0;
+    for (const auto& [path, text] : payload) payloadBytes += text.size();
+    ASSERT_GT(payloadBytes, 512u * 1024);
+    // A program small enough for the drive, so the copies go through.
+    test::WriteFile(dir / "PLMSETUP.EXE", "MZ small stand-in");
+    const std::string workDir = std::string(small) + "\\p2000_093000\\";
+    CreateFolderPath(workDir);
+    BootstrapRequest request;
+    request.SourceDir = dir / "media\\";
+    request.WorkDir = workDir;
+    request.ProgramPath = dir / "PLMSETUP.EXE";
+    bool configRead = false;
+    request.AfterExpansion = [&](const BootstrapResult&) { configRead = true; };
+    RecordingBox box;
+    const BootstrapResult r = RunBootstrapExpansion(request, box);
+    const bool payloadWritten = test::Exists(workDir + "Payload");
+    for (const auto& [path, text] : payload) DeleteFileA((workDir + path).c_str());
+    RemoveDirectoryA((workDir + "Payload").c_str());
+    for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"}) DeleteFileA((workDir + own).c_str());
+    RemoveDirectoryA(workDir.c_str());
+
+    EXPECT_TRUE(r.ExpandFailed);
+    EXPECT_FALSE(configRead);
+    EXPECT_EQ(box.messages, std::vector<std::string>{"Error Expanding Files!!"});
+    EXPECT_EQ(r.Error.rfind("There is not enough free space on " + std::string(small) + "\\ to expand the setup files: ", 0),
+              0u)
+        << r.Error;
+    EXPECT_EQ(r.Members, 0);
+    EXPECT_FALSE(payloadWritten);
 }
 
 TEST(WinBootstrap, RunningProgramIsCopiedWhileItRuns) {

@@ -338,6 +338,7 @@ TEST_F(ActionLogScenario, ASilentRunThatFailsLogsTheFailureNotACancel) {
         drive && *drive && GetDriveTypeA((std::string(drive) + "\\").c_str()) != DRIVE_NO_ROOT_DIR;
     const std::string smallFolder = haveSmallDrive ? std::string(drive) + "\\App\\" : "";
     const std::string readOnly = std::string(kFolder) + "notes.txt";
+    constexpr const char* kNoRoom = "a drive with room for the payload alone";
     const struct Case {
         const char* name;
         std::function<void(const InstallMedium&)> spoil;  // done to the medium or the machine first
@@ -376,16 +377,18 @@ TEST_F(ActionLogScenario, ASilentRunThatFailsLogsTheFailureNotACancel) {
          },
          "",
          {}},
-        {"a full disk",
+        // The payload fits on the small drive, setup.exe beside it does not:
+        // refused before anything is copied.
+        {kNoRoom,
          [](const InstallMedium&) {},
          smallFolder,
-         {"Could not install " + smallFolder + "setup.exe: " + win32::SystemErrorText(ERROR_DISK_FULL),
-          "Installation failed", "Undoing the installation"}},
+         {"Error: There is not enough free space on " + std::string(haveSmallDrive ? drive : "") + "\\ to install " +
+          kTitle + ": <sizes>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.name == std::string("a full disk") && !haveSmallDrive) {
-            std::cout << "[  SKIPPED ] a full disk: no small drive S: (see scripts/wine-env.sh)\n";
+        if (c.name == std::string(kNoRoom) && !haveSmallDrive) {
+            std::cout << "[  SKIPPED ] " << kNoRoom << ": no small drive S: (see scripts/wine-env.sh)\n";
             continue;
         }
         Product product = SmallProduct(kTitle);
@@ -417,7 +420,12 @@ TEST_F(ActionLogScenario, ASilentRunThatFailsLogsTheFailureNotACancel) {
         for (std::string expected : c.expected) {
             if (const size_t m = expected.find("<medium>"); m != std::string::npos)
                 expected.replace(m, 8, medium.Folder());
-            const auto found = std::find(at, texts.end(), Upper(expected));
+            // "<sizes>" at the end stands for the sizes a space refusal names.
+            const size_t sizes = expected.find("<sizes>");
+            if (sizes != std::string::npos) expected.erase(sizes);
+            const auto found = std::find_if(at, texts.end(), [&](const std::string& text) {
+                return sizes == std::string::npos ? text == Upper(expected) : text.rfind(Upper(expected), 0) == 0;
+            });
             EXPECT_NE(found, texts.end()) << "not logged (in this order): " << expected;
             if (found != texts.end()) at = found + 1;
         }

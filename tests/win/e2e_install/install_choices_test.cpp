@@ -189,10 +189,10 @@ TEST(InstallFailures, TooLittleFreeSpaceIsSaidBeforeAnythingIsWritten) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + product.title));
 }
 
-// A disk that fills up during the copies: the box names the file with the
-// system's reason, and undoing at the person's request is said as such,
-// never as a cancel; the run ends with 1.
-TEST(InstallFailures, AFullDiskIsNamedWithTheSystemsReasonAndUndoingIsNoCancel) {
+// Setup's own files go into the installation folder too: a drive with room
+// for the payload alone, but not for setup.exe beside it, is refused before
+// anything is copied, in the wizard as in a silent run.
+TEST(InstallFailures, RoomForThePayloadAloneIsNotEnough) {
     const char* drive = std::getenv("PELLMARK_SMALL_DRIVE");
     if (!drive || !*drive || GetDriveTypeA((std::string(drive) + "\\").c_str()) == DRIVE_NO_ROOT_DIR)
         GTEST_SKIP() << "no small drive S: (see scripts/wine-env.sh)";
@@ -201,24 +201,24 @@ TEST(InstallFailures, AFullDiskIsNamedWithTheSystemsReasonAndUndoingIsNoCancel) 
     product.desktop.clear();
     InstallMedium medium(product);
     ProductTraces traces(product.title, folder);
+    ULARGE_INTEGER free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA((std::string(drive) + "\\").c_str(), &free, nullptr, nullptr));
+    uint64_t payloadBytes = 0;
+    for (const auto& file : product.payload) payloadBytes += file.bytes.size();
+    ASSERT_LT(payloadBytes, free.QuadPart) << "the payload alone fits";
+    ASSERT_GT(test::ReadFile(medium.Path("setup.exe")).size(), free.QuadPart) << "setup.exe does not";
     const FileTree before = ReadFileTree(std::string(drive) + "\\");
 
     InstallRun run(medium);
     WizardChoices choices;
     choices.installFolder = folder.substr(0, folder.size() - 1);
-    run.WalkToInstall(choices);  // setup.exe itself does not fit
+    run.WalkToInstall(choices);
     const MessageBoxInfo box = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
-    EXPECT_EQ(box.text.rfind(kFailedFilesHeading, 0), 0u) << box.text;
-    EXPECT_NE(box.text.find(folder + "setup.exe (" + win32::SystemErrorText(ERROR_DISK_FULL) + ")"), std::string::npos)
-        << box.text;
-    constexpr int kUndo = 100;
-    AnswerMessageBox(box, kUndo);
-    const MessageBoxInfo undone = WaitForMessageBox(run.Target(), InstallRun::kPageTimeout);
-    EXPECT_EQ(undone.text.rfind("The installation was undone at your request.", 0), 0u) << undone.text;
-    EXPECT_EQ(Upper(undone.text).find("CANCEL"), std::string::npos) << undone.text;
-    AnswerMessageBox(undone, IDOK);
-    EXPECT_EQ(run.Target().WaitForExit(InstallRun::kPageTimeout), 1u);
-    EXPECT_EQ(ReadFileTree(std::string(drive) + "\\"), before) << "everything undone";
+    EXPECT_EQ(box.text.rfind("There is not enough free space on S:\\ to install Acme Full: ", 0), 0u) << box.text;
+    AnswerMessageBox(box, IDOK);
+    run.WaitForPage("Page3");  // back to the folder choice
+    EXPECT_EQ(ReadFileTree(std::string(drive) + "\\"), before) << "nothing written to the drive";
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + product.title));
 }
 
 }  // namespace
