@@ -709,8 +709,9 @@ private:
 // other than the one the entry names is refused, before anything is made.
 InstallStart RefuseInstalledElsewhere(const InstallRequest& request, const Machine& machine, InstallStart start) {
     using Kind = setup::RegisteredInstallation::Kind;
-    const setup::RegisteredInstallation found = setup::FindRegisteredInstallation(
-        request.title, MachineRegistry(machine), [&machine](const std::string& folder) { return machine.FolderExists(folder); });
+    const auto exists = [&machine](const std::string& folder) { return machine.FolderExists(folder); };
+    const setup::RegisteredInstallation found =
+        setup::FindRegisteredInstallation(request.title, MachineRegistry(machine), exists);
     if (found.kind == Kind::Folder && !SamePath(found.folder, start.installFolder)) {
         start.registeredFolder = found.folder;
         return Problem(start, InstallStart::Problem::InstalledElsewhere,

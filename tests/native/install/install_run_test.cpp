@@ -862,7 +862,10 @@ TEST(InstallRun, AnotherFolderOfTheSameTitleIsRefusedBeforeAnythingIsMade) {
         RecordingObserver observer;
         const InstallRequest request = RichRequest(machine);
         c.setUp(machine);
-        const auto entryBefore = machine.ReadRegistryValue(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString");
+        const auto command = [&] {
+            return machine.ReadRegistryValue(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString");
+        };
+        const setup::RegistryValue entryBefore = command();
         const InstallStart start = PrepareInstallation(request, machine);
         EXPECT_EQ(start.message, c.message);
         EXPECT_EQ(start.registeredFolder, c.registeredFolder);
@@ -872,7 +875,7 @@ TEST(InstallRun, AnotherFolderOfTheSameTitleIsRefusedBeforeAnythingIsMade) {
             // The entry stays the other installation's, also when a run is tried.
             (void)RunInstallation(request, start, machine, observer);
             EXPECT_FALSE(machine.FolderExists(kFolder));
-            const auto entryAfter = machine.ReadRegistryValue(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString");
+            const setup::RegistryValue entryAfter = command();
             EXPECT_EQ(entryAfter.kind, entryBefore.kind);
             EXPECT_EQ(entryAfter.text, entryBefore.text);
             continue;
@@ -880,8 +883,7 @@ TEST(InstallRun, AnotherFolderOfTheSameTitleIsRefusedBeforeAnythingIsMade) {
         ASSERT_EQ(start.problem, InstallStart::Problem::None);
         const InstallResult result = RunInstallation(request, start, machine, observer);
         EXPECT_FALSE(result.fatalError);
-        EXPECT_EQ(machine.ReadRegistryValue(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString").text,
-                  UninstallCommand(kFolder, kTitle));
+        EXPECT_EQ(command().text, UninstallCommand(kFolder, kTitle));
     }
 }
 
