@@ -472,8 +472,10 @@ void DisplayScreen::ChooseInstallation(const session::ChoiceQuestion& question,
         ShowFirstPage();
         return;
     }
-    // Asked again after a refusal: back to the folder choice.
+    // Asked again after a refusal: back to the folder choice, with the folder
+    // the session proposes now.
     bar_.SetEnabled(true);
+    destination_.mainDir.SetText(question.folder);
     ShowPage(setup::kDestinationPage);
     destination_.mainDir.Focus();
 }

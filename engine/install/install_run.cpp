@@ -18,6 +18,7 @@
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/safe_names.h"
 #include "engine/setup/config_values.h"
+#include "engine/setup/install_folder.h"
 #include "engine/setup/product_title.h"
 #include "engine/setup/run_switches.h"
 
@@ -691,6 +692,41 @@ InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machin
     return start;
 }
 
+// The machine's registry, as the reader of uninstall entries asks it.
+class MachineRegistry : public setup::RegistrySource {
+public:
+    explicit MachineRegistry(const Machine& machine) : machine_(machine) {}
+    setup::RegistryValue Read(setup::RegistryRoot root, const std::string& subkey,
+                              const std::string& valueName) const override {
+        return machine_.ReadRegistryValue(root, subkey, valueName);
+    }
+
+private:
+    const Machine& machine_;
+};
+
+// Another installation of the title keeps its uninstall entry: a folder
+// other than the one the entry names is refused, before anything is made.
+InstallStart RefuseInstalledElsewhere(const InstallRequest& request, const Machine& machine, InstallStart start) {
+    using Kind = setup::RegisteredInstallation::Kind;
+    const auto exists = [&machine](const std::string& folder) { return machine.FolderExists(folder); };
+    const setup::RegisteredInstallation found =
+        setup::FindRegisteredInstallation(request.title, MachineRegistry(machine), exists);
+    if (found.kind == Kind::Folder && !SamePath(found.folder, start.installFolder)) {
+        start.registeredFolder = found.folder;
+        return Problem(start, InstallStart::Problem::InstalledElsewhere,
+                       request.title + " is already installed in " + found.folder +
+                           ". Install it there again, or remove it first.");
+    }
+    if (found.kind == Kind::NoFolder) {
+        const std::string named = found.uninstallString.empty() ? "" : " (\"" + found.uninstallString + "\")";
+        return Problem(start, InstallStart::Problem::InstalledElsewhere,
+                       request.title + " is already installed, but its uninstall entry names no folder" + named +
+                           ". Remove that entry first.");
+    }
+    return start;
+}
+
 }  // namespace
 
 uint64_t RoomNeeded(const InstallRequest& request, const std::string& folder, const InstallMachine& machine) {
@@ -725,6 +761,8 @@ InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& 
         return Problem(start, InstallStart::Problem::FolderNotCreated, "Please choose a folder to install to.");
     start.installFolder = setup::NormaliseInstallFolder(request.installFolder);
     const std::string& folder = start.installFolder;
+    start = RefuseInstalledElsewhere(request, machine, std::move(start));
+    if (start.problem != InstallStart::Problem::None) return start;
     if (auto message = NotEnoughSpaceMessage(folder, request.title, RoomNeeded(request, folder, machine), machine))
         return Problem(start, InstallStart::Problem::NotEnoughSpace, std::move(*message));
     try {

@@ -69,11 +69,15 @@ public:
 // is created and the log written (an earlier log of the same title merged
 // in). Nothing else changes. A problem sends the user back to the
 // destination page with the message. A drive without room for the payload
-// is refused before anything is made.
+// is refused before anything is made, and so is a folder other than the one
+// the title's uninstall entry names (InstalledElsewhere, registeredFolder
+// naming it; an entry that names no folder is refused too, registeredFolder
+// empty): that entry stays the installed product's.
 struct InstallStart {
-    enum class Problem { None, FolderNotCreated, LogNotWritable, OtherProduct, NotEnoughSpace };
+    enum class Problem { None, FolderNotCreated, LogNotWritable, OtherProduct, NotEnoughSpace, InstalledElsewhere };
     Problem problem = Problem::None;
     std::string message;
+    std::string registeredFolder;            // InstalledElsewhere: the folder to install in again
     std::string installFolder;               // with its trailing "\"
     std::vector<std::string> createdFolders; // by this step, outermost first
     std::optional<UninstallLog> earlierLog;  // same title, found in the folder

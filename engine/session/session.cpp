@@ -184,6 +184,8 @@ private:
             if (!machine_) machine_ = host_.MakeInstallMachine();
             start_ = install::PrepareInstallation(installRequest_, *machine_);
             if (start_.problem == install::InstallStart::Problem::None) break;
+            // The title is installed elsewhere: the page comes back with that folder.
+            if (!start_.registeredFolder.empty()) question.folder = start_.registeredFolder;
             // Nothing was changed yet: back to the choices, or the end.
             if (observer_.ChoicesRefused(start_.message)) {
                 log_.Write("Installation not started: " + start_.message);

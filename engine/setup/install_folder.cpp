@@ -56,6 +56,37 @@ std::optional<std::string> EarlierInstallFolder(const std::string& title, const 
     return std::nullopt;
 }
 
+RegisteredInstallation FindRegisteredInstallation(const std::string& title, const RegistrySource& registry,
+                                                  const FolderExistsQuery& folderExists) {
+    using Kind = RegisteredInstallation::Kind;
+    for (const auto& keyName : UninstallKeyCandidates(title)) {
+        const std::string key = std::string(kUninstallKeyPath) + keyName;
+        const RegistryValue command = registry.Read(RegistryRoot::LocalMachine, key, "UninstallString");
+        if (command.kind == RegistryValue::Kind::KeyMissing) continue;
+        // "A\B" and "A-B" share a key name; the entry says whose it is.
+        const RegistryValue name = registry.Read(RegistryRoot::LocalMachine, key, "DisplayName");
+        if (name.kind == RegistryValue::Kind::String && Trim(name.text) != title) continue;
+        RegisteredInstallation found;
+        if (command.kind == RegistryValue::Kind::String) {
+            found.uninstallString = command.text;
+            if (auto folder = FolderFromUninstallString(command.text, title)) {
+                const std::string normalised = NormaliseInstallFolder(*folder);
+                if (IsFullPath(normalised) && !IsRootPath(normalised)) {
+                    if (!folderExists(normalised)) return {};  // removed by hand: nothing left to protect
+                    found.kind = Kind::Folder;
+                    found.folder = normalised;
+                    return found;
+                }
+            }
+        }
+        // Conservatively: an entry of this title whose folder cannot be told
+        // may be a working installation's.
+        found.kind = Kind::NoFolder;
+        return found;
+    }
+    return {};
+}
+
 std::string ProposedFolderForProduct(const std::string& title, const std::string& mainDirectory,
                                      bool underProgramFiles, const std::string& windowsDir,
                                      const RegistrySource& registry, const FolderExistsQuery& folderExists) {

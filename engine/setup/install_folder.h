@@ -44,6 +44,22 @@ bool FolderExistsNow(const std::string& folder);
 std::optional<std::string> EarlierInstallFolder(const std::string& title, const RegistrySource& registry,
                                                 const FolderExistsQuery& folderExists = FolderExistsNow);
 
+// What the title's uninstall entry says about an installation that a new
+// one must not take over. An entry under the title's key whose
+// "DisplayName" names another title is another product's and not looked at.
+struct RegisteredInstallation {
+    enum class Kind {
+        None,        // no entry, or one whose folder no longer exists
+        Folder,      // installed in `folder` (ending with "\")
+        NoFolder,    // an entry whose "UninstallString" names no full folder
+    };
+    Kind kind = Kind::None;
+    std::string folder;
+    std::string uninstallString;  // NoFolder: the value as read ("" when missing or not text)
+};
+RegisteredInstallation FindRegisteredInstallation(const std::string& title, const RegistrySource& registry,
+                                                  const FolderExistsQuery& folderExists = FolderExistsNow);
+
 // What the destination page, and a run without it, propose for the product:
 // the earlier installation's folder when there is one, else the configured
 // folder (ProposedInstallFolder).

@@ -790,6 +790,103 @@ TEST(InstallRun, PrepareMakesTheFolderAndLogOrSaysWhyNot) {
     EXPECT_EQ(PrepareInstallation(request, machine).problem, InstallStart::Problem::FolderNotCreated);
 }
 
+// The title's uninstall entry, as an earlier installation (or a hand) left it.
+struct RegisteredCase {
+    const char* name;
+    std::function<void(FakeMachine&)> setUp;
+    std::string message;           // "" when the folder is accepted
+    std::string registeredFolder;  // what the destination page comes back with
+};
+
+void Entry(FakeMachine& m, const std::string& key, const std::string& title, const std::string& command) {
+    m.SetRegistry(RegistryRoot::LocalMachine, key, "DisplayName", title);
+    m.SetRegistry(RegistryRoot::LocalMachine, key, "UninstallString", command);
+}
+void OwnEntry(FakeMachine& m, const std::string& command) { Entry(m, kUninstallKey, kTitle, command); }
+
+const std::string kOtherKey = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Other Tool";
+const std::string kNoFolder = "Acme App is already installed, but its uninstall entry names no folder";
+
+const RegisteredCase kRegisteredCases[] = {
+    {"no entry", [](FakeMachine&) {}, "", ""},
+    {"installed in another folder",
+     [](FakeMachine& m) {
+         m.AddFolder("C:\\Old Acme");
+         OwnEntry(m, "\"C:\\Old Acme\\setup.exe\" Acme App");
+     },
+     "Acme App is already installed in C:\\Old Acme\\. Install it there again, or remove it first.",
+     "C:\\Old Acme\\"},
+    {"installed in another folder, the old unquoted command",
+     [](FakeMachine& m) {
+         m.AddFolder("D:\\Apps\\Acme");
+         OwnEntry(m, "D:\\Apps\\Acme\\setup.exe Acme App");
+     },
+     "Acme App is already installed in D:\\Apps\\Acme\\. Install it there again, or remove it first.",
+     "D:\\Apps\\Acme\\"},
+    {"installed here: a re-install", [](FakeMachine& m) { OwnEntry(m, UninstallCommand(kFolder, kTitle)); }, "", ""},
+    {"installed here, named in other case and unquoted",
+     [](FakeMachine& m) { OwnEntry(m, "c:\\program files\\ACME\\setup.exe Acme App"); }, "", ""},
+    {"an entry whose folder is gone",
+     [](FakeMachine& m) { OwnEntry(m, "\"C:\\Gone\\setup.exe\" Acme App"); }, "", ""},
+    {"another title's entry naming another folder",
+     [](FakeMachine& m) {
+         m.AddFolder("C:\\Tool");
+         Entry(m, kOtherKey, "Other Tool", "\"C:\\Tool\\setup.exe\" Other Tool");
+     },
+     "", ""},
+    {"an entry under this title's key that names another title",
+     [](FakeMachine& m) {
+         m.AddFolder("C:\\Tool");
+         Entry(m, kUninstallKey, "Acme-App", "\"C:\\Tool\\setup.exe\" Acme-App");
+     },
+     "", ""},
+    {"a command that names no folder", [](FakeMachine& m) { OwnEntry(m, "setup.exe Acme App"); },
+     kNoFolder + " (\"setup.exe Acme App\"). Remove that entry first.", ""},
+    {"a command that names a whole drive", [](FakeMachine& m) { OwnEntry(m, "\"C:\\setup.exe\" Acme App"); },
+     kNoFolder + " (\"\"C:\\setup.exe\" Acme App\"). Remove that entry first.", ""},
+    {"an entry without a command",
+     [](FakeMachine& m) { m.SetRegistry(RegistryRoot::LocalMachine, kUninstallKey, "DisplayName", kTitle); },
+     kNoFolder + ". Remove that entry first.", ""},
+    {"a command that is not text",
+     [](FakeMachine& m) {
+         m.SetRegistryData(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString",
+                           {kRegistryDword, std::string("\x01\0\0\0", 4)});
+     },
+     kNoFolder + ". Remove that entry first.", ""},
+};
+
+TEST(InstallRun, AnotherFolderOfTheSameTitleIsRefusedBeforeAnythingIsMade) {
+    for (const RegisteredCase& c : kRegisteredCases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        const InstallRequest request = RichRequest(machine);
+        c.setUp(machine);
+        const auto command = [&] {
+            return machine.ReadRegistryValue(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString");
+        };
+        const setup::RegistryValue entryBefore = command();
+        const InstallStart start = PrepareInstallation(request, machine);
+        EXPECT_EQ(start.message, c.message);
+        EXPECT_EQ(start.registeredFolder, c.registeredFolder);
+        if (!c.message.empty()) {
+            EXPECT_EQ(start.problem, InstallStart::Problem::InstalledElsewhere);
+            EXPECT_FALSE(machine.FolderExists(kFolder));
+            // The entry stays the other installation's, also when a run is tried.
+            (void)RunInstallation(request, start, machine, observer);
+            EXPECT_FALSE(machine.FolderExists(kFolder));
+            const setup::RegistryValue entryAfter = command();
+            EXPECT_EQ(entryAfter.kind, entryBefore.kind);
+            EXPECT_EQ(entryAfter.text, entryBefore.text);
+            continue;
+        }
+        ASSERT_EQ(start.problem, InstallStart::Problem::None);
+        const InstallResult result = RunInstallation(request, start, machine, observer);
+        EXPECT_FALSE(result.fatalError);
+        EXPECT_EQ(command().text, UninstallCommand(kFolder, kTitle));
+    }
+}
+
 TEST(InstallRun, ReinstallingKeepsTheEarlierLogsKeysFirst) {
     FakeMachine machine;
     RecordingObserver observer;

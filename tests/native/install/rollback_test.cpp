@@ -86,7 +86,9 @@ void PrepareMachine(FakeMachine& machine, bool earlierInstallation) {
     machine.AddFile(kLog, "[Files]\r\nC:\\Program Files\\Acme\\app.exe=\r\n[Name]\r\nTitle=Acme App\r\n");
     machine.AddFile(kAppExe, "old app");
     machine.SetRegistry(RegistryRoot::LocalMachine, kUninstallKey, "DisplayName", kTitle);
-    machine.SetRegistry(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString", "old command");
+    // The older, unquoted form of the command: the run replaces it, the undo puts it back.
+    machine.SetRegistry(RegistryRoot::LocalMachine, kUninstallKey, "UninstallString",
+                        "C:\\Program Files\\Acme\\setup.exe Acme App");
     machine.SetRegistryData(RegistryRoot::LocalMachine, kUninstallKey, "EstimatedSize", Dword(3));
 }
 

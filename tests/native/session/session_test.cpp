@@ -143,6 +143,24 @@ std::deque<std::optional<std::string>> Folders(std::initializer_list<std::option
     return folders;
 }
 
+// The same product installed earlier in another folder, its uninstall entry
+// naming that folder.
+const std::string kOldFolder = "C:\\Old Acme\\";
+const std::string kOldCommand = "\"" + kOldFolder + "setup.exe\" Acme App";
+const std::string kAcmeKey = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Acme App";
+const std::string kInstalledElsewhere =
+    "Acme App is already installed in " + kOldFolder + ". Install it there again, or remove it first.";
+
+void InstallOldAcme(SetupWorld& w) {
+    w.host.machine.AddFolder(kOldFolder);
+    w.host.machine.SetRegistry(setup::RegistryRoot::LocalMachine, kAcmeKey, "DisplayName", "Acme App");
+    w.host.machine.SetRegistry(setup::RegistryRoot::LocalMachine, kAcmeKey, "UninstallString", kOldCommand);
+}
+
+std::string AcmeUninstallString(const SetupWorld& w) {
+    return w.host.machine.ReadRegistryValue(setup::RegistryRoot::LocalMachine, kAcmeKey, "UninstallString").text;
+}
+
 // The road of a setup from the expansion to the end, for each way it can
 // go: the phases passed, the exit code, the log and what the view saw.
 TEST(SetupSession, EachWayARunCanGoPassesItsPhasesToDoneWithItsExitCodeAndLogLines) {
@@ -239,6 +257,26 @@ TEST(SetupSession, EachWayARunCanGoPassesItsPhasesToDoneWithItsExitCodeAndLogLin
          },
          kWholeSetup, setup::kExitRestartNeeded, {"Installation finished*"}, {"finish *"}, {"Restarting Windows"}, false,
          [](const SetupWorld& w, const SessionResult&) { EXPECT_EQ(w.host.restarts, 1); }},
+        {"the product installed in another folder: asked again with that folder, installed there again", false,
+         {.folders = Folders({kFolder, kOldFolder})}, InstallOldAcme,
+         {Expanding, Configured, Choosing, Choosing, Prepared, Installing, Installed, Finishing, Done}, setup::kExitDone,
+         {"Installation not started: " + kInstalledElsewhere, "Installation finished"},
+         {"choose " + kInstalled, "refused " + kInstalledElsewhere, "choose again " + kOldFolder, "finish *"}, {"Error*"},
+         false,
+         [](const SetupWorld& w, const SessionResult&) {
+             EXPECT_FALSE(w.host.machine.FolderExists(kFolder));
+             EXPECT_TRUE(w.host.machine.Content(kOldFolder + "app.exe"));
+             EXPECT_EQ(AcmeUninstallString(w), install::UninstallCommand(kOldFolder, "Acme App"));
+         }},
+        {"unattended, the product installed in another folder: refused with the reason, nothing made", true,
+         {.folders = Folders({kFolder}), .askAgainAfterRefusal = false}, InstallOldAcme,
+         {Expanding, Configured, Choosing, Done}, setup::kExitFailed, {"Error: " + kInstalledElsewhere},
+         {"refused " + kInstalledElsewhere}, {"Installation*"}, true,
+         [](const SetupWorld& w, const SessionResult& r) {
+             EXPECT_EQ(r.refusal, kInstalledElsewhere);
+             EXPECT_FALSE(w.host.machine.FolderExists(kFolder));
+             EXPECT_EQ(AcmeUninstallString(w), kOldCommand);
+         }},
         {"the window closed on the Finished page", false,
          {.folders = Folders({kFolder}), .finish = {.finish = false, .launch = true}}, nullptr,
          {Expanding, Configured, Choosing, Prepared, Installing, Installed, Done}, setup::kExitDone,

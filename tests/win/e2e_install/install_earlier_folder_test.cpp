@@ -1,5 +1,6 @@
 // A second setup of a title already installed proposes the folder of that
-// installation on the destination page, while the folder is still there.
+// installation on the destination page, while the folder is still there,
+// and comes back to it when another folder is chosen.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -44,6 +45,23 @@ TEST(InstallEarlierFolder, ASecondSetupProposesTheFirstOnesFolderWhileItExists) 
         InstallRun second(medium);
         EXPECT_EQ(second.WalkToDestination(), chosen);
         CancelOnDestinationPage(second);
+    }
+    // Another folder typed: refused on "&Install", the page back with the first one's.
+    {
+        InstallRun other(medium);
+        WizardChoices choices;
+        choices.installFolder = configured;
+        other.WalkToInstall(choices);
+        const MessageBoxInfo box = WaitForMessageBox(other.Target(), InstallRun::kPageTimeout);
+        EXPECT_EQ(box.text, product.title + " is already installed in " + chosen +
+                                ". Install it there again, or remove it first.");
+        AnswerMessageBox(box, IDOK);
+        const HWND destination = other.WaitForPage("Page3");
+        EXPECT_EQ(TextOf(WaitForControlOfClass(other.Target(), destination, "Edit")), chosen);
+        EXPECT_FALSE(test::Exists(configured));
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + product.title, "InstallLocation"),
+                  chosen);
+        CancelOnDestinationPage(other);
     }
     // The entry stays, its folder goes: the configured folder again.
     RemovePath(chosen);

@@ -215,7 +215,8 @@ TEST_F(SilentRunTest, InstallsWhatAnInteractiveRunInstallsAndTheQuietUninstallTa
 // Two setups started from one folder or network share: while another
 // setup reads the medium (every file of it held open with read sharing), a
 // silent setup still installs from it; and two silent runs started together
-// both install, each into its own folder.
+// both expand it whole, one to install, the other to be refused its folder
+// afterwards (one title has one installation, so only one of them installs).
 TEST_F(SilentRunTest, TwoSetupsReadOneMediumAtOnce) {
     Product product = SmallProduct("Reader Kit");
     product.desktop.clear();  // the two runs would save the same shortcut at once
@@ -246,14 +247,15 @@ TEST_F(SilentRunTest, TwoSetupsReadOneMediumAtOnce) {
     }
     RemovePath(folders[0]);
 
-    std::vector<std::unique_ptr<TargetProcess>> runs;
-    for (const std::string& folder : folders)
-        runs.push_back(std::make_unique<TargetProcess>(SetupCommand(medium, "/S /D=" + folder)));
-    for (size_t i = 0; i < runs.size(); ++i) {
-        SCOPED_TRACE(folders[i]);
-        EXPECT_EQ(runs[i]->WaitForExit(InstallRun::kPageTimeout), kDone);
-        EXPECT_TRUE(installed(folders[i]));
-    }
+    const std::string refusedLog = scratch_ / "refused.log";
+    TargetProcess installing(SetupCommand(medium, "/S /D=" + folders[0]));
+    TargetProcess refused(SetupCommand(medium, "/S /LOG=\"" + refusedLog + "\" /D=C:\\windows"));
+    EXPECT_EQ(installing.WaitForExit(InstallRun::kPageTimeout), kDone);
+    EXPECT_TRUE(installed(folders[0]));
+    EXPECT_EQ(refused.WaitForExit(InstallRun::kPageTimeout), kFailed);
+    const std::string log = test::Exists(refusedLog) ? test::ReadFile(refusedLog) : "";
+    EXPECT_NE(log.find("Expanded 1 files, "), std::string::npos) << log;
+    EXPECT_NE(log.find("Error: C:\\windows"), std::string::npos) << log;
 }
 
 TEST_F(SilentRunTest, ARunThatCannotGoOnFailsAndWritesNothing) {
@@ -287,6 +289,41 @@ TEST_F(SilentRunTest, ARunThatCannotGoOnFailsAndWritesNothing) {
         EXPECT_EQ(WorkFolders(), workFoldersBefore);
         EXPECT_EQ(Witnessed(), "") << "no follow-up program ran";
     }
+}
+
+// A title installed in one folder keeps its uninstall entry: a silent run
+// into another folder ends with 1 before anything is made, the reason in its
+// log; a run into the same folder installs it there again.
+TEST_F(SilentRunTest, ASecondFolderOfAnInstalledTitleIsRefusedAndItsOwnFolderTakenAgain) {
+    const std::string title = "Acme Twice";
+    const std::string first = "C:\\Acme Twice A\\", second = "C:\\Acme Twice B\\";
+    const std::string entry = std::string(kUninstallKey) + title;
+    const std::string command = "\"" + first + "setup.exe\" " + title;
+    const Product product = SmallProduct(title);
+    InstallMedium medium(product);
+    MachineRestorer restorer;
+    for (const std::string& folder : {first, second, "C:\\Program Files\\" + title + "\\"}) restorer.Path(folder);
+    restorer.Path(CurrentShellFolders().programs + "Kit");
+    restorer.Path(WindowsDir() + "\\Application Data");
+    restorer.Key(HKEY_LOCAL_MACHINE, entry);
+    const std::string logPath = scratch_ / "second.log";
+
+    ASSERT_EQ(RunSilently(SetupCommand(medium, "/S /D=" + first)).exitCode, kDone);
+    ASSERT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "UninstallString"), command);
+
+    const SilentRun refused = RunSilently(SetupCommand(medium, "/S /LOG=\"" + logPath + "\" /D=" + second));
+    EXPECT_EQ(refused.exitCode, kFailed);
+    EXPECT_EQ(refused.windows, std::vector<std::string>{}) << "no window, no message box";
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "UninstallString"), command);
+    EXPECT_FALSE(test::Exists(second));
+    const std::string log = test::Exists(logPath) ? test::ReadFile(logPath) : "";
+    EXPECT_NE(log.find(title + " is already installed in " + first + ". Install it there again, or remove it first."),
+              std::string::npos)
+        << log;
+
+    EXPECT_EQ(RunSilently(SetupCommand(medium, "/S /D=" + first)).exitCode, kDone);
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "UninstallString"), command);
+    EXPECT_FALSE(test::Exists(second));
 }
 
 // /D= names a folder whose parent did not exist: the installation makes
