@@ -6,6 +6,7 @@
 #include "engine/core/medium_names.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
+#include "engine/install/log_digest.h"
 #include "engine/install/logging_observers.h"
 #include "engine/install/removal_copy.h"
 #include "engine/install/rollback.h"
@@ -391,6 +392,19 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
                 road.result.error = error.what();
                 if (unattended) log.Write(std::string("Error: ") + error.what());
                 observer.ShowMessage(error.what());
+                return end(refusedExit);
+            }
+            // A log or configuration changed since the installation is not
+            // gone by: said before anything is asked or removed. (Without a
+            // log, nothing is removed anyway.)
+            const install::DigestCheck digests =
+                logText ? install::CheckInstalledFiles(folder, info.title, host.Registry(),
+                                                       [&host](const std::string& path) { return host.ReadWholeFile(path); })
+                        : install::DigestCheck{};
+            if (digests.outcome == install::DigestCheck::Outcome::Refused) {
+                road.result.refusal = digests.why;
+                log.Write("Error: " + digests.why);
+                observer.ShowMessage(digests.why);
                 return end(refusedExit);
             }
             observer.Configured(medium);

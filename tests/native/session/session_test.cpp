@@ -411,3 +411,73 @@ TEST(UninstallSession, EachWayARemovalCanGoPassesItsPhasesToDoneWithItsExitCodeA
 
 }  // namespace
 }  // namespace pellmark::session::testing
+
+namespace pellmark::session::testing {
+namespace {
+
+// A log or configuration changed after the installation: nothing is asked
+// or removed, the entry stays, the run says why (exit 1 unattended).
+TEST(UninstallSession, ALogOrConfigurationChangedAfterTheInstallationIsRefusedAndNothingRemoved) {
+    const std::string kernel = "C:\\Windows\\System32\\kernel32.dll";
+    const std::string winIni = "C:\\Windows\\win.ini";
+    const std::string letter = "C:\\Users\\u\\Documents\\letter.doc";
+    const auto appendToLog = [](const std::string& lines) {
+        return [lines](UninstallWorld& w) {
+            const std::string log = *w.host.uninstaller.ReadTextFile(w.log);
+            w.host.uninstaller.AddFile(w.log, log + lines);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(UninstallWorld&)> forge;
+        const char* changed;  // the file named as changed
+    } cases[] = {
+        {"a system file and a document added to [Files]",
+         appendToLog("[Files]\r\n" + kernel + "=\r\n" + winIni + "=\r\n" + letter + "=\r\n"), "uninstaller.cfg"},
+        {"a registry key added to [Registry]",
+         appendToLog("[Registry]\r\nHKEY_LOCAL_MACHINE\\Software\\Other=\r\n"), "uninstaller.cfg"},
+        {"an INI value added to install.cfg",
+         [](UninstallWorld& w) {
+             w.host.uninstaller.AddFile(kInstalled + "install.cfg",
+                                        *w.host.uninstaller.ReadTextFile(kInstalled + "install.cfg") +
+                                            "[INI\\Registry]\r\nCount=2\r\n"
+                                            "INIREG 1=C:\\Windows\\win.ini,windows,load,x\r\n");
+         },
+         "install.cfg"},
+        {"a folder's *.* added to finstall.cfg",
+         [](UninstallWorld& w) {
+             w.host.uninstaller.AddFile(kInstalled + "finstall.cfg", std::string(kFileList) +
+                                                                         "Installation Directory,C:\\Windows\\*.*\r\n");
+         },
+         "finstall.cfg"},
+        {"finstall.cfg emptied",
+         [](UninstallWorld& w) { w.host.uninstaller.AddFile(kInstalled + "finstall.cfg", ""); }, "finstall.cfg"},
+    };
+    for (const auto& c : cases)
+        for (const bool unattended : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (unattended ? ", unattended" : ""));
+            UninstallWorld world;
+            install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+            for (const std::string& file : {kernel, winIni, letter}) machine.AddFile(file, "not the product's");
+            c.forge(world);
+            const std::vector<std::string> forged = machine.Snapshot(kWork);
+            ScriptedView view({});
+            MemoryLog log;
+            const SessionResult result = RunUninstallSession({kInstalled, "", unattended}, world.host, view, log);
+
+            const std::string why = "Setup will not uninstall Acme App: " + kInstalled + c.changed +
+                                    " was changed after the installation (it does not match the digest in the "
+                                    "uninstall entry). Nothing was removed.";
+            EXPECT_EQ(result.exitCode, unattended ? setup::kExitFailed : setup::kExitDone);
+            EXPECT_EQ(result.phases, (std::vector<Phase>{Reading, Done}));
+            EXPECT_EQ(result.refusal, why);
+            EXPECT_EQ(world.host.uninstallMachinesMade, 0);
+            EXPECT_EQ(machine.Snapshot(kWork), forged) << "nothing removed";
+            ExpectInOrder(log.lines, {"Error: " + why}, "the log's lines");
+            ExpectInOrder(view.shown, {"message " + why}, "the view's events");
+            EXPECT_EQ(world.host.reported, unattended ? std::vector<int>{setup::kExitFailed} : std::vector<int>{});
+        }
+}
+
+}  // namespace
+}  // namespace pellmark::session::testing
