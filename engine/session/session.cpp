@@ -382,6 +382,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         }
         SetupMedium medium;
         medium.workDir = folder;
+        install::DigestCheck digests;
         if (!info.title.empty()) {
             try {
                 medium.config = setup::ReadSetupConfig(*host.OpenIni(folder + medium::kInstallConfig), true);
@@ -397,7 +398,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             // A log or configuration changed since the installation is not
             // gone by: said before anything is asked or removed. (Without a
             // log, nothing is removed anyway.)
-            const install::DigestCheck digests =
+            digests =
                 logText ? install::CheckInstalledFiles(folder, info.title, host.Registry(),
                                                        [&host](const std::string& path) { return host.ReadWholeFile(path); })
                         : install::DigestCheck{};
@@ -427,8 +428,9 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             target = &*deferred;
         }
         const install::ShortcutFolders shell = host.ShellFolders();
-        const install::UninstallRequest removal = BuildUninstallRequest(
+        install::UninstallRequest removal = BuildUninstallRequest(
             folder, info.title, medium.config, medium.fileListLines, host.OwnFolders(), shell.quickLaunch);
+        removal.onlyInsideFolder = digests.outcome == install::DigestCheck::Outcome::NoDigest;
         UninstallView view(observer);
         install::LoggingUninstallObserver logging(view, log);
         const install::UninstallResult removed = install::RunUninstall(removal, *target, logging);

@@ -8,11 +8,13 @@
 #include "engine/bootstrap/run_folders.h"
 #include "engine/fs/file_system.h"
 #include "engine/install/install_run.h"
+#include "engine/install/log_digest.h"
 #include "engine/install/uninstall_run.h"
 #include "engine/segment/set_writer.h"
 #include "engine/session/unattended_view.h"
 #include "engine/setup/file_list.h"
 #include "engine/setup/memory_ini.h"
+#include "engine/setup/product_title.h"
 #include "tests/native/session/session_fixture.h"
 #include "tests/native/support/corpus.h"
 #include "tests/native/support/scratch.h"
@@ -477,6 +479,36 @@ TEST(UninstallSession, ALogOrConfigurationChangedAfterTheInstallationIsRefusedAn
             ExpectInOrder(view.shown, {"message " + why}, "the view's events");
             EXPECT_EQ(world.host.reported, unattended ? std::vector<int>{setup::kExitFailed} : std::vector<int>{});
         }
+}
+
+// An entry written before the digests were stored: the run goes by the log
+// only inside the installation folder and for its shortcuts; a document the
+// log names elsewhere stays and the log says why.
+TEST(UninstallSession, AnEntryWithoutDigestsRemovesOnlyWhatLiesInTheFolder) {
+    const std::string letter = "C:\\Users\\u\\Documents\\letter.doc";
+    UninstallWorld world;
+    install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+    const std::string entry = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName("Acme App");
+    for (const install::DigestedFile& file : install::kDigestedFiles)
+        ASSERT_FALSE(install::FailureOf(
+            [&] { machine.DeleteRegistryValue(setup::RegistryRoot::LocalMachine, entry, file.valueName); }));
+    machine.AddFile(letter, "mine");
+    std::string log = *machine.ReadTextFile(world.log);
+    log.insert(log.find("[Files]\r\n") + 9, letter + "=\r\n");
+    machine.AddFile(world.log, log);
+    ScriptedView view({});
+    MemoryLog lines;
+    const SessionResult result = RunUninstallSession({kInstalled, "", true}, world.host, view, lines);
+
+    EXPECT_EQ(result.exitCode, setup::kExitDone);
+    EXPECT_EQ(result.phases, kWholeRemoval);
+    EXPECT_EQ(machine.Content(letter), "mine");
+    EXPECT_FALSE(machine.FileExists(kApp));
+    ExpectInOrder(lines.lines,
+                  {"Passed over log entry " + letter +
+                   ": kept, as the uninstall entry holds no digest of the log: only what lies in the installation "
+                   "folder goes*"},
+                  "the log's lines");
 }
 
 }  // namespace
