@@ -341,6 +341,10 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
             }
         }
         log_.Add(LogSection::Files, dest);
+        // A file made outside the installation folder is the product's own:
+        // the silent uninstall removes such a file in a system folder, and
+        // keeps one that was there before.
+        if (!written.existedBefore && !InsideFolder(dest, folder_)) log_.Add(LogSection::Created, dest);
         // Until the restart the new file waits beside dest: an uninstall
         // before then removes it too, so nothing moves in afterwards.
         if (!written.staged.empty()) log_.Add(LogSection::Files, written.staged);

@@ -69,16 +69,24 @@ private:
     SessionObserver& observer_;
 };
 
+// Unattended (createdBy set), nobody is asked about a system file: one the
+// installation made goes, one that was there before it stays.
 class UninstallView : public install::UninstallObserver {
 public:
-    explicit UninstallView(SessionObserver& observer) : observer_(observer) {}
+    UninstallView(SessionObserver& observer, const install::UninstallLog* createdBy)
+        : observer_(observer), createdBy_(createdBy) {}
     void StatusText(const std::string& text) override { observer_.UninstallStatusText(text); }
     void Progress(size_t position, size_t maximum) override { observer_.UninstallProgress(position, maximum); }
     void StepStarted(int step) override { observer_.UninstallStepStarted(step); }
-    install::SystemFileAnswer AskSystemFile(const std::string& path) override { return observer_.AskSystemFile(path); }
+    install::SystemFileAnswer AskSystemFile(const std::string& path) override {
+        if (!createdBy_) return observer_.AskSystemFile(path);
+        return createdBy_->Contains(install::LogSection::Created, path) ? install::SystemFileAnswer::Yes
+                                                                        : install::SystemFileAnswer::No;
+    }
 
 private:
     SessionObserver& observer_;
+    const install::UninstallLog* createdBy_;
 };
 
 // The box after an undo: why, and whether everything was taken back.
@@ -373,7 +381,9 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         UninstallInfo info;
         const std::optional<std::string> logText = host.ReadWholeFile(folder + medium::kUninstallLog);
         info.logFound = logText.has_value();
-        if (logText) info.title = install::UninstallLog::Parse(*logText).Title().value_or("");
+        install::UninstallLog readLog;
+        if (logText) readLog = install::UninstallLog::Parse(*logText);
+        info.title = readLog.Title().value_or("");
         if (!logText && !request.registeredTitle.empty()) {
             // Started from Windows' list, but the log is gone: the page says
             // so before "&Start", which then removes nothing.
@@ -431,7 +441,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         install::UninstallRequest removal = BuildUninstallRequest(
             folder, info.title, medium.config, medium.fileListLines, host.OwnFolders(), shell.quickLaunch);
         removal.onlyInsideFolder = digests.outcome == install::DigestCheck::Outcome::NoDigest;
-        UninstallView view(observer);
+        UninstallView view(observer, unattended ? &readLog : nullptr);
         install::LoggingUninstallObserver logging(view, log);
         const install::UninstallResult removed = install::RunUninstall(removal, *target, logging);
         install::LogUninstallResult(log, removed);

@@ -138,6 +138,7 @@ std::optional<std::string> RegistryText(FakeMachine& machine, RegistryRoot root,
 const char* const kRichLog =
     "[Created]\r\n"
     "C:\\Program Files\\Acme\\=\r\n"
+    "C:\\Windows\\System\\acme.dll=\r\n"  // a new file outside the folder
     "C:\\Program Files\\Acme\\data\\=\r\n"
     "C:\\Program Files\\Acme\\logs\\=\r\n"
     "C:\\Users\\u\\Desktop\\Acme\\=\r\n"

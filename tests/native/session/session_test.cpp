@@ -511,5 +511,34 @@ TEST(UninstallSession, AnEntryWithoutDigestsRemovesOnlyWhatLiesInTheFolder) {
                   "the log's lines");
 }
 
+// Unattended, nobody answers the system-file question: a file the
+// installation made in a system folder goes, one that was there before it
+// (and that the log names all the same) stays.
+TEST(UninstallSession, UnattendedOnlyTheSystemFilesTheInstallationMadeGo) {
+    const std::string made = "C:\\Windows\\System\\made.dll";
+    const std::string shared = "C:\\Windows\\System\\shared.dll";
+    UninstallWorld world;
+    install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+    for (const std::string& file : {made, shared}) machine.AddFile(file, "library");
+    std::string log = *machine.ReadTextFile(world.log);
+    log.insert(log.find("[Files]\r\n") + 9, made + "=\r\n" + shared + "=\r\n");
+    log.insert(log.find("[Created]\r\n") + 11, made + "=\r\n");
+    machine.AddFile(world.log, log);
+    // As the installation itself would have recorded it.
+    machine.SetRegistry(setup::RegistryRoot::LocalMachine,
+                        std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName("Acme App"),
+                        "PellmarkLogDigest", install::FileDigest(log));
+    ScriptedView view({});
+    MemoryLog lines;
+    const SessionResult result = RunUninstallSession({kInstalled, "", true}, world.host, view, lines);
+
+    EXPECT_EQ(result.exitCode, setup::kExitDone);
+    EXPECT_EQ(result.phases, kWholeRemoval);
+    EXPECT_FALSE(machine.FileExists(made));
+    EXPECT_EQ(machine.Content(shared), "library");
+    EXPECT_EQ(result.uninstall.kept, std::vector<std::string>{shared});
+    EXPECT_FALSE(machine.FileExists(kApp));
+}
+
 }  // namespace
 }  // namespace pellmark::session::testing
