@@ -1,5 +1,7 @@
 #include "engine/install/log_digest.h"
 
+#include <iterator>
+
 #include "engine/core/sha256.h"
 #include "engine/setup/product_title.h"
 
@@ -26,10 +28,12 @@ DigestCheck CheckInstalledFiles(const std::string& installFolder, const std::str
     for (size_t i = 0; i < std::size(kDigestedFiles); ++i) {
         const std::string path = installFolder + kDigestedFiles[i].fileName;
         if (stored[i].kind != Kind::String)
-            return {DigestCheck::Outcome::Refused, refused + "the uninstall entry holds no digest of " + path + "." + nothing};
+            return {DigestCheck::Outcome::Refused,
+                    refused + "the uninstall entry holds no digest of " + path + "." + nothing};
         if (stored[i].text != FileDigest(readFile(path)))
             return {DigestCheck::Outcome::Refused,
-                    refused + path + " was changed after the installation (it does not match the digest in the uninstall entry)." +
+                    refused + path +
+                        " was changed after the installation (it does not match the digest in the uninstall entry)." +
                         nothing};
     }
     return {DigestCheck::Outcome::Matches, ""};

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/medium_names.h"
 #include "engine/setup/registry_source.h"
 
 namespace pellmark::install {
@@ -19,9 +20,9 @@ struct DigestedFile {
     const char* valueName;  // the entry's value holding its digest
 };
 inline constexpr DigestedFile kDigestedFiles[] = {
-    {"uninstaller.cfg", "PellmarkLogDigest"},
-    {"install.cfg", "PellmarkConfigDigest"},
-    {"finstall.cfg", "PellmarkFileListDigest"},
+    {medium::kUninstallLog, "PellmarkLogDigest"},
+    {medium::kInstallConfig, "PellmarkConfigDigest"},
+    {medium::kFileList, "PellmarkFileListDigest"},
 };
 
 // The digest stored for a file's bytes; a file that is not there counts as

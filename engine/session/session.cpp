@@ -408,10 +408,8 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             // A log or configuration changed since the installation is not
             // gone by: said before anything is asked or removed. (Without a
             // log, nothing is removed anyway.)
-            digests =
-                logText ? install::CheckInstalledFiles(folder, info.title, host.Registry(),
-                                                       [&host](const std::string& path) { return host.ReadWholeFile(path); })
-                        : install::DigestCheck{};
+            const auto read = [&host](const std::string& path) { return host.ReadWholeFile(path); };
+            if (logText) digests = install::CheckInstalledFiles(folder, info.title, host.Registry(), read);
             if (digests.outcome == install::DigestCheck::Outcome::Refused) {
                 road.result.refusal = digests.why;
                 log.Write("Error: " + digests.why);

@@ -588,17 +588,18 @@ TEST(UninstallRun, WithoutADigestOnlyTheFolderAndTheShortcutsGo) {
 
     EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
     EXPECT_EQ(observer.asked, std::vector<std::string>{}) << "no system file is asked about";
-    for (const std::string& gone :
-         {std::string(kFolder) + "app.exe", std::string(kFolder) + "data\\info.txt", std::string(kFolder) + "setup.exe",
-          std::string(kPrograms) + "Acme\\Tools\\Acme App.lnk", std::string("C:\\Users\\u\\Desktop\\Acme App.lnk"), kLog})
+    const std::string folder = kFolder;
+    for (const std::string& gone : {folder + "app.exe", folder + "data\\info.txt", folder + "setup.exe",
+                                    std::string(kPrograms) + "Acme\\Tools\\Acme App.lnk",
+                                    std::string("C:\\Users\\u\\Desktop\\Acme App.lnk"), kLog})
         EXPECT_FALSE(machine.FileExists(gone)) << gone;
     EXPECT_FALSE(machine.FolderExists(std::string(kPrograms) + "Acme\\"));
     const std::string why = "kept, as the uninstall entry holds no digest of the log: only what lies in the "
                             "installation folder goes";
     for (const std::string& kept : {kernel, letter, std::string("C:\\Windows\\System\\acme.dll")}) {
         EXPECT_TRUE(machine.FileExists(kept)) << kept;
-        EXPECT_NE(std::find(observer.skipped.begin(), observer.skipped.end(), kept + ": " + why), observer.skipped.end())
-            << kept;
+        const auto& skipped = observer.skipped;
+        EXPECT_NE(std::find(skipped.begin(), skipped.end(), kept + ": " + why), skipped.end()) << kept;
     }
     EXPECT_TRUE(machine.FolderExists("C:\\Users\\u\\Music\\"));
     EXPECT_EQ(machine.Content(letter), "mine");

@@ -356,8 +356,11 @@ TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
     const SilentRun install = RunSilently(SetupCommand(medium, "/S /D=" + folder.substr(0, folder.size() - 1)));
     ASSERT_EQ(install.exitCode, kDone);
     const std::string logFile = folder + "uninstaller.cfg";
-    std::string forged = test::ReadFile(logFile) + "[Files]\r\n";
-    for (const std::string& file : notOurs) forged += file + "=\r\n";
+    // Into the log's own [Files] section: a second one would not be read.
+    std::string forged = test::ReadFile(logFile);
+    const size_t files = forged.find("[Files]\r\n");
+    ASSERT_NE(files, std::string::npos) << forged;
+    for (const std::string& file : notOurs) forged.insert(files + 9, file + "=\r\n");
     test::WriteFile(logFile, forged);
     const MachineSnapshot installed = SnapshotMachine();
 
