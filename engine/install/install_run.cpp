@@ -16,6 +16,7 @@
 #include "engine/install/entry_icon.h"
 #include "engine/install/free_space.h"
 #include "engine/install/ini_reg_entry.h"
+#include "engine/install/log_digest.h"
 #include "engine/install/safe_names.h"
 #include "engine/setup/config_values.h"
 #include "engine/setup/install_folder.h"
@@ -138,6 +139,7 @@ private:
     void RegisterUninstaller();
     std::string DisplayIconPath();
     void WriteLog();
+    void RecordDigests();
 
     // The folders and the log PrepareInstallation made, as the journal's first changes.
     void RecordStart();
@@ -340,6 +342,10 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
             }
         }
         log_.Add(LogSection::Files, dest);
+        // A file made outside the installation folder is the product's own:
+        // the silent uninstall removes such a file in a system folder, and
+        // keeps one that was there before.
+        if (!written.existedBefore && !InsideFolder(dest, folder_)) log_.Add(LogSection::Created, dest);
         // Until the restart the new file waits beside dest: an uninstall
         // before then removes it too, so nothing moves in afterwards.
         if (!written.staged.empty()) log_.Add(LogSection::Files, written.staged);
@@ -590,6 +596,15 @@ void InstallRun::WriteLog() {
     result_.log = std::move(whole);
 }
 
+// The entry keeps a digest of the log just written and of the
+// configuration beside it: the uninstaller refuses files changed since.
+void InstallRun::RecordDigests() {
+    const std::string key = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName(request_.title);
+    for (const DigestedFile& file : kDigestedFiles)
+        SetRegistryValue(setup::RegistryRoot::LocalMachine, key, file.valueName,
+                         FileDigest(machine_.ReadTextFile(folder_ + file.fileName)));
+}
+
 void InstallRun::RecordStart() {
     for (const auto& path : start_.createdFolders) {
         log_.Add(LogSection::Created, path);
@@ -646,6 +661,8 @@ InstallResult InstallRun::Run() {
             RegisterUninstaller();
         });
     if (!endedEarly_) Attempt("Setup could not write its log", [&] { WriteLog(); });
+    if (!endedEarly_ && !result_.fatalError)
+        Attempt("Setup could not record its log's digest", [&] { RecordDigests(); });
     result_.installedBytes = InstalledBytes();
     if (!result_.fatalError && !result_.cancelled) observer_.PhaseText("Finished");
     return std::move(result_);

@@ -4,8 +4,10 @@
 //   [Folder]   folders to remove when empty, in log order (deepest first)
 //   [Registry] registry keys written ("HKEY_LOCAL_MACHINE\...")
 //   [Created]  every folder (ending with "\"), INI file and registry key
-//              that did not exist before the installation made it, in
-//              creation order; readers of the old format ignore it
+//              that did not exist before the installation made it, and
+//              every file it placed outside the installation folder where
+//              none was before, in creation order; readers of the old
+//              format ignore it
 //   [Name]     Title=the product title
 // Every value is empty except Title. Keys are unique within a section and
 // compare without regard to case; a section lists its keys in the order of

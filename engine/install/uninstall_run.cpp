@@ -17,6 +17,8 @@ namespace pellmark::install {
 namespace {
 
 constexpr const char* kNoLog = "Unable to Find uninstall.cfg!!";
+constexpr const char* kNoDigestWhy =
+    "kept, as the uninstall entry holds no digest of the log: only what lies in the installation folder goes";
 constexpr const char* kRunAgain =
     "\r\n\r\nThe uninstaller stays installed: run it again from the list of installed programs to remove them.";
 constexpr const char* kAllRemoved = "All Files,Folders and Icons Removed";
@@ -92,6 +94,10 @@ private:
     bool BelowInstallFolder(const std::string& folder) const;
     bool IsIniFile(const std::string& path) const;
     bool IsSystemFile(const std::string& path) const;
+    // Whether a log without a digest may still name the file or folder:
+    // below the installation folder, or a shortcut (a folder of shortcuts)
+    // below a shell folder.
+    bool MayGoWithoutDigest(const std::string& path, bool folder) const;
 
     void RemoveFiles();
     void RemoveFileKey(const std::string& key);
@@ -180,6 +186,20 @@ bool UninstallRun::IsSystemFile(const std::string& path) const {
     });
 }
 
+bool UninstallRun::MayGoWithoutDigest(const std::string& path, bool folder) const {
+    if (!request_.onlyInsideFolder) return true;
+    const std::string whole = folder ? IncludeTrailingBackslash(path) : path;
+    const auto below = [&](const std::string& root) {
+        const std::string top = IncludeTrailingBackslash(root);
+        return !root.empty() && whole.size() > top.size() && StartsWithIgnoringCase(whole, top);
+    };
+    if (!IsProtectedFolder(folder_) && below(folder_)) return true;
+    const std::string upper = UpperCaseAscii(whole);
+    const bool shortcut = folder || (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".LNK") == 0);
+    const auto& shell = request_.machineFolders.shellFolders;
+    return shortcut && std::any_of(shell.begin(), shell.end(), below);
+}
+
 // Step 1: every logged file, in log order.
 void UninstallRun::RemoveFiles() {
     observer_.StepStarted(1);
@@ -240,6 +260,10 @@ void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) 
         }
         return;
     }
+    if (!MayGoWithoutDigest(path, false)) {
+        Skipped(path, kNoDigestWhy);
+        return;
+    }
     if (!MayDelete(path)) {
         observer_.StatusText("Skipping " + FileNameOf(path));
         result_.kept.push_back(path);
@@ -267,7 +291,7 @@ bool UninstallRun::MayDelete(const std::string& path) {
 // failure (it holds what is not ours), one that is empty and will not go is.
 bool UninstallRun::TryRemoveFolder(const std::string& folder) {
     const std::string whole = IncludeTrailingBackslash(folder);
-    if (!machine_.FolderIsEmpty(whole)) return false;
+    if (!MayGoWithoutDigest(whole, true) || !machine_.FolderIsEmpty(whole)) return false;
     observer_.StatusText("Removing " + folder);
     const std::string id = UpperCaseAscii(whole);
     if (const auto why = FailureOf([&] { machine_.RemoveEmptyFolder(whole); })) {
@@ -332,6 +356,16 @@ void UninstallRun::RemoveFolderPasses(bool countFirstPass) {
 // were written; then INI files and keys the installation created, once empty.
 void UninstallRun::RemoveIniRegValues() {
     observer_.StepStarted(4);
+    if (request_.onlyInsideFolder) {
+        for (const auto& entry : entries_) {
+            Skipped(entry.kind == IniRegKind::Ini ? entry.iniFile + " [" + entry.section + "] " + entry.name
+                                                  : entry.logKey + " " + entry.name,
+                    kNoDigestWhy);
+            Advance();
+        }
+        Advance(keys_.size());
+        return;
+    }
     for (const auto& entry : entries_) {
         if (entry.kind == IniRegKind::Ini && log_.Contains(LogSection::Files, entry.iniFile)) {
             const std::string what = entry.iniFile + " [" + entry.section + "] " + entry.name;

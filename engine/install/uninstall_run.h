@@ -23,6 +23,12 @@ struct UninstallRequest {
     // Program Files roots and the shell folders (Desktop, Start Menu,
     // Programs, Startup, Quick Launch).
     setup::MachineFolders machineFolders;
+    // The uninstall entry holds no digest of the log (an installation made
+    // before they were stored): the log may have been changed, so only what
+    // lies below the installation folder and the shortcuts in the shell
+    // folders go; the other files, folders and the INI and registry values
+    // stay, each reported as passed over and why.
+    bool onlyInsideFolder = false;
 };
 
 enum class SystemFileAnswer { Yes, No, All };

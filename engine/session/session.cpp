@@ -6,6 +6,7 @@
 #include "engine/core/medium_names.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
+#include "engine/install/log_digest.h"
 #include "engine/install/logging_observers.h"
 #include "engine/install/removal_copy.h"
 #include "engine/install/rollback.h"
@@ -68,16 +69,24 @@ private:
     SessionObserver& observer_;
 };
 
+// Unattended (createdBy set), nobody is asked about a system file: one the
+// installation made goes, one that was there before it stays.
 class UninstallView : public install::UninstallObserver {
 public:
-    explicit UninstallView(SessionObserver& observer) : observer_(observer) {}
+    UninstallView(SessionObserver& observer, const install::UninstallLog* createdBy)
+        : observer_(observer), createdBy_(createdBy) {}
     void StatusText(const std::string& text) override { observer_.UninstallStatusText(text); }
     void Progress(size_t position, size_t maximum) override { observer_.UninstallProgress(position, maximum); }
     void StepStarted(int step) override { observer_.UninstallStepStarted(step); }
-    install::SystemFileAnswer AskSystemFile(const std::string& path) override { return observer_.AskSystemFile(path); }
+    install::SystemFileAnswer AskSystemFile(const std::string& path) override {
+        if (!createdBy_) return observer_.AskSystemFile(path);
+        return createdBy_->Contains(install::LogSection::Created, path) ? install::SystemFileAnswer::Yes
+                                                                        : install::SystemFileAnswer::No;
+    }
 
 private:
     SessionObserver& observer_;
+    const install::UninstallLog* createdBy_;
 };
 
 // The box after an undo: why, and whether everything was taken back.
@@ -378,7 +387,9 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         UninstallInfo info;
         const std::optional<std::string> logText = host.ReadWholeFile(folder + medium::kUninstallLog);
         info.logFound = logText.has_value();
-        if (logText) info.title = install::UninstallLog::Parse(*logText).Title().value_or("");
+        install::UninstallLog readLog;
+        if (logText) readLog = install::UninstallLog::Parse(*logText);
+        info.title = readLog.Title().value_or("");
         if (!logText && !request.registeredTitle.empty()) {
             // Started from Windows' list, but the log is gone: the page says
             // so before "&Start", which then removes nothing.
@@ -387,6 +398,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         }
         SetupMedium medium;
         medium.workDir = folder;
+        install::DigestCheck digests;
         if (!info.title.empty()) {
             try {
                 medium.config = setup::ReadSetupConfig(*host.OpenIni(folder + medium::kInstallConfig), true);
@@ -397,6 +409,17 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
                 road.result.error = error.what();
                 if (unattended) log.Write(std::string("Error: ") + error.what());
                 observer.ShowMessage(error.what());
+                return end(refusedExit);
+            }
+            // A log or configuration changed since the installation is not
+            // gone by: said before anything is asked or removed. (Without a
+            // log, nothing is removed anyway.)
+            const auto read = [&host](const std::string& path) { return host.ReadWholeFile(path); };
+            if (logText) digests = install::CheckInstalledFiles(folder, info.title, host.Registry(), read);
+            if (digests.outcome == install::DigestCheck::Outcome::Refused) {
+                road.result.refusal = digests.why;
+                log.Write("Error: " + digests.why);
+                observer.ShowMessage(digests.why);
                 return end(refusedExit);
             }
             observer.Configured(medium);
@@ -419,9 +442,10 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             target = &*deferred;
         }
         const install::ShortcutFolders shell = host.ShellFolders();
-        const install::UninstallRequest removal = BuildUninstallRequest(
+        install::UninstallRequest removal = BuildUninstallRequest(
             folder, info.title, medium.config, medium.fileListLines, host.OwnFolders(), shell.quickLaunch);
-        UninstallView view(observer);
+        removal.onlyInsideFolder = digests.outcome == install::DigestCheck::Outcome::NoDigest;
+        UninstallView view(observer, unattended ? &readLog : nullptr);
         install::LoggingUninstallObserver logging(view, log);
         const install::UninstallResult removed = install::RunUninstall(removal, *target, logging);
         install::LogUninstallResult(log, removed);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/sha256.h"
+
 #include "engine/install/action_texts.h"
 #include "engine/install/backup_store.h"
 #include "engine/install/install_run.h"
+#include "engine/install/log_digest.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/product_title.h"
 #include "engine/setup/run_switches.h"
@@ -135,6 +138,7 @@ std::optional<std::string> RegistryText(FakeMachine& machine, RegistryRoot root,
 const char* const kRichLog =
     "[Created]\r\n"
     "C:\\Program Files\\Acme\\=\r\n"
+    "C:\\Windows\\System\\acme.dll=\r\n"  // a new file outside the folder
     "C:\\Program Files\\Acme\\data\\=\r\n"
     "C:\\Program Files\\Acme\\logs\\=\r\n"
     "C:\\Users\\u\\Desktop\\Acme\\=\r\n"
@@ -357,7 +361,13 @@ TEST(InstallRun, TheEntryCarriesTheProductTextsAndWhatTheListNeeds) {
         for (const auto& [name, text] : c.texts)
             if (text && name != "DisplayIcon") expected.push_back(name);
         for (const char* number : {"EstimatedSize", "NoModify", "NoRepair"}) expected.push_back(number);
+        for (const DigestedFile& file : kDigestedFiles) expected.push_back(file.valueName);
         EXPECT_EQ(journalled, expected);
+        // Each digest is that of the file as it was left in the folder.
+        for (const DigestedFile& file : kDigestedFiles)
+            EXPECT_EQ(RegistryText(machine, root, kUninstallKey, file.valueName),
+                      Sha256Hex(machine.ReadTextFile(std::string(kFolder) + file.fileName).value_or("")))
+                << file.fileName;
     }
 }
 

@@ -550,3 +550,73 @@ TEST(UninstallRun, FailedRemovalsAreListedAndTheLogStaysForASecondRun) {
 
 }  // namespace
 }  // namespace pellmark::install
+
+namespace pellmark::install {
+namespace {
+
+// An entry without digests: the log may have been changed, so files below
+// the installation folder and the shortcuts go, while the files it names
+// elsewhere (the product's own system file too), the INI and registry
+// values and the folders outside stay, each passed over with the reason.
+TEST(UninstallRun, WithoutADigestOnlyTheFolderAndTheShortcutsGo) {
+    class SkipRecorder : public RecordingObserver {
+    public:
+        void Skipped(const std::string& key, const std::string& why) override { skipped.push_back(key + ": " + why); }
+        std::vector<std::string> skipped;
+    };
+    const std::string kernel = "C:\\Windows\\System32\\kernel32.dll";
+    const std::string letter = "C:\\Users\\u\\Documents\\letter.doc";
+    const std::string ini = "C:\\Windows\\win.ini";
+    FakeUninstallMachine machine;
+    PrepareMachine(machine);
+    Install(machine);
+    machine.AddFile(kernel, "system");
+    machine.AddFile(letter, "mine");
+    machine.AddFolder("C:\\Users\\u\\Music\\");
+    // Lines added to the sections the log has (a second section of a name
+    // would not be read).
+    std::string forged = *machine.ReadTextFile(kLog);
+    forged.insert(forged.find("[Files]\r\n") + 9, kernel + "=\r\n" + letter + "=\r\n" + ini + "=\r\n");
+    forged.insert(forged.find("[Created]\r\n") + 11, "C:\\Users\\u\\Music\\=\r\n");
+    machine.AddFile(kLog, forged);
+    const auto installed = machine.Snapshot(kWork);
+
+    SkipRecorder observer;
+    UninstallRequest request = Request();
+    request.onlyInsideFolder = true;
+    const UninstallResult result = RunUninstall(request, machine, observer);
+
+    EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+    EXPECT_EQ(observer.asked, std::vector<std::string>{}) << "no system file is asked about";
+    const std::string folder = kFolder;
+    for (const std::string& gone : {folder + "app.exe", folder + "data\\info.txt", folder + "setup.exe",
+                                    std::string(kPrograms) + "Acme\\Tools\\Acme App.lnk",
+                                    std::string("C:\\Users\\u\\Desktop\\Acme App.lnk"), kLog})
+        EXPECT_FALSE(machine.FileExists(gone)) << gone;
+    EXPECT_FALSE(machine.FolderExists(std::string(kPrograms) + "Acme\\"));
+    const std::string why = "kept, as the uninstall entry holds no digest of the log: only what lies in the "
+                            "installation folder goes";
+    for (const std::string& kept : {kernel, letter, std::string("C:\\Windows\\System\\acme.dll")}) {
+        EXPECT_TRUE(machine.FileExists(kept)) << kept;
+        const auto& skipped = observer.skipped;
+        EXPECT_NE(std::find(skipped.begin(), skipped.end(), kept + ": " + why), skipped.end()) << kept;
+    }
+    EXPECT_TRUE(machine.FolderExists("C:\\Users\\u\\Music\\"));
+    EXPECT_EQ(machine.Content(letter), "mine");
+    // Every INI and registry value stays, and says so.
+    const auto now = machine.Snapshot(kWork);
+    for (const std::string& line : installed) {
+        if (line.rfind("file ", 0) != 0 &&
+            (line.find("[Options]") != std::string::npos || line.find("[Acme]") != std::string::npos ||
+             line.find("Software\\Acme") != std::string::npos)) {
+            EXPECT_NE(std::find(now.begin(), now.end(), line), now.end()) << line;
+        }
+    }
+    for (const char* value : {"C:\\Windows\\win.ini [Acme] Installed", "HKEY_LOCAL_MACHINE\\Software\\Acme\\App Dir"})
+        EXPECT_NE(std::find(observer.skipped.begin(), observer.skipped.end(), value + (": " + why)),
+                  observer.skipped.end())
+            << value;
+}
+
+}  // namespace
+}  // namespace pellmark::install

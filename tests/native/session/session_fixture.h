@@ -180,13 +180,20 @@ public:
     bool ReportRemovalResult(int exitCode) override;
 
 private:
-    class NoRegistry : public setup::RegistrySource {
+    // The uninstall machine's registry (the setup run's proposals read no
+    // registry here: that machine holds no value they look for).
+    class UninstallerRegistry : public setup::RegistrySource {
     public:
-        setup::RegistryValue Read(setup::RegistryRoot, const std::string&, const std::string&) const override {
-            return {};
+        explicit UninstallerRegistry(const install::testing::FakeUninstallMachine& machine) : machine_(machine) {}
+        setup::RegistryValue Read(setup::RegistryRoot root, const std::string& key,
+                                  const std::string& name) const override {
+            return machine_.ReadRegistryValue(root, key, name);
         }
+
+    private:
+        const install::testing::FakeUninstallMachine& machine_;
     };
-    NoRegistry registry_;
+    UninstallerRegistry registry_{uninstaller};
 };
 
 // The machine's own folders and keys before any installation.

@@ -8,11 +8,13 @@
 #include "engine/bootstrap/run_folders.h"
 #include "engine/fs/file_system.h"
 #include "engine/install/install_run.h"
+#include "engine/install/log_digest.h"
 #include "engine/install/uninstall_run.h"
 #include "engine/segment/set_writer.h"
 #include "engine/session/unattended_view.h"
 #include "engine/setup/file_list.h"
 #include "engine/setup/memory_ini.h"
+#include "engine/setup/product_title.h"
 #include "tests/native/session/session_fixture.h"
 #include "tests/native/support/corpus.h"
 #include "tests/native/support/scratch.h"
@@ -449,6 +451,135 @@ TEST(UninstallSession, EachWayARemovalCanGoPassesItsPhasesToDoneWithItsExitCodeA
             EXPECT_EQ(world.host.uninstaller.Snapshot(kWork), world.before);
         }
     }
+}
+
+}  // namespace
+}  // namespace pellmark::session::testing
+
+namespace pellmark::session::testing {
+namespace {
+
+// A log or configuration changed after the installation: nothing is asked
+// or removed, the entry stays, the run says why (exit 1 unattended).
+TEST(UninstallSession, ALogOrConfigurationChangedAfterTheInstallationIsRefusedAndNothingRemoved) {
+    const std::string kernel = "C:\\Windows\\System32\\kernel32.dll";
+    const std::string winIni = "C:\\Windows\\win.ini";
+    const std::string letter = "C:\\Users\\u\\Documents\\letter.doc";
+    const auto appendToLog = [](const std::string& lines) {
+        return [lines](UninstallWorld& w) {
+            const std::string log = *w.host.uninstaller.ReadTextFile(w.log);
+            w.host.uninstaller.AddFile(w.log, log + lines);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(UninstallWorld&)> forge;
+        const char* changed;  // the file named as changed
+    } cases[] = {
+        {"a system file and a document added to [Files]",
+         appendToLog("[Files]\r\n" + kernel + "=\r\n" + winIni + "=\r\n" + letter + "=\r\n"), "uninstaller.cfg"},
+        {"a registry key added to [Registry]",
+         appendToLog("[Registry]\r\nHKEY_LOCAL_MACHINE\\Software\\Other=\r\n"), "uninstaller.cfg"},
+        {"an INI value added to install.cfg",
+         [](UninstallWorld& w) {
+             w.host.uninstaller.AddFile(kInstalled + "install.cfg",
+                                        *w.host.uninstaller.ReadTextFile(kInstalled + "install.cfg") +
+                                            "[INI\\Registry]\r\nCount=2\r\n"
+                                            "INIREG 1=C:\\Windows\\win.ini,windows,load,x\r\n");
+         },
+         "install.cfg"},
+        {"a folder's *.* added to finstall.cfg",
+         [](UninstallWorld& w) {
+             w.host.uninstaller.AddFile(kInstalled + "finstall.cfg", std::string(kFileList) +
+                                                                         "Installation Directory,C:\\Windows\\*.*\r\n");
+         },
+         "finstall.cfg"},
+        {"finstall.cfg emptied",
+         [](UninstallWorld& w) { w.host.uninstaller.AddFile(kInstalled + "finstall.cfg", ""); }, "finstall.cfg"},
+    };
+    for (const auto& c : cases)
+        for (const bool unattended : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (unattended ? ", unattended" : ""));
+            UninstallWorld world;
+            install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+            for (const std::string& file : {kernel, winIni, letter}) machine.AddFile(file, "not the product's");
+            c.forge(world);
+            const std::vector<std::string> forged = machine.Snapshot(kWork);
+            ScriptedView view({});
+            MemoryLog log;
+            const SessionResult result = RunUninstallSession({kInstalled, "", unattended}, world.host, view, log);
+
+            const std::string why = "Setup will not uninstall Acme App: " + kInstalled + c.changed +
+                                    " was changed after the installation (it does not match the digest in the "
+                                    "uninstall entry). Nothing was removed.";
+            EXPECT_EQ(result.exitCode, unattended ? setup::kExitFailed : setup::kExitDone);
+            EXPECT_EQ(result.phases, (std::vector<Phase>{Reading, Done}));
+            EXPECT_EQ(result.refusal, why);
+            EXPECT_EQ(world.host.uninstallMachinesMade, 0);
+            EXPECT_EQ(machine.Snapshot(kWork), forged) << "nothing removed";
+            ExpectInOrder(log.lines, {"Error: " + why}, "the log's lines");
+            ExpectInOrder(view.shown, {"message " + why}, "the view's events");
+            EXPECT_EQ(world.host.reported, unattended ? std::vector<int>{setup::kExitFailed} : std::vector<int>{});
+        }
+}
+
+// An entry written before the digests were stored: the run goes by the log
+// only inside the installation folder and for its shortcuts; a document the
+// log names elsewhere stays and the log says why.
+TEST(UninstallSession, AnEntryWithoutDigestsRemovesOnlyWhatLiesInTheFolder) {
+    const std::string letter = "C:\\Users\\u\\Documents\\letter.doc";
+    UninstallWorld world;
+    install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+    const std::string entry = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName("Acme App");
+    for (const install::DigestedFile& file : install::kDigestedFiles)
+        ASSERT_FALSE(install::FailureOf(
+            [&] { machine.DeleteRegistryValue(setup::RegistryRoot::LocalMachine, entry, file.valueName); }));
+    machine.AddFile(letter, "mine");
+    std::string log = *machine.ReadTextFile(world.log);
+    log.insert(log.find("[Files]\r\n") + 9, letter + "=\r\n");
+    machine.AddFile(world.log, log);
+    ScriptedView view({});
+    MemoryLog lines;
+    const SessionResult result = RunUninstallSession({kInstalled, "", true}, world.host, view, lines);
+
+    EXPECT_EQ(result.exitCode, setup::kExitDone);
+    EXPECT_EQ(result.phases, kWholeRemoval);
+    EXPECT_EQ(machine.Content(letter), "mine");
+    EXPECT_FALSE(machine.FileExists(kApp));
+    ExpectInOrder(lines.lines,
+                  {"Passed over log entry " + letter +
+                   ": kept, as the uninstall entry holds no digest of the log: only what lies in the installation "
+                   "folder goes*"},
+                  "the log's lines");
+}
+
+// Unattended, nobody answers the system-file question: a file the
+// installation made in a system folder goes, one that was there before it
+// (and that the log names all the same) stays.
+TEST(UninstallSession, UnattendedOnlyTheSystemFilesTheInstallationMadeGo) {
+    const std::string made = "C:\\Windows\\System\\made.dll";
+    const std::string shared = "C:\\Windows\\System\\shared.dll";
+    UninstallWorld world;
+    install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+    for (const std::string& file : {made, shared}) machine.AddFile(file, "library");
+    std::string log = *machine.ReadTextFile(world.log);
+    log.insert(log.find("[Files]\r\n") + 9, made + "=\r\n" + shared + "=\r\n");
+    log.insert(log.find("[Created]\r\n") + 11, made + "=\r\n");
+    machine.AddFile(world.log, log);
+    // As the installation itself would have recorded it.
+    machine.SetRegistry(setup::RegistryRoot::LocalMachine,
+                        std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName("Acme App"),
+                        "PellmarkLogDigest", install::FileDigest(log));
+    ScriptedView view({});
+    MemoryLog lines;
+    const SessionResult result = RunUninstallSession({kInstalled, "", true}, world.host, view, lines);
+
+    EXPECT_EQ(result.exitCode, setup::kExitDone);
+    EXPECT_EQ(result.phases, kWholeRemoval);
+    EXPECT_FALSE(machine.FileExists(made));
+    EXPECT_EQ(machine.Content(shared), "library");
+    EXPECT_EQ(result.uninstall.kept, std::vector<std::string>{shared});
+    EXPECT_FALSE(machine.FileExists(kApp));
 }
 
 }  // namespace

@@ -119,7 +119,10 @@ protected:
     }
 
     // Everything the installation's own log names, as the removal went.
-    void ExpectEveryRemovalLogged(const std::vector<std::string>& texts, const install::UninstallLog& log) const {
+    // `answered`: the system-file question's answer, the person's "All" or,
+    // in a silent run, "Yes" for the file the installation made.
+    void ExpectEveryRemovalLogged(const std::vector<std::string>& texts, const install::UninstallLog& log,
+                                  const std::string& answered) const {
         const std::string logFile = std::string(kFolder) + "uninstaller.cfg";
         const std::string ini = windows_ + "\\" + kAcmeIni;
         for (const std::string& key : log.Keys(install::LogSection::Files)) {
@@ -128,8 +131,10 @@ protected:
             if (Upper(key) == Upper(ini)) expected = "Deleted INI value " + ini + " [Options] Path";
             EXPECT_TRUE(LogsOnce(texts, expected));
         }
-        EXPECT_TRUE(LogsOnce(texts, "Asked whether to delete system file " + windows_ + "\\System\\acmesys.dll: All"));
+        const std::string systemFile = windows_ + "\\System\\acmesys.dll";
+        EXPECT_TRUE(LogsOnce(texts, "Asked whether to delete system file " + systemFile + ": " + answered));
         for (const std::string& key : log.Keys(install::LogSection::Created)) {
+            if (Upper(key) == Upper(systemFile)) continue;  // a file the installation made, removed as a file
             const char* what = key.rfind("HKEY_", 0) == 0 ? "Deleted registry key "
                                : key.back() == '\\'        ? "Removed folder "
                                                            : "Removed INI file ";
@@ -272,7 +277,7 @@ TEST_F(ActionLogScenario, TheUninstallerAndItsTempCopyLogEveryRemoval) {
     EXPECT_EQ(texts.back(), Upper("Ended with exit code 0"));
     EXPECT_TRUE(LogsOnce(texts, "Uninstallation finished: everything the log names was removed"));
 
-    ExpectEveryRemovalLogged(texts, log);
+    ExpectEveryRemovalLogged(texts, log, "All");
 }
 
 TEST_F(ActionLogScenario, TheQuietUninstallAndItsTempCopyLogEveryRemoval) {
@@ -310,7 +315,7 @@ TEST_F(ActionLogScenario, TheQuietUninstallAndItsTempCopyLogEveryRemoval) {
     EXPECT_EQ(texts.back(), Upper("Ended with exit code 0"));
     EXPECT_TRUE(LogsOnce(texts, "Ended with exit code 0"));
     EXPECT_TRUE(LogsOnce(texts, "Uninstallation finished: everything the log names was removed"));
-    ExpectEveryRemovalLogged(texts, log);
+    ExpectEveryRemovalLogged(texts, log, "Yes");
 }
 
 TEST_F(ActionLogScenario, ALogThatCannotBeOpenedStopsSetupBeforeAnythingIsDone) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "engine/core/sha256.h"
+#include "engine/install/log_digest.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
 
@@ -182,6 +184,13 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
     }
     for (const char* flag : {"NoModify", "NoRepair"})
         EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, entry, flag), 1u) << flag << " is REG_DWORD";
+    // The digests of the log and the configuration, as the files are now.
+    for (const install::DigestedFile& file : install::kDigestedFiles) {
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, file.valueName),
+                  Sha256Hex(test::ReadFile(std::string(kFolder) + file.fileName)))
+            << file.valueName;
+        expectedNames.insert(file.valueName);
+    }
     uint64_t bytes = 0;
     for (const auto& [name, value] : expected)
         if (value != "<dir>") bytes += std::stoull(value.substr(0, value.find(' ')));
@@ -205,7 +214,7 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
     const std::string quickLaunchRoot = W + "Application Data\\";
     const std::vector<std::string> expectedLog = {
         "[Created]",
-        I + "=", I + "docs\\=", I + "data\\=", W + "System\\=", I + "logs\\=",
+        I + "=", I + "docs\\=", I + "data\\=", W + "System\\=", W + "System\\acmesys.dll=", I + "logs\\=",
         D + "Acme\\=", D + "Acme\\Tools\\=", P + "Acme\\=", P + "Acme\\Tools\\=",
         S + "Acme\\=", S + "Acme\\Tools\\=",
         quickLaunchRoot + "=", quickLaunchRoot + "Microsoft\\=", quickLaunchRoot + "Microsoft\\Internet Explorer\\=",

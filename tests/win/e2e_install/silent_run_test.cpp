@@ -372,5 +372,48 @@ TEST_F(SilentRunTest, TheQuietUninstallRemovesTheParentFolderTheInstallationMade
     }
 }
 
+// Lines added to the log of a silent installation name a system file, a
+// Windows INI file and a user's document: the quiet uninstall refuses the
+// changed log, removes nothing (the installation and its entry stay) and
+// says why in its /LOG.
+TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
+    const std::string title = "Acme Forged";
+    const std::string folder = "C:\\Games\\App\\";
+    const std::string document = "C:\\users\\Public\\Documents\\letter.txt";
+    const std::string windows = WindowsDir();
+    const std::vector<std::string> notOurs = {windows + "\\system32\\kernel32.dll", windows + "\\win.ini", document};
+    const Product product = SmallProduct(title);
+    InstallMedium medium(product);
+    MachineRestorer restorer;
+    restorer.Path("C:\\Games\\");
+    restorer.Path(document);
+    restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+    test::WriteFile(document, "mine");
+
+    const SilentRun install = RunSilently(SetupCommand(medium, "/S /D=" + folder.substr(0, folder.size() - 1)));
+    ASSERT_EQ(install.exitCode, kDone);
+    const std::string logFile = folder + "uninstaller.cfg";
+    // Into the log's own [Files] section: a second one would not be read.
+    std::string forged = test::ReadFile(logFile);
+    const size_t files = forged.find("[Files]\r\n");
+    ASSERT_NE(files, std::string::npos) << forged;
+    for (const std::string& file : notOurs) forged.insert(files + 9, file + "=\r\n");
+    test::WriteFile(logFile, forged);
+    const MachineSnapshot installed = SnapshotMachine();
+
+    const std::string actionLog = scratch_ / "uninstall.log";
+    const SilentRun uninstall = RunSilently("\"" + folder + "setup.exe\" /S /LOG=\"" + actionLog + "\" " + title);
+    EXPECT_EQ(uninstall.exitCode, kFailed);
+    EXPECT_EQ(uninstall.windows, std::vector<std::string>{}) << "no window in a silent run";
+    WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
+
+    for (const std::string& file : notOurs) EXPECT_TRUE(test::Exists(file)) << file;
+    EXPECT_EQ(test::ReadFile(document), "mine");
+    ExpectSameMachine(installed, SnapshotMachine());
+    EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title));
+    const std::string logged = test::Exists(actionLog) ? test::ReadFile(actionLog) : "";
+    EXPECT_NE(logged.find(logFile + " was changed after the installation"), std::string::npos) << logged;
+}
+
 }  // namespace
 }  // namespace pellmark::e2e

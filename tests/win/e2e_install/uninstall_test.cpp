@@ -135,6 +135,14 @@ protected:
 
     static bool EntryExists() { return RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle); }
 
+    // The entry as setup wrote it before it stored the digests of its log
+    // and configuration: a log written by hand is then gone by as it reads.
+    static void ForgetDigests() {
+        const std::string key = std::string(kUninstallKey) + kTitle;
+        for (const char* name : {"PellmarkLogDigest", "PellmarkConfigDigest", "PellmarkFileListDigest"})
+            RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, key.c_str(), name);
+    }
+
     std::string windows_;
     ShellFolders shell_;
     MachineRestorer restorer_;
@@ -306,6 +314,7 @@ TEST_F(RichProductUninstall, ALogNamingNoFilesRemovesNothing) {
     };
     Install();
     if (HasFatalFailure()) return;
+    ForgetDigests();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string log = std::string(kFolder) + "uninstaller.cfg";
@@ -376,6 +385,7 @@ TEST_F(RichProductUninstall, AwkwardTitlesRoundTrip) {
 TEST_F(RichProductUninstall, ALegacyMaskLogRemovesOnlyTheProductsFiles) {
     Install();
     if (HasFatalFailure()) return;
+    ForgetDigests();
     const std::string I = kFolder;
     test::WriteFile(I + "uninstaller.cfg", "[Files]\r\n" + I + "*.*=\r\n" + I + "docs\\*.*=\r\n" + I +
                                                "data\\*.*=\r\n[Folder]\r\n" + I + "logs=\r\n[Name]\r\nTitle=" + kTitle + "\r\n");
