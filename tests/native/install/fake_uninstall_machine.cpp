@@ -6,6 +6,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
 #include "engine/fs/file_system.h"
+#include "tests/native/install/forwarding_machine.h"
 
 namespace pellmark::install::testing {
 
@@ -72,36 +73,9 @@ bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
 }
 
 // The install run's view of the same machine.
-class FakeUninstallMachine::InstallSide : public InstallMachine {
+class FakeUninstallMachine::InstallSide : public ForwardingMachine, public InstallMachine {
 public:
-    explicit InstallSide(FakeUninstallMachine& machine) : m_(machine) {}
-
-    bool FileExists(const std::string& path) const override { return m_.FileExists(path); }
-    bool FolderExists(const std::string& path) const override { return m_.FolderExists(path); }
-    bool FolderIsEmpty(const std::string& folder) const override { return m_.FolderIsEmpty(folder); }
-    std::optional<std::string> ReadTextFile(const std::string& path) const override { return m_.Content(path); }
-    bool IniFileIsEmpty(const std::string& iniFile) const override { return m_.IniFileIsEmpty(iniFile); }
-    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const override {
-        return m_.RegistryKeyExists(root, keyPath);
-    }
-    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                           const std::string& name) const override {
-        return m_.ReadRegistryValue(root, keyPath, name);
-    }
-    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override {
-        return m_.RegistryKeyIsEmpty(root, keyPath);
-    }
-    void RemoveFile(const std::string& path) override { m_.RemoveFile(path); }
-    void RemoveEmptyFolder(const std::string& folder) override { m_.RemoveEmptyFolder(folder); }
-    void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override {
-        m_.DeleteIniValue(iniFile, section, key);
-    }
-    void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override {
-        m_.DeleteRegistryValue(root, keyPath, name);
-    }
-    void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override {
-        m_.DeleteEmptyRegistryKey(root, keyPath);
-    }
+    explicit InstallSide(FakeUninstallMachine& machine) : ForwardingMachine(machine), m_(machine) {}
 
     std::optional<uint64_t> FileSize(const std::string& path) const override {
         const auto content = m_.Content(path);

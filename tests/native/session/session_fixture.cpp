@@ -6,41 +6,16 @@
 
 #include "engine/install/install_plan.h"
 #include "engine/setup/memory_ini.h"
+#include "tests/native/install/forwarding_machine.h"
 
 namespace pellmark::session::testing {
 namespace {
 
 // The uninstall machine of the host, passed through: the session owns the
 // one it is handed, the test keeps looking at the host's.
-class ForwardingUninstallMachine : public install::UninstallMachine {
+class ForwardingUninstallMachine : public install::testing::ForwardingMachine, public install::UninstallMachine {
 public:
-    explicit ForwardingUninstallMachine(install::UninstallMachine& inner) : m_(inner) {}
-    bool FileExists(const std::string& path) const override { return m_.FileExists(path); }
-    bool FolderExists(const std::string& path) const override { return m_.FolderExists(path); }
-    bool FolderIsEmpty(const std::string& folder) const override { return m_.FolderIsEmpty(folder); }
-    std::optional<std::string> ReadTextFile(const std::string& path) const override { return m_.ReadTextFile(path); }
-    bool IniFileIsEmpty(const std::string& iniFile) const override { return m_.IniFileIsEmpty(iniFile); }
-    bool RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const override {
-        return m_.RegistryKeyExists(root, keyPath);
-    }
-    setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
-                                           const std::string& name) const override {
-        return m_.ReadRegistryValue(root, keyPath, name);
-    }
-    bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override {
-        return m_.RegistryKeyIsEmpty(root, keyPath);
-    }
-    void RemoveFile(const std::string& path) override { m_.RemoveFile(path); }
-    void RemoveEmptyFolder(const std::string& folder) override { m_.RemoveEmptyFolder(folder); }
-    void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override {
-        m_.DeleteIniValue(iniFile, section, key);
-    }
-    void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override {
-        m_.DeleteRegistryValue(root, keyPath, name);
-    }
-    void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override {
-        m_.DeleteEmptyRegistryKey(root, keyPath);
-    }
+    explicit ForwardingUninstallMachine(install::UninstallMachine& inner) : ForwardingMachine(inner), m_(inner) {}
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override {
         m_.DeleteRegistryKeyTree(root, keyPath);
     }
