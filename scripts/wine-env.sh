@@ -110,7 +110,22 @@ else
 fi
 
 echo "wine-env: prefix $WINEPREFIX on display $DISPLAY${PELLMARK_WINE_AS:+ ($PELLMARK_WINE_AS)}" >&2
-if ! timeout 180 "${as_user[@]}" "$WINE" wineboot -i >"$root/wineboot.log" 2>&1; then
+# Now and then, with many worlds starting and ending side by side, a fresh
+# prefix fails to boot ("could not load kernel32.dll"): once, it is made
+# again in a folder of another name.
+booted=
+for attempt in 1 2; do
+  if timeout 180 "${as_user[@]}" "$WINE" wineboot -i >"$root/wineboot.log" 2>&1; then booted=1; break; fi
+  [ "$attempt" = 2 ] && break
+  echo "wine-env: wineboot failed, making the prefix again" >&2
+  wineserver -k >/dev/null 2>&1
+  timeout 20 "${as_user[@]}" "$WINESERVER" -w >/dev/null 2>&1
+  rm -rf "$WINEPREFIX"
+  export WINEPREFIX="$root/prefix-again"
+  mkdir -p "$WINEPREFIX"
+  [ -n "${as_user[*]}" ] && [ "${PELLMARK_WINE_AS:-}" != nodac ] && chown "$user:" "$WINEPREFIX"
+done
+if [ -z "$booted" ]; then
   echo "wine-env: wineboot failed" >&2; tail -20 "$root/wineboot.log" >&2; exit 1
 fi
 # Unmanaged windows: message boxes close at once without a window manager.
