@@ -15,6 +15,7 @@
 #include "win32/os/routines.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
+#include "win32/os/test_hold.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/profile_ini.h"
 
@@ -87,6 +88,8 @@ std::optional<std::string> Win32SessionHost::RestartWindows() {
     if (win32::RebootWindows(EWX_REBOOT)) return std::nullopt;
     return win32::LastErrorText();
 }
+
+void Win32SessionHost::Checkpoint(std::string_view point) { win32::HoldHereIfAsked(point); }
 
 void Win32SessionHost::RemoveWorkFolder(const std::string& workDir) {
     RunFolders folders;

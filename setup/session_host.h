@@ -44,6 +44,7 @@ public:
     void RemoveWorkFolder(const std::string& workDir) override;
     bool FolderHoldsOnly(const std::string& folder, const std::string& name) override;
     bool ReportRemovalResult(int exitCode) override;
+    void Checkpoint(std::string_view point) override;
 
 private:
     SessionHostOptions options_;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/bootstrap/bootstrap.h"
@@ -265,6 +266,11 @@ public:
     // has ended (its setup.exe can then go).
     virtual bool FolderHoldsOnly(const std::string& folder, const std::string& name) = 0;
     virtual bool ReportRemovalResult(int exitCode) = 0;
+
+    // The run has reached a named point ("expanding", "copying-first",
+    // "copying-last", "shortcuts", "entry", "removing"): where the tests
+    // that kill a run from outside hold it. Nothing happens in a real run.
+    virtual void Checkpoint(std::string_view point) {}
 };
 
 // ---- The outcome -----------------------------------------------------------------------------

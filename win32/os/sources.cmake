@@ -6,4 +6,5 @@ target_sources(pellmark_win32 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/restart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/routines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_identity.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/system_error.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/system_error.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_hold.cpp)

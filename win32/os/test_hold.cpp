@@ -1,0 +1,15 @@
+#include "win32/os/test_hold.h"
+
+#include <windows.h>
+
+namespace pellmark::win32 {
+
+void HoldHereIfAsked(std::string_view point) {
+    char wanted[128];
+    const DWORD length = GetEnvironmentVariableA("PELLMARK_HOLD_AT", wanted, sizeof wanted);
+    if (length == 0 || length >= sizeof wanted || std::string_view(wanted, length) != point) return;
+    if (HANDLE held = CreateEventA(nullptr, TRUE, FALSE, HeldEventName(point).c_str())) SetEvent(held);
+    for (;;) Sleep(INFINITE);
+}
+
+}  // namespace pellmark::win32
