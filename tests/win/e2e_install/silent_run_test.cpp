@@ -373,9 +373,10 @@ TEST_F(SilentRunTest, TheQuietUninstallRemovesTheParentFolderTheInstallationMade
 }
 
 // Lines added to the log of a silent installation name a system file, a
-// Windows INI file and a user's document: the quiet uninstall refuses the
-// changed log, removes nothing (the installation and its entry stay) and
-// says why in its /LOG.
+// Windows INI file and a user's document, and a line added to its
+// install.cfg a machine-wide registry value of someone else: the quiet
+// uninstall refuses the changed log, removes
+// nothing (the installation and its entry stay) and says why in its /LOG.
 TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
     const std::string title = "Acme Forged";
     const std::string folder = "C:\\Games\\App\\";
@@ -388,6 +389,9 @@ TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
     restorer.Path("C:\\Games\\");
     restorer.Path(document);
     restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+    const std::string othersKey = "Software\\Other Vendor\\Settings";
+    restorer.Key(HKEY_LOCAL_MACHINE, "Software\\Other Vendor");
+    WriteRegistryString(HKEY_LOCAL_MACHINE, othersKey, "Licence", "theirs");
     test::WriteFile(document, "mine");
 
     const SilentRun install = RunSilently(SetupCommand(medium, "/S /D=" + folder.substr(0, folder.size() - 1)));
@@ -398,7 +402,18 @@ TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
     const size_t files = forged.find("[Files]\r\n");
     ASSERT_NE(files, std::string::npos) << forged;
     for (const std::string& file : notOurs) forged.insert(files + 9, file + "=\r\n");
+    forged.insert(0, "[Registry]\r\nHKEY_LOCAL_MACHINE\\" + othersKey + "=\r\n");
     test::WriteFile(logFile, forged);
+    // And into the install.cfg beside it, which names the values the
+    // uninstall deletes: first in its section, so it is the one read.
+    const std::string configFile = folder + "install.cfg";
+    std::string config = test::ReadFile(configFile);
+    const std::string entries = "[INI\\Registry]\r\n";
+    const size_t section = config.find(entries);
+    const std::string othersEntry = "Count=1\r\nINIREG 0=HKEY_LOCAL_MACHINE\\Software\\Other Vendor,Settings,Licence,x\r\n";
+    if (section == std::string::npos) config += entries + othersEntry;
+    else config.insert(section + entries.size(), othersEntry);
+    test::WriteFile(configFile, config);
     const MachineSnapshot installed = SnapshotMachine();
 
     const std::string actionLog = scratch_ / "uninstall.log";
@@ -408,7 +423,10 @@ TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
     WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
 
     for (const std::string& file : notOurs) EXPECT_TRUE(test::Exists(file)) << file;
-    EXPECT_EQ(test::ReadFile(document), "mine");
+    if (test::Exists(document)) {
+        EXPECT_EQ(test::ReadFile(document), "mine");
+    }
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, othersKey, "Licence"), "theirs");
     ExpectSameMachine(installed, SnapshotMachine());
     EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title));
     const std::string logged = test::Exists(actionLog) ? test::ReadFile(actionLog) : "";
