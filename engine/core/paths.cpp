@@ -32,6 +32,10 @@ std::string StripTrailingSeparators(std::string path) {
     return path;
 }
 
+bool IsSelfOrParentName(std::string_view component) {
+    return component.find('.') != std::string_view::npos && component.find_first_not_of(". ") == std::string_view::npos;
+}
+
 bool IsDeviceName(std::string_view component) {
     std::string base = UpperCaseAscii(std::string(component.substr(0, component.find('.'))));
     while (!base.empty() && base.back() == ' ') base.pop_back();

@@ -40,6 +40,11 @@ std::string StripTrailingSeparators(std::string path);
 // a name never makes a file.
 bool IsDeviceName(std::string_view component);
 
+// True for a component Windows reads as "." or "..": those two, and any
+// other made only of dots and blanks with a dot in it (".. ", "...", ". "),
+// since Windows drops a component's trailing dots and blanks.
+bool IsSelfOrParentName(std::string_view component);
+
 // The path without one trailing "\" (an empty path stays empty).
 std::string StripTrailingBackslash(const std::string& path);
 

@@ -27,7 +27,7 @@ bool IsRemovableFolder(const std::string& folder) {
     if (IsRootPath(folder) || FoldersBelowRoot(folder).empty()) return false;
     for (const std::string& below : FoldersBelowRoot(folder)) {
         const std::string name = FileNameOf(StripTrailingBackslash(below));
-        if (name == "." || name == "..") return false;
+        if (IsSelfOrParentName(name)) return false;
     }
     return true;
 }

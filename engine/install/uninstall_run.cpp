@@ -31,8 +31,8 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
 
 // A key the uninstaller acts on names a full path ("C:\..." or "\\srv\...")
-// with no "." or ".." component, between "\" or "/", so it cannot point
-// somewhere else than it reads.
+// with no component, between "\" or "/", that Windows reads as "." or "..",
+// so it cannot point somewhere else than it reads.
 bool IsPlainFullPath(const std::string& path) {
     const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
     const bool share = path.rfind("\\\\", 0) == 0;
@@ -41,7 +41,7 @@ bool IsPlainFullPath(const std::string& path) {
     while (start <= path.size()) {
         const size_t end = std::min(path.find_first_of("\\/", start), path.size());
         const std::string part = path.substr(start, end - start);
-        if (part == "." || part == "..") return false;
+        if (IsSelfOrParentName(part)) return false;
         start = end + 1;
     }
     return true;

@@ -64,6 +64,8 @@ TEST(RemovalSwitch, AnythingElseIsNoRequest) {
         "/pellmark-remove \"C:\\App\\..\\\" 1",       // leads elsewhere
         "/pellmark-remove \"C:\\App\\.\\\" 1",
         "/pellmark-remove \"C:\\App/..\\\" 1",          // the ".." behind a "/"
+        "/pellmark-remove \"C:\\App\\.. \\\" 1",         // Windows reads ".. " as ".."
+        "/pellmark-remove \"C:\\App\\...\\\" 1",
         "/pellmark-remove \"C:\\App\\\" 1 /S",          // silent without its handle
         "/pellmark-remove \"C:\\App\\\" 1 /S 0",
         "/pellmark-remove \"C:\\App\\\" 1 /S x",

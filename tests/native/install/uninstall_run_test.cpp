@@ -306,6 +306,8 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
         {"C:\\root.txt", true},                           // mapped into a drive root
         {"C:\\autoexec.bat", true},
         {"C:\\Program Files\\Acme/../../autoexec.bat", true},  // the fake keeps the name as written
+        {"C:\\Program Files\\Acme\\.. \\.. \\autoexec.bat", true},  // Windows reads ".. " as ".."
+        {"C:\\Program Files\\Acme\\...\\autoexec.bat", true},
         {"C:\\Windows\\win.dat", true},                   // mapped into the Windows folder
         {"C:\\Program Files\\pf.txt", true},              // mapped into the Program Files root
         {"C:\\Users\\u\\Desktop\\photo.jpg", true},
@@ -318,7 +320,9 @@ TEST(UninstallRun, LegacyMaskKeysRemoveOnlyTheProductsFilesAndNeverInTheMachines
                                      "C:\\Program Files\\Acme\\keep\\?ested.txt",
                                      // a key that leads out of its folder is not followed
                                      "C:\\Program Files\\Acme\\..\\..\\autoexec.bat",
-                                     "C:\\Program Files\\Acme/../../autoexec.bat", "autoexec.bat"}}}));
+                                     "C:\\Program Files\\Acme/../../autoexec.bat",
+                                     "C:\\Program Files\\Acme\\.. \\.. \\autoexec.bat",
+                                     "C:\\Program Files\\Acme\\...\\autoexec.bat", "autoexec.bat"}}}));
     UninstallRequest request = Request();
     request.iniRegEntries.clear();
     request.fileListLines = {"Installation Directory,C:\\build\\app.exe",
