@@ -518,7 +518,7 @@ void UninstallRun::RemoveCreatedParents() {
 }
 
 UninstallResult UninstallRun::Run() {
-    const auto text = machine_.ReadTextFile(logPath_);
+    const auto text = request_.logText ? request_.logText : machine_.ReadTextFile(logPath_);
     if (text) log_ = UninstallLog::Parse(*text);
     if (log_.Keys(LogSection::Files).empty()) {
         observer_.StatusText(kNoLog);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct UninstallRequest {
     // folders go; the other files, folders and the INI and registry values
     // stay, each reported as passed over and why.
     bool onlyInsideFolder = false;
+    // The log's bytes as the caller read and checked them; nullopt reads it
+    // from the folder. Given, nothing read later can differ from what was
+    // checked.
+    std::optional<std::string> logText;
 };
 
 enum class SystemFileAnswer { Yes, No, All };

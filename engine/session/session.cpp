@@ -1,6 +1,8 @@
 #include "engine/session/session.h"
 
 #include <exception>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/core/medium_names.h"
@@ -13,6 +15,7 @@
 #include "engine/install/uninstall_log.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/file_list.h"
+#include "engine/setup/memory_ini.h"
 
 namespace pellmark::session {
 namespace {
@@ -385,7 +388,15 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
     try {
         road.Enter(Phase::Reading);
         UninstallInfo info;
-        const std::optional<std::string> logText = host.ReadWholeFile(folder + medium::kUninstallLog);
+        // The log and the configuration beside it are read once: their
+        // digests are checked on these bytes, and the removal goes by them.
+        std::map<std::string, std::optional<std::string>> readFiles;
+        const auto readOnce = [&host, &readFiles](const std::string& path) {
+            auto known = readFiles.find(path);
+            if (known == readFiles.end()) known = readFiles.emplace(path, host.ReadWholeFile(path)).first;
+            return known->second;
+        };
+        const std::optional<std::string> logText = readOnce(folder + medium::kUninstallLog);
         info.logFound = logText.has_value();
         install::UninstallLog readLog;
         if (logText) readLog = install::UninstallLog::Parse(*logText);
@@ -401,9 +412,9 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         install::DigestCheck digests;
         if (!info.title.empty()) {
             try {
-                medium.config = setup::ReadSetupConfig(*host.OpenIni(folder + medium::kInstallConfig), true);
-                medium.fileListLines =
-                    setup::SplitTextLines(host.ReadWholeFile(folder + medium::kFileList).value_or(""));
+                medium.config = setup::ReadSetupConfig(
+                    setup::MemoryIni(readOnce(folder + medium::kInstallConfig).value_or("")), true);
+                medium.fileListLines = setup::SplitTextLines(readOnce(folder + medium::kFileList).value_or(""));
             } catch (const std::exception& error) {
                 // An install.cfg beside the log that cannot be used: say so and end.
                 road.result.error = error.what();
@@ -414,8 +425,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             // A log or configuration changed since the installation is not
             // gone by: said before anything is asked or removed. (Without a
             // log, nothing is removed anyway.)
-            const auto read = [&host](const std::string& path) { return host.ReadWholeFile(path); };
-            if (logText) digests = install::CheckInstalledFiles(folder, info.title, host.Registry(), read);
+            if (logText) digests = install::CheckInstalledFiles(folder, info.title, host.Registry(), readOnce);
             if (digests.outcome == install::DigestCheck::Outcome::Refused) {
                 road.result.refusal = digests.why;
                 log.Write("Error: " + digests.why);
@@ -445,6 +455,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         install::UninstallRequest removal = BuildUninstallRequest(
             folder, info.title, medium.config, medium.fileListLines, host.OwnFolders(), shell.quickLaunch);
         removal.onlyInsideFolder = digests.outcome == install::DigestCheck::Outcome::NoDigest;
+        removal.logText = logText;
         UninstallView view(observer, unattended ? &readLog : nullptr);
         install::LoggingUninstallObserver logging(view, log);
         const install::UninstallResult removed = install::RunUninstall(removal, *target, logging);

@@ -53,8 +53,10 @@ std::unique_ptr<setup::IniSource> FakeHost::OpenIni(const std::string& path) {
 }
 
 std::optional<std::string> FakeHost::ReadWholeFile(const std::string& path) {
-    if (const auto content = uninstaller.Content(path)) return content;
-    return ReadHostFile(CurrentFileSystem().HostPath(path));
+    std::optional<std::string> content = uninstaller.Content(path);
+    if (!content) content = ReadHostFile(CurrentFileSystem().HostPath(path));
+    if (afterRead) afterRead(path);
+    return content;
 }
 
 std::unique_ptr<install::InstallMachine> FakeHost::MakeInstallMachine() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,6 +152,9 @@ public:
     std::vector<int> reported;                 // exit codes reported to the original
     std::vector<bool> programPresentAtReport;  // the installation's setup.exe still there then
     std::string installFolder;                 // for the above
+    // Called after each ReadWholeFile (OpenIni too): another process may
+    // change a file between two reads.
+    std::function<void(const std::string& path)> afterRead;
 
     std::unique_ptr<setup::IniSource> OpenIni(const std::string& path) override;
     std::optional<std::string> ReadWholeFile(const std::string& path) override;

@@ -523,6 +523,46 @@ TEST(UninstallSession, ALogOrConfigurationChangedAfterTheInstallationIsRefusedAn
         }
 }
 
+// Another process swaps the log or install.cfg between two reads of the
+// uninstaller: changed after the first k reads, or changed until then.
+// Whichever bytes the uninstaller sees, what it checked is what it goes by:
+// it refuses, or removes the product by the genuine files; the document and
+// the value the changed ones add are never removed.
+TEST(UninstallSession, AFileSwappedBetweenTheCheckAndItsUseIsNeverGoneBy) {
+    const std::string letter = "C:\\Users\\u\\Documents\\letter.doc";
+    for (const char* name : {"uninstaller.cfg", "install.cfg"})
+        for (const bool forgedFirst : {false, true})
+            for (int k = 1; k <= 3; ++k) {
+                SCOPED_TRACE(std::string(name) + (forgedFirst ? ", changed for the first " : ", changed after ") +
+                             std::to_string(k) + " reads");
+                UninstallWorld world;
+                install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+                machine.AddFile(letter, "mine");
+                machine.SetRegistry(setup::RegistryRoot::CurrentUser, "Software\\Acme", "Owner", "theirs");
+                const std::string path = kInstalled + name;
+                const std::string genuine = *machine.ReadTextFile(path);
+                std::string forged = genuine;
+                if (std::string(name) == "uninstaller.cfg")
+                    forged.insert(forged.find("[Files]\r\n") + 9, letter + "=\r\n");
+                else
+                    forged.insert(forged.find("Count=1\r\n"), "Count=1\r\nINIREG 0=HKEY_CURRENT_USER,Software\\Acme,Owner,x\r\n");
+                if (forgedFirst) machine.AddFile(path, forged);
+                int reads = 0;
+                world.host.afterRead = [&](const std::string& read) {
+                    if (read == path && ++reads == k) machine.AddFile(path, forgedFirst ? genuine : forged);
+                };
+                ScriptedView view({});
+                MemoryLog log;
+                const SessionResult result = RunUninstallSession({kInstalled, "", true}, world.host, view, log);
+
+                EXPECT_EQ(machine.Content(letter), "mine");
+                EXPECT_EQ(machine.ReadRegistryValue(setup::RegistryRoot::CurrentUser, "Software\\Acme", "Owner").text,
+                          "theirs");
+                // Refused with everything there, or removed by the genuine files.
+                EXPECT_EQ(machine.FileExists(kApp), !result.refusal.empty()) << result.refusal;
+            }
+}
+
 // An entry written before the digests were stored: the run goes by the log
 // only inside the installation folder and for its shortcuts; a document the
 // log names elsewhere stays and the log says why.
