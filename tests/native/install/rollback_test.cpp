@@ -282,7 +282,9 @@ TEST(Rollback, UndoSaysWhatItTakesBackNewestFirst) {
     ASSERT_TRUE(result.cancelled);
     PageObserver undo;
     RollBackInstallation(result.journal, machine, undo);
-    EXPECT_EQ(undo.fileTexts, (Lines{"Undoing : tool.dll", "Undoing : app.exe", "Undoing : uninstaller.cfg", "Undoing : Acme"}));
+    // tool.dll was there before: its copy kept for the uninstall goes too, and its folder.
+    EXPECT_EQ(undo.fileTexts, (Lines{"Undoing : tool.dll", "Undoing : tool.dll", "Undoing : uninstaller.kept",
+                                     "Undoing : app.exe", "Undoing : uninstaller.cfg", "Undoing : Acme"}));
 }
 
 TEST(Rollback, AStepThatFailsIsListedAndTheOthersAreStillDone) {
