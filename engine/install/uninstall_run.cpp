@@ -313,7 +313,7 @@ void UninstallRun::PutBack(const KeptFile& kept) {
         if (copy)
             LeftInPlace(kept.keptCopy, std::string(kChangedSince) + " kept it, so it was not put back as " + path);
         else
-            Failed(kept.keptCopy, "the copy of the earlier " + path + " kept by the installation is missing");
+            LeftInPlace(kept.keptCopy, "missing, so the earlier " + path + " could not be put back");
         if (nowDigest == kept.installedDigest)
             RemoveInstalledFile(path);
         else if (now)

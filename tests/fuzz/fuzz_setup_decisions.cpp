@@ -216,7 +216,9 @@ public:
     }
     void CopyFileOver(const std::string& source, const std::string& dest) override {
         Require(IsPlainPath(dest) && IsPlainPath(source), "a copy between plain paths", source + " -> " + dest);
-        Require(Below(source, kWork) || Below(dest, kWork), "a copy from or into the work folder", dest);
+        // The one other copy: a file there before, kept beside the log for the uninstall.
+        const bool kept = SamePath(FolderOf(dest), folder_ + kKeptFolderName + "\\");
+        Require(Below(source, kWork) || Below(dest, kWork) || kept, "a copy from or into the work folder", dest);
         Require(!FileNameOf(dest).empty(), "a copy names a file", dest);
         if (!Below(dest, kWork)) written.insert(dest);
         m_.CopyFileOver(source, dest);

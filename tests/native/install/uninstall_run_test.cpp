@@ -740,22 +740,31 @@ TEST(UninstallRun, WhatWasChangedSinceTheInstallationStaysWithTheKeptCopy) {
 }
 
 // A kept copy that someone changed after the installation is never put
-// back: the installed file goes as any other and the copy stays, reported.
-TEST(UninstallRun, AKeptCopyChangedByAnotherIsNotPutBack) {
-    FakeUninstallMachine machine;
-    PrepareEarlierState(machine);
-    InstallOver(machine, EarlierStateRequest());
-    if (::testing::Test::HasFatalFailure()) return;
-    machine.AddFile(kKeptApp, "forged");
+// back, and one that is gone cannot be: the installed file goes as any
+// other, whatever is left of the copy stays, and the summary says so. The
+// uninstall is complete all the same: a second run would find the same.
+TEST(UninstallRun, AKeptCopyChangedByAnotherOrGoneIsNotPutBack) {
+    for (const bool forged : {true, false}) {
+        SCOPED_TRACE(forged ? "changed" : "gone");
+        FakeUninstallMachine machine;
+        PrepareEarlierState(machine);
+        InstallOver(machine, EarlierStateRequest());
+        if (::testing::Test::HasFatalFailure()) return;
+        if (forged)
+            machine.AddFile(kKeptApp, "forged");
+        else
+            machine.RemoveFile(kKeptApp);
 
-    RecordingObserver observer({SystemFileAnswer::All});
-    const UninstallResult result = RunUninstall(EarlierStateRemoval(), machine, observer);
+        RecordingObserver observer({SystemFileAnswer::All});
+        const UninstallResult result = RunUninstall(EarlierStateRemoval(), machine, observer);
 
-    EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
-    EXPECT_FALSE(machine.FileExists(kAppExe));
-    EXPECT_EQ(machine.Content(kKeptApp), "forged");
-    EXPECT_TRUE(Lists(result.leftInPlace, kKeptApp)) << UninstallSummary(result);
-    EXPECT_EQ(machine.Content(kAcmeDll), "my own library");
+        EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+        EXPECT_TRUE(result.entryRemoved);
+        EXPECT_FALSE(machine.FileExists(kAppExe));
+        EXPECT_EQ(machine.Content(kKeptApp), forged ? std::optional<std::string>("forged") : std::nullopt);
+        EXPECT_TRUE(Lists(result.leftInPlace, kKeptApp)) << UninstallSummary(result);
+        EXPECT_EQ(machine.Content(kAcmeDll), "my own library");
+    }
 }
 
 // A file or value the same product put there in an earlier installation is
