@@ -155,12 +155,12 @@ void Win32Machine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::s
 }
 
 std::optional<std::string> Win32Machine::ReadIniValue(const std::string& iniFile, const std::string& section,
-                                                             const std::string& key) const {
+                                                      const std::string& key) const {
     return ProfileIni(iniFile).Value(section, key);
 }
 
-void Win32Machine::WriteIniValue(const std::string& iniFile, const std::string& section,
-                                        const std::string& key, const std::string& value) {
+void Win32Machine::WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                                 const std::string& value) {
     if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), iniFile.c_str()))
         throw WithContext(Exception("Cannot write the INI value " + section + "\\" + key), iniFile, LastErrorText());
     // The profile functions may keep the change in a cache: flush it to the
@@ -170,8 +170,8 @@ void Win32Machine::WriteIniValue(const std::string& iniFile, const std::string& 
 }
 
 std::optional<install::RegistryData> Win32Machine::ReadRegistryData(setup::RegistryRoot root,
-                                                                           const std::string& keyPath,
-                                                                           const std::string& name) const {
+                                                                    const std::string& keyPath,
+                                                                    const std::string& name) const {
     RegistryKey key;
     if (OpenKeyPath(RootKeyOf(root), keyPath, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return std::nullopt;
     // The size first, and again should the value grow between the calls.
@@ -191,8 +191,8 @@ std::optional<install::RegistryData> Win32Machine::ReadRegistryData(setup::Regis
     return std::nullopt;
 }
 
-void Win32Machine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                            const std::string& name, const install::RegistryData& data) {
+void Win32Machine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                     const install::RegistryData& data) {
     RegistryKey key;
     LONG rc = OpenKeyPath(RootKeyOf(root), keyPath, KEY_SET_VALUE, key);
     if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
