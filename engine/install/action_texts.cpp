@@ -146,6 +146,9 @@ std::string RemovedText(RemovedKind kind, const std::string& what) {
         case RemovedKind::RegistryKey: return "Deleted registry key " + what;
         case RemovedKind::UninstallEntry: return "Removed the uninstall entry " + what;
         case RemovedKind::Log: return "Removed the uninstall log " + what;
+        case RemovedKind::FileRestored: return "Put back the earlier file " + what;
+        case RemovedKind::IniValueRestored: return "Put back the earlier INI value " + what;
+        case RemovedKind::RegistryValueRestored: return "Put back the earlier registry value " + what;
     }
     return "Removed " + what;
 }
@@ -153,6 +156,8 @@ std::string RemovedText(RemovedKind kind, const std::string& what) {
 std::string NotRemovedText(const FailedItem& item) { return WithReason("Could not remove " + item.path, item.why); }
 
 std::string KeptText(const std::string& path) { return "Kept system file " + path + " (the user chose to keep it)"; }
+
+std::string LeftInPlaceText(const FailedItem& item) { return WithReason("Kept " + item.path, item.why); }
 
 std::string SkippedKeyText(const std::string& key, const std::string& why) {
     return WithReason("Passed over log entry " + key, why);
@@ -165,15 +170,19 @@ std::string SystemFileAnswerText(const std::string& path, SystemFileAnswer answe
 
 std::vector<std::string> UninstallResultTexts(const UninstallResult& result) {
     if (!result.logFound) return {"Uninstallation found no uninstall log: nothing was removed"};
+    // Items left in place for the user are no failure: the run is over.
+    const size_t left = result.leftInPlace.size();
+    const std::string leftText = left == 0 ? "" : ", " + std::to_string(left) + (left == 1 ? " item" : " items") +
+                                                      " kept so that nothing is lost";
     if (result.Complete() && result.kept.empty())
-        return {"Uninstallation finished: everything the log names was removed"};
+        return {"Uninstallation finished: everything the log names was removed" + leftText};
     if (result.Complete()) {
         const size_t kept = result.kept.size();
         return {"Uninstallation finished: everything the log names was removed but " + std::to_string(kept) +
-                (kept == 1 ? " system file" : " system files") + " the user chose to keep"};
+                (kept == 1 ? " system file" : " system files") + " the user chose to keep" + leftText};
     }
-    const size_t left = result.notRemoved.size() + result.kept.size();
-    return {"Uninstallation incomplete: " + std::to_string(left) + (left == 1 ? " item" : " items") +
+    const size_t notDone = result.notRemoved.size() + result.kept.size() + left;
+    return {"Uninstallation incomplete: " + std::to_string(notDone) + (notDone == 1 ? " item" : " items") +
             " left; the uninstaller and its log stay for another run"};
 }
 

@@ -57,6 +57,7 @@ std::string RestartFailedText(const std::string& why);
 std::string RemovedText(RemovedKind kind, const std::string& what);
 std::string NotRemovedText(const FailedItem& item);
 std::string KeptText(const std::string& path);
+std::string LeftInPlaceText(const FailedItem& item);
 std::string SkippedKeyText(const std::string& key, const std::string& why);
 std::string SystemFileAnswerText(const std::string& path, SystemFileAnswer answer);
 // After the run: its outcome.

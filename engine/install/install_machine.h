@@ -79,11 +79,6 @@ public:
     // earlier file as it was.
     virtual void WriteTextFile(const std::string& path, const std::string& text) = 0;
 
-    virtual std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
-                                                    const std::string& key) const = 0;
-    virtual void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
-                               const std::string& value) = 0;
-
     // Creates missing keys and sets a string (REG_SZ) or number (REG_DWORD)
     // value; returns the keys it created, outermost first, as key paths
     // below the root.
@@ -91,13 +86,6 @@ public:
                                                          const std::string& name, const std::string& value) = 0;
     virtual std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
                                                         const std::string& name, uint32_t value) = 0;
-    // A value whole, as stored; nullopt when the key or the value is missing.
-    virtual std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                                         const std::string& name) const = 0;
-    // Sets a value of an existing key to exactly this type and these bytes
-    // (never creates a key).
-    virtual void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
-                                   const RegistryData& data) = 0;
 
     // Saves a shell link at linkFile (its folder exists).
     virtual void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) = 0;

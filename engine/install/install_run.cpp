@@ -12,6 +12,7 @@
 #include "engine/core/exception.h"
 #include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
+#include "engine/core/sha256.h"
 #include "engine/install/backup_store.h"
 #include "engine/install/entry_icon.h"
 #include "engine/install/free_space.h"
@@ -117,6 +118,17 @@ private:
     void CopyInto(const std::string& source, const std::string& dest);
     // The new file beside a destination in use, moved over it at restart.
     JournalEntry StageForRestart(const std::string& source, const std::string& dest);
+    // A file there before the installation, not the product's own from an
+    // earlier installation: its bytes go into the kept folder for the
+    // uninstall to put back. nullopt when there is nothing to keep.
+    std::optional<KeptFile> KeepUsersFile(const std::string& source, const std::string& dest, bool existedBefore);
+    // The product's record for dest from this run or the earlier log, if
+    // any, with the digest of what this run installs there.
+    void RenewKeptRecord(const std::string& source, const std::string& dest);
+    bool ProductPlacedEarlier(const std::string& dest) const;
+    // The value a product entry wrote, for the log: what it was before
+    // unless the product itself wrote it before.
+    void RecordWrittenValue(WrittenValue value, bool loggedEarlier);
     // A copy of the file in the work folder; the failure names what it was for.
     std::string KeepCopyOf(const std::string& path);
     // The same; nullopt when another program holds the file so that it
@@ -175,6 +187,7 @@ private:
     const WindowsFolders windowsFolders_;
     BackupStore backups_;
     std::set<std::string> iniFilesKept_;  // upper-cased: INI files whose first state is kept
+    bool keptFolderReady_ = false;
 
     UninstallLog log_;
     InstallResult result_;
@@ -334,13 +347,22 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
                 written = StageForRestart(source, dest);
             } else {
                 written.backup = *kept;
+                const std::optional<KeptFile> users = KeepUsersFile(source, dest, written.existedBefore);
                 try {
-                    machine_.CopyFileOver(source, dest);
-                } catch (const EFileInUse&) {
-                    written = StageForRestart(source, dest);
+                    try {
+                        machine_.CopyFileOver(source, dest);
+                    } catch (const EFileInUse&) {
+                        written = StageForRestart(source, dest);
+                    }
+                } catch (...) {
+                    // Not installed: the earlier file stays where it is, so its copy goes.
+                    if (users) (void)FailureOf([&] { machine_.RemoveFile(users->keptCopy); });
+                    throw;
                 }
+                if (users) log_.AddKeptFile(*users);
             }
         }
+        RenewKeptRecord(source, dest);
         log_.Add(LogSection::Files, dest);
         // A file made outside the installation folder is the product's own:
         // the silent uninstall removes such a file in a system folder, and
@@ -357,6 +379,75 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
     } catch (const std::exception& e) {
         FileFailed(dest, e);
     }
+}
+
+bool InstallRun::ProductPlacedEarlier(const std::string& dest) const {
+    if (log_.Contains(LogSection::Files, dest)) return true;
+    return start_.earlierLog && start_.earlierLog->Contains(LogSection::Files, dest);
+}
+
+namespace {
+
+// A name in the kept folder for a copy of the file: its own name, or with a
+// number when another kept file has it.
+std::string FreeKeptName(const std::string& folder, const std::string& name, const InstallMachine& machine) {
+    constexpr int kTries = 1000;
+    for (int n = 0; n < kTries; ++n) {
+        const std::string path = folder + (n ? std::to_string(n) + "." : std::string()) + name;
+        if (!machine.FileExists(path) && !machine.FolderExists(path)) return path;
+    }
+    throw WithContext(Exception("Cannot create file " + folder + name), folder + name, "no free name for the copy");
+}
+
+}  // namespace
+
+std::optional<KeptFile> InstallRun::KeepUsersFile(const std::string& source, const std::string& dest,
+                                                  bool existedBefore) {
+    if (!existedBefore || ProductPlacedEarlier(dest)) return std::nullopt;
+    for (const char* own : medium::kOwnFiles)
+        if (SamePath(dest, folder_ + own)) return std::nullopt;
+    try {
+        const std::string folder = folder_ + kKeptFolderName + "\\";
+        if (!keptFolderReady_) {
+            CreateFolders(folder);
+            keptFolderReady_ = true;
+        }
+        KeptFile kept;
+        kept.path = dest;
+        kept.keptCopy = FreeKeptName(folder, FileNameOf(dest), machine_);
+        machine_.CopyFileOver(dest, kept.keptCopy);
+        // A change of the run like any other: an undo takes it away again.
+        Record(Change(JournalEntry::Kind::FileWritten, kept.keptCopy));
+        const auto keptBytes = machine_.ReadTextFile(kept.keptCopy);
+        const auto installedBytes = machine_.ReadTextFile(source);
+        if (!keptBytes || !installedBytes)
+            throw WithContext(Exception("Cannot read file " + kept.keptCopy), kept.keptCopy,
+                              "the copy or the file installed over it cannot be read back");
+        kept.keptDigest = Sha256Hex(*keptBytes);
+        kept.installedDigest = Sha256Hex(*installedBytes);
+        return kept;
+    } catch (const std::exception& e) {
+        throw WithContext(Exception("Setup could not keep a copy of " + dest), dest,
+                          "the file there before the installation could not be kept for the uninstall: " +
+                              CauseText(e));
+    }
+}
+
+void InstallRun::RenewKeptRecord(const std::string& source, const std::string& dest) {
+    const KeptFile* earlier = log_.KeptFileFor(dest);
+    if (!earlier && start_.earlierLog) earlier = start_.earlierLog->KeptFileFor(dest);
+    if (!earlier) return;
+    KeptFile renewed = *earlier;
+    if (const auto bytes = machine_.ReadTextFile(source)) renewed.installedDigest = Sha256Hex(*bytes);
+    log_.AddKeptFile(renewed);
+}
+
+void InstallRun::RecordWrittenValue(WrittenValue value, bool loggedEarlier) {
+    // An earlier log of the product that records no values wrote this one
+    // itself, as far as anyone can tell: it goes with the product.
+    const bool recordedEarlier = start_.earlierLog && start_.earlierLog->WrittenValueLike(value);
+    if (loggedEarlier && !recordedEarlier) value.before.reset();
+    log_.AddWrittenValue(value);
 }
 
 JournalEntry InstallRun::StageForRestart(const std::string& source, const std::string& dest) {
@@ -508,12 +599,34 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
     written.value = entry.value;
     Fatally(what, [&] { machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, entry.value); });
     Record(written);
+    WrittenValue value;
+    value.place = WrittenValue::Place::Ini;
+    value.iniFile = entry.iniFile;
+    value.section = entry.section;
+    value.name = entry.name;
+    value.written = {0, machine_.ReadIniValue(entry.iniFile, entry.section, entry.name).value_or(entry.value)};
+    if (written.before) value.before = install::RegistryData{0, *written.before};
+    RecordWrittenValue(std::move(value),
+                       start_.earlierLog && start_.earlierLog->Contains(LogSection::Files, entry.iniFile));
     if (!existed) log_.Add(LogSection::Created, entry.iniFile);
     log_.Add(LogSection::Files, entry.iniFile);
 }
 
 void InstallRun::WriteRegistryValue(const IniRegEntry& entry) {
+    WrittenValue value;
+    value.place = WrittenValue::Place::Registry;
+    value.root = entry.root;
+    value.keyPath = entry.keyPath;
+    value.name = entry.name;
+    value.before = machine_.ReadRegistryData(entry.root, entry.keyPath, entry.name);
     const auto created = SetRegistryValue(entry.root, entry.keyPath, entry.name, entry.value);
+    // What the value holds now, as the uninstall compares it; a value that
+    // does not read back is removed as the installation's own.
+    if (const auto now = machine_.ReadRegistryData(entry.root, entry.keyPath, entry.name)) {
+        value.written = *now;
+        RecordWrittenValue(std::move(value),
+                           start_.earlierLog && start_.earlierLog->Contains(LogSection::Registry, entry.logKey));
+    }
     for (const auto& key : created) log_.Add(LogSection::Created, RegistryKeyText(entry.root, key));
     log_.Add(LogSection::Registry, entry.logKey);
 }

@@ -49,6 +49,11 @@ void LoggingUninstallObserver::Kept(const std::string& path) {
     inner_.Kept(path);
 }
 
+void LoggingUninstallObserver::LeftInPlace(const FailedItem& item) {
+    log_.Write(LeftInPlaceText(item));
+    inner_.LeftInPlace(item);
+}
+
 void LoggingUninstallObserver::Skipped(const std::string& key, const std::string& why) {
     log_.Write(SkippedKeyText(key, why));
     inner_.Skipped(key, why);

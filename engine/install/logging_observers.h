@@ -42,6 +42,7 @@ public:
     void Removed(RemovedKind kind, const std::string& what) override;
     void NotRemoved(const FailedItem& item) override;
     void Kept(const std::string& path) override;
+    void LeftInPlace(const FailedItem& item) override;
     void Skipped(const std::string& key, const std::string& why) override;
 
 private:

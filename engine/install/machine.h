@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/core/exception.h"
+#include "engine/install/registry_data.h"
 #include "engine/setup/registry_source.h"
 
 namespace pellmark::install {
@@ -42,6 +43,14 @@ public:
     // True when the key exists and holds no value and no sub-key.
     virtual bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const = 0;
 
+    // An INI value as the profile functions read it; nullopt when missing.
+    virtual std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
+                                                    const std::string& key) const = 0;
+    // A registry value whole, as stored; nullopt when the key or the value
+    // is missing.
+    virtual std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                         const std::string& name) const = 0;
+
     // A read-only file is removed too (its attribute cleared first); one
     // that stays keeps its attribute.
     virtual void RemoveFile(const std::string& path) = 0;
@@ -51,6 +60,14 @@ public:
     // missing file is not created.
     virtual void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) = 0;
     virtual void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) = 0;
+    // Sets the INI value (the file made when missing); an undo or an
+    // uninstall puts an earlier value back with it.
+    virtual void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                               const std::string& value) = 0;
+    // Sets a value of an existing key to exactly this type and these bytes
+    // (never creates a key).
+    virtual void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                   const RegistryData& data) = 0;
     // Only a key that holds no value and no sub-key.
     virtual void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) = 0;
 };

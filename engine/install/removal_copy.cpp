@@ -241,4 +241,29 @@ void DeferredSelfRemoval::DeleteRegistryKeyTree(setup::RegistryRoot root, const 
     machine_.DeleteRegistryKeyTree(root, keyPath);
 }
 
+std::optional<std::string> DeferredSelfRemoval::ReadIniValue(const std::string& iniFile, const std::string& section,
+                                                             const std::string& key) const {
+    return machine_.ReadIniValue(iniFile, section, key);
+}
+
+std::optional<RegistryData> DeferredSelfRemoval::ReadRegistryData(setup::RegistryRoot root,
+                                                                  const std::string& keyPath,
+                                                                  const std::string& name) const {
+    return machine_.ReadRegistryData(root, keyPath, name);
+}
+
+void DeferredSelfRemoval::WriteIniValue(const std::string& iniFile, const std::string& section,
+                                        const std::string& key, const std::string& value) {
+    machine_.WriteIniValue(iniFile, section, key, value);
+}
+
+void DeferredSelfRemoval::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                            const std::string& name, const RegistryData& data) {
+    machine_.WriteRegistryData(root, keyPath, name, data);
+}
+
+void DeferredSelfRemoval::PutFileBack(const std::string& replacement, const std::string& path) {
+    machine_.PutFileBack(replacement, path);
+}
+
 }  // namespace pellmark::install

@@ -102,6 +102,10 @@ public:
     setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
                                            const std::string& name) const override;
     bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override;
+    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
+                                            const std::string& key) const override;
+    std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) const override;
 
     void RemoveFile(const std::string& path) override;
     void RemoveEmptyFolder(const std::string& folder) override;
@@ -109,6 +113,11 @@ public:
     void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override;
     void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
+    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                       const std::string& value) override;
+    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const RegistryData& data) override;
+    void PutFileBack(const std::string& replacement, const std::string& path) override;
 
 private:
     bool IsProgram(const std::string& path) const;

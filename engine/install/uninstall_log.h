@@ -8,11 +8,21 @@
 //              every file it placed outside the installation folder where
 //              none was before, in creation order; readers of the old
 //              format ignore it
+//   [Kept Files]  each file that was there before the installation put its
+//              own in its place: "N=path,kept copy,SHA-256 of the installed
+//              file,SHA-256 of the kept copy"
+//   [Values]   each INI and registry value the product's entries wrote:
+//              "N=INI,was|new,file,section,name,written[,before]" or
+//              "N=REG,was|new,HKEY_...\key,name,type,hex bytes[,type,hex
+//              bytes before]" ("was": it was there before, with that value)
 //   [Name]     Title=the product title
-// Every value is empty except Title. Keys are unique within a section and
-// compare without regard to case; a section lists its keys in the order of
-// their first writing, and sections stand in the order of their first key,
-// [Name] last.
+// The key sections' values are empty. Their keys are unique within a
+// section and compare without regard to case; a section lists its keys in
+// the order of their first writing, and sections stand in the order of
+// their first key, then [Kept Files] and [Values] (numbered from 1, each
+// field with "%", ",", blanks, quotes and the profile's own signs written
+// as %XX), [Name] last. Readers of the old format ignore the two record
+// sections.
 #pragma once
 
 #include <optional>
@@ -22,13 +32,46 @@
 #include <vector>
 
 #include "engine/core/medium_names.h"
+#include "engine/install/registry_data.h"
+#include "engine/setup/registry_source.h"
 
 namespace pellmark::install {
 
 inline constexpr const char* kUninstallLogName = medium::kUninstallLog;
+// The folder of the installation, beside the log, that holds the kept
+// copies of [Kept Files].
+inline constexpr const char* kKeptFolderName = "uninstaller.kept";
 
 enum class LogSection { Files, Folder, Registry, Created, Name };
 const char* LogSectionName(LogSection section);  // "Files", "Folder", ...
+
+// A file that was there before the installation put its own in its place:
+// its bytes kept in the installation's kept folder, to go back there.
+struct KeptFile {
+    std::string path;             // where it was, and the installed file is
+    std::string keptCopy;         // its bytes as they were
+    std::string installedDigest;  // SHA-256 (hex) of the file installed over it
+    std::string keptDigest;       // SHA-256 (hex) of the kept copy
+    bool operator==(const KeptFile&) const = default;
+};
+
+// An INI or registry value a product entry wrote, and what it held before.
+struct WrittenValue {
+    enum class Place { Ini, Registry };
+    Place place = Place::Ini;
+    std::string iniFile, section;  // Ini
+    setup::RegistryRoot root = setup::RegistryRoot::CurrentUser;  // Registry
+    std::string keyPath;                                           // Registry, below the root
+    std::string name;
+    // The value as it read back once written, and as it was before (nullopt:
+    // the installation created it). An INI value is its text (type 0).
+    RegistryData written;
+    std::optional<RegistryData> before;
+    // The same value (file and section, or key; and name), compared as
+    // Windows compares these names.
+    bool SameValueAs(const WrittenValue& other) const;
+    bool operator==(const WrittenValue&) const = default;
+};
 
 class UninstallLog {
 public:
@@ -44,14 +87,25 @@ public:
     std::optional<std::string> Title() const;
 
     const std::vector<std::string>& Keys(LogSection section) const;
+
+    // A record for a path (a value) that has one already keeps what was
+    // there before (the earliest installation saw it) and takes the newer
+    // installed digest (written value): what a re-install put there.
+    void AddKeptFile(const KeptFile& kept);
+    const std::vector<KeptFile>& KeptFiles() const { return keptFiles_; }
+    const KeptFile* KeptFileFor(const std::string& path) const;
+    void AddWrittenValue(const WrittenValue& value);
+    const std::vector<WrittenValue>& WrittenValues() const { return writtenValues_; }
+    const WrittenValue* WrittenValueLike(const WrittenValue& value) const;
     bool Contains(LogSection section, const std::string& key) const;
-    bool Empty() const;  // no key in any section (Title aside)
+    bool Empty() const;  // no key and no record in any section (Title aside)
 
     // Profile-file text: "[Section]" lines, "Key=" lines, CR LF line ends.
     std::string Render() const;
 
     // Reads a log the way the profile functions read it (any line ends,
-    // unknown sections and key values ignored except Title).
+    // unknown sections and key values ignored except Title and the records;
+    // a record that does not read as one is left out).
     static UninstallLog Parse(std::string_view text);
 
     // Re-installing over an earlier log of the same title: its keys stay,
@@ -70,6 +124,8 @@ private:
     const Section* Find(LogSection section) const;
 
     std::vector<Section> sections_;  // in order of first writing
+    std::vector<KeptFile> keptFiles_;
+    std::vector<WrittenValue> writtenValues_;
     std::optional<std::string> title_;
 };
 

@@ -15,6 +15,10 @@ public:
     // The uninstall entry alone is deleted whole; never a root or a
     // first-level key ("Software").
     virtual void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) = 0;
+    // Moves the file replacement over path (a file there, even read-only,
+    // is replaced) in one step: a failure leaves both as they were. The
+    // earlier file an installation kept goes back to its place this way.
+    virtual void PutFileBack(const std::string& replacement, const std::string& path) = 0;
 };
 
 }  // namespace pellmark::install

@@ -6,6 +6,7 @@
 
 #include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
+#include "engine/core/sha256.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/install_plan.h"
 #include "engine/install/uninstall_log.h"
@@ -23,6 +24,8 @@ constexpr const char* kRunAgain =
     "\r\n\r\nThe uninstaller stays installed: run it again from the list of installed programs to remove them.";
 constexpr const char* kAllRemoved = "All Files,Folders and Icons Removed";
 constexpr const char* kAllButKept = "All Files,Folders and Icons Removed, except the system files you kept:";
+constexpr const char* kAllButLeft = "All Files,Folders and Icons Removed, except what was kept so that nothing is lost:";
+constexpr const char* kChangedSince = "changed since the installation";
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
@@ -83,6 +86,11 @@ private:
         observer_.NotRemoved(result_.notRemoved.back());
     }
     void Removed(RemovedKind kind, const std::string& what) { observer_.Removed(kind, what); }
+    void LeftInPlace(const std::string& what, const std::string& why) {
+        observer_.StatusText("Skipping " + FileNameOf(what));
+        result_.leftInPlace.push_back({what, why});
+        observer_.LeftInPlace(result_.leftInPlace.back());
+    }
     void Skipped(const std::string& key, const std::string& why) {
         observer_.StatusText("Skipping " + FileNameOf(key));
         observer_.Skipped(key, why);
@@ -103,6 +111,10 @@ private:
     void RemoveFileKey(const std::string& key);
     std::vector<std::string> LegacyMaskFiles(const std::string& folder) const;
     void RemoveLoggedFile(const std::string& path, bool listedByName);
+    void RemoveInstalledFile(const std::string& path);
+    // A file there before the installation: back in place of the installed
+    // one while that is unchanged and its kept copy is as the log knows it.
+    void PutBack(const KeptFile& kept);
     bool MayDelete(const std::string& path);
 
     void RemoveEmptiedFolders();
@@ -115,6 +127,9 @@ private:
     bool TryRemoveFolder(const std::string& folder);
 
     void RemoveIniRegValues();
+    // The value as it was before the installation, where the log records
+    // one: true when the log does (the value is then put back or left).
+    bool RestoreValue(const IniRegEntry& entry);
     void RemoveCreatedIniFiles();
     std::vector<std::string> KeysToRemove() const;
     void RemoveEmptyKeys();
@@ -253,6 +268,12 @@ void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) 
         if (machine_.FileExists(path)) ownFiles_.push_back(path);
         return;
     }
+    // Records of a log without a digest are not trusted: what they name
+    // stays where it is, the installed file goes as any other.
+    if (const KeptFile* kept = log_.KeptFileFor(path); kept && !request_.onlyInsideFolder) {
+        PutBack(*kept);
+        return;
+    }
     if (!machine_.FileExists(path)) {
         if (listedByName) {
             observer_.StatusText("Deleteing " + FileNameOf(path));
@@ -260,6 +281,10 @@ void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) 
         }
         return;
     }
+    RemoveInstalledFile(path);
+}
+
+void UninstallRun::RemoveInstalledFile(const std::string& path) {
     if (!MayGoWithoutDigest(path, false)) {
         Skipped(path, kNoDigestWhy);
         return;
@@ -275,6 +300,44 @@ void UninstallRun::RemoveLoggedFile(const std::string& path, bool listedByName) 
         Failed(path, *why);
     else
         Removed(RemovedKind::File, path);
+}
+
+void UninstallRun::PutBack(const KeptFile& kept) {
+    const std::string& path = kept.path;
+    const auto copy = machine_.ReadTextFile(kept.keptCopy);
+    const auto now = machine_.ReadTextFile(path);
+    const bool copyIntact = copy && Sha256Hex(*copy) == kept.keptDigest;
+    const std::optional<std::string> nowDigest = now ? std::optional(Sha256Hex(*now)) : std::nullopt;
+    if (!copyIntact) {
+        // Someone else's bytes never take the place of the earlier file.
+        if (copy)
+            LeftInPlace(kept.keptCopy, std::string(kChangedSince) + " kept it, so it was not put back as " + path);
+        else
+            LeftInPlace(kept.keptCopy, "missing, so the earlier " + path + " could not be put back");
+        if (nowDigest == kept.installedDigest)
+            RemoveInstalledFile(path);
+        else if (now)
+            LeftInPlace(path, kChangedSince);
+        return;
+    }
+    if (nowDigest == kept.keptDigest) {
+        // The earlier file is there already (a replacement at restart that
+        // never came): its copy is not needed any more.
+        if (const auto why = FailureOf([&] { machine_.RemoveFile(kept.keptCopy); }))
+            Failed(kept.keptCopy, *why);
+        else
+            Removed(RemovedKind::File, kept.keptCopy);
+        return;
+    }
+    if (now && nowDigest != kept.installedDigest) {
+        LeftInPlace(path, std::string(kChangedSince) + "; the earlier file is kept as " + kept.keptCopy);
+        return;
+    }
+    observer_.StatusText("Restoring " + FileNameOf(path));
+    if (const auto why = FailureOf([&] { machine_.PutFileBack(kept.keptCopy, path); }))
+        Failed(path, "the earlier file could not be put back: " + *why);
+    else
+        Removed(RemovedKind::FileRestored, path);
 }
 
 bool UninstallRun::MayDelete(const std::string& path) {
@@ -367,7 +430,8 @@ void UninstallRun::RemoveIniRegValues() {
         return;
     }
     for (const auto& entry : entries_) {
-        if (entry.kind == IniRegKind::Ini && log_.Contains(LogSection::Files, entry.iniFile)) {
+        if (RestoreValue(entry)) {
+        } else if (entry.kind == IniRegKind::Ini && log_.Contains(LogSection::Files, entry.iniFile)) {
             const std::string what = entry.iniFile + " [" + entry.section + "] " + entry.name;
             const auto why = FailureOf([&] { machine_.DeleteIniValue(entry.iniFile, entry.section, entry.name); });
             if (why)
@@ -386,6 +450,50 @@ void UninstallRun::RemoveIniRegValues() {
     }
     RemoveCreatedIniFiles();
     RemoveEmptyKeys();
+}
+
+bool UninstallRun::RestoreValue(const IniRegEntry& entry) {
+    WrittenValue wanted;
+    wanted.name = entry.name;
+    if (entry.kind == IniRegKind::Ini) {
+        wanted.place = WrittenValue::Place::Ini;
+        wanted.iniFile = entry.iniFile;
+        wanted.section = entry.section;
+    } else {
+        wanted.place = WrittenValue::Place::Registry;
+        wanted.root = entry.root;
+        wanted.keyPath = entry.keyPath;
+    }
+    const WrittenValue* logged = log_.WrittenValueLike(wanted);
+    if (!logged || !logged->before) return false;
+    const RegistryData& before = *logged->before;
+    const bool ini = entry.kind == IniRegKind::Ini;
+    const std::string what =
+        ini ? entry.iniFile + " [" + entry.section + "] " + entry.name : entry.logKey + " " + entry.name;
+    std::optional<RegistryData> now;
+    if (ini) {
+        if (const auto text = machine_.ReadIniValue(entry.iniFile, entry.section, entry.name))
+            now = RegistryData{0, *text};
+    } else {
+        now = machine_.ReadRegistryData(entry.root, entry.keyPath, entry.name);
+    }
+    // Already as it was (an entry named twice): nothing to do.
+    if (now == before) return true;
+    if (now != logged->written) {
+        LeftInPlace(what, kChangedSince);
+        return true;
+    }
+    const auto why = FailureOf([&] {
+        if (ini)
+            machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, before.bytes);
+        else
+            machine_.WriteRegistryData(entry.root, entry.keyPath, entry.name, before);
+    });
+    if (why)
+        Failed(what, "the earlier value could not be put back: " + *why);
+    else
+        Removed(ini ? RemovedKind::IniValueRestored : RemovedKind::RegistryValueRestored, what);
+    return true;
 }
 
 // The keys the installation created, deepest first; an older log has no
@@ -551,11 +659,14 @@ std::string SystemFileQuestion(const std::string& path) {
 
 std::string UninstallSummary(const UninstallResult& result) {
     if (!result.logFound) return kNoLog;
-    if (result.Complete() && result.kept.empty()) return kAllRemoved;
-    std::string summary = result.Complete() ? kAllButKept : "Some items could not be removed:";
+    if (result.Complete() && result.kept.empty() && result.leftInPlace.empty()) return kAllRemoved;
+    std::string summary = !result.Complete()    ? "Some items could not be removed:"
+                          : result.kept.empty() ? kAllButLeft
+                                                : kAllButKept;
     for (const auto& item : result.notRemoved)
         summary += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
     for (const auto& path : result.kept) summary += "\r\n" + path + " (kept)";
+    for (const auto& item : result.leftInPlace) summary += "\r\n" + item.path + " (kept: " + item.why + ")";
     if (result.Complete()) return summary;
     // The log and the uninstaller stayed with them (RunUninstall keeps them).
     return summary + kRunAgain;

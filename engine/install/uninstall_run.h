@@ -39,7 +39,21 @@ struct UninstallRequest {
 enum class SystemFileAnswer { Yes, No, All };
 
 // What went, for a log of the run. A file already gone counts as removed.
-enum class RemovedKind { File, FileAlreadyGone, Folder, IniValue, IniFile, RegistryValue, RegistryKey, UninstallEntry, Log };
+// The earlier file and the earlier values come back in place of the installed ones.
+enum class RemovedKind {
+    File,
+    FileAlreadyGone,
+    Folder,
+    IniValue,
+    IniFile,
+    RegistryValue,
+    RegistryKey,
+    UninstallEntry,
+    Log,
+    FileRestored,
+    IniValueRestored,
+    RegistryValueRestored,
+};
 
 class UninstallObserver {
 public:
@@ -58,6 +72,8 @@ public:
     virtual void Removed(RemovedKind kind, const std::string& what) {}
     virtual void NotRemoved(const FailedItem& item) {}
     virtual void Kept(const std::string& path) {}
+    // An item of UninstallResult::leftInPlace.
+    virtual void LeftInPlace(const FailedItem& item) {}
     virtual void Skipped(const std::string& key, const std::string& why) {}
 };
 
@@ -65,6 +81,11 @@ struct UninstallResult {
     bool logFound = false;                 // false: nothing was removed at all
     std::vector<FailedItem> notRemoved;    // logged items that are still there, and why
     std::vector<std::string> kept;         // system files the user chose to keep
+    // Left as they are so that nothing is lost, and why: a file changed since
+    // the installation put its own over an earlier one (both stay, the earlier
+    // one as its kept copy), a kept copy someone else changed (never put
+    // back), a value changed since the installation set it over an earlier one.
+    std::vector<FailedItem> leftInPlace;
     bool entryRemoved = false;             // the uninstall entry of this installation
     bool folderRemoved = false;            // the installation folder (only ever when empty)
     // Every removal done: a system file kept at the user's word is no failure
@@ -77,12 +98,13 @@ std::string SystemFileQuestion(const std::string& path);
 
 // What the page says at the end: "All Files,Folders and Icons Removed" when
 // everything logged went; the same with the list of system files kept when
-// the user kept some; "Unable to Find uninstall.cfg!!" without a log;
+// the user kept some, and of what was left in place (each "(kept: why)"); "Unable to Find uninstall.cfg!!" without a log;
 // otherwise that some items could not be removed, and which.
 std::string UninstallSummary(const UninstallResult& result);
 
 // Reads installFolder + "uninstaller.cfg" through the machine and removes
-// what it names. A missing or empty log removes nothing (entry and folder
+// what it names; a file or value that was there before the installation
+// comes back in place of the installed one while that is unchanged. A missing or empty log removes nothing (entry and folder
 // stay). Never throws for the machine's failures.
 UninstallResult RunUninstall(const UninstallRequest& request, UninstallMachine& machine,
                              UninstallObserver& observer);

@@ -216,7 +216,9 @@ public:
     }
     void CopyFileOver(const std::string& source, const std::string& dest) override {
         Require(IsPlainPath(dest) && IsPlainPath(source), "a copy between plain paths", source + " -> " + dest);
-        Require(Below(source, kWork) || Below(dest, kWork), "a copy from or into the work folder", dest);
+        // The one other copy: a file there before, kept beside the log for the uninstall.
+        const bool kept = SamePath(FolderOf(dest), folder_ + kKeptFolderName + "\\");
+        Require(Below(source, kWork) || Below(dest, kWork) || kept, "a copy from or into the work folder", dest);
         Require(!FileNameOf(dest).empty(), "a copy names a file", dest);
         if (!Below(dest, kWork)) written.insert(dest);
         m_.CopyFileOver(source, dest);
@@ -346,6 +348,43 @@ public:
                 "only the product's own uninstall entry goes whole", keyPath);
         m_.DeleteRegistryKeyTree(root, keyPath);
     }
+    std::optional<std::string> ReadIniValue(const std::string& file, const std::string& section,
+                                            const std::string& key) const override {
+        return m_.ReadIniValue(file, section, key);
+    }
+    std::optional<RegistryData> ReadRegistryData(RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) const override {
+        return m_.ReadRegistryData(root, keyPath, name);
+    }
+    // Only a value the log records as there before gets it back.
+    void WriteIniValue(const std::string& file, const std::string& section, const std::string& key,
+                       const std::string& value) override {
+        WrittenValue wanted;
+        wanted.iniFile = file;
+        wanted.section = section;
+        wanted.name = key;
+        const WrittenValue* logged = log_.WrittenValueLike(wanted);
+        Require(logged && logged->before && logged->before->bytes == value, "an INI value put back as logged",
+                file + "|" + section + "|" + key);
+        m_.WriteIniValue(file, section, key, value);
+    }
+    void WriteRegistryData(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const RegistryData& data) override {
+        WrittenValue wanted;
+        wanted.place = WrittenValue::Place::Registry;
+        wanted.root = root;
+        wanted.keyPath = keyPath;
+        wanted.name = name;
+        const WrittenValue* logged = log_.WrittenValueLike(wanted);
+        Require(logged && logged->before == data, "a registry value put back as logged", keyPath + "|" + name);
+        m_.WriteRegistryData(root, keyPath, name, data);
+    }
+    // Only a kept copy onto the file it was kept for.
+    void PutFileBack(const std::string& replacement, const std::string& path) override {
+        const KeptFile* kept = log_.KeptFileFor(path);
+        Require(kept && SamePath(kept->keptCopy, replacement), "a kept copy goes back to its own place", path);
+        m_.PutFileBack(replacement, path);
+    }
 
 private:
     bool IsMachineFolder(const std::string& folder) const {
@@ -360,6 +399,8 @@ private:
     }
     bool NamedFile(const std::string& path) const {
         if (log_.Contains(LogSection::Files, path) || log_.Contains(LogSection::Created, path)) return true;
+        for (const KeptFile& kept : log_.KeptFiles())
+            if (SamePath(path, kept.keptCopy)) return true;
         if (SamePath(path, folder_ + kUninstallLogName)) return true;
         for (const char* own : {"setup.exe", "install.cfg", "finstall.cfg"})
             if (SamePath(path, folder_ + own)) return true;

@@ -59,11 +59,6 @@ bool HeldWithoutReadSharing(const std::string& path) { return RefusedForSharing(
     throw;
 }
 
-Exception RegistryFailure(const std::string& name, setup::RegistryRoot root, const std::string& keyPath, LONG rc) {
-    return WithContext(Exception("Cannot write the registry value \"" + name + "\""),
-                       RootKeyOf(root).name + "\\" + keyPath, SystemErrorText(static_cast<DWORD>(rc)));
-}
-
 }  // namespace
 
 std::optional<uint64_t> Win32InstallMachine::FileSize(const std::string& path) const {
@@ -144,21 +139,6 @@ void Win32InstallMachine::WriteTextFile(const std::string& path, const std::stri
     ReplaceWholeFile(path, text);
 }
 
-std::optional<std::string> Win32InstallMachine::ReadIniValue(const std::string& iniFile, const std::string& section,
-                                                             const std::string& key) const {
-    return ProfileIni(iniFile).Value(section, key);
-}
-
-void Win32InstallMachine::WriteIniValue(const std::string& iniFile, const std::string& section,
-                                        const std::string& key, const std::string& value) {
-    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), iniFile.c_str()))
-        throw WithContext(Exception("Cannot write the INI value " + section + "\\" + key), iniFile, LastErrorText());
-    // The profile functions may keep the change in a cache: flush it to the
-    // file now, so a value reported written is on disk. (This call always
-    // returns FALSE.)
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str());
-}
-
 std::vector<std::string> Win32InstallMachine::WriteRegistryString(setup::RegistryRoot root,
                                                                   const std::string& keyPath,
                                                                   const std::string& name,
@@ -174,38 +154,6 @@ std::vector<std::string> Win32InstallMachine::WriteRegistryDword(setup::Registry
 
 void Win32InstallMachine::SaveShortcut(const install::ShortcutLink& link, const std::string& linkFile) {
     SaveShellLink(link, linkFile);
-}
-
-std::optional<install::RegistryData> Win32InstallMachine::ReadRegistryData(setup::RegistryRoot root,
-                                                                           const std::string& keyPath,
-                                                                           const std::string& name) const {
-    RegistryKey key;
-    if (OpenKeyPath(RootKeyOf(root), keyPath, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return std::nullopt;
-    // The size first, and again should the value grow between the calls.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = 0, size = 0;
-        if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-            return std::nullopt;
-        std::string bytes(size, '\0');
-        const LONG rc = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type,
-                                         reinterpret_cast<BYTE*>(bytes.data()), &size);
-        if (rc == ERROR_SUCCESS) {
-            bytes.resize(size);
-            return install::RegistryData{type, bytes};
-        }
-        if (rc != ERROR_MORE_DATA) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-void Win32InstallMachine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                            const std::string& name, const install::RegistryData& data) {
-    RegistryKey key;
-    LONG rc = OpenKeyPath(RootKeyOf(root), keyPath, KEY_SET_VALUE, key);
-    if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
-    rc = RegSetValueExA(key.Get(), name.c_str(), 0, data.type, reinterpret_cast<const BYTE*>(data.bytes.data()),
-                        static_cast<DWORD>(data.bytes.size()));
-    if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
 }
 
 }  // namespace pellmark::win32

@@ -32,19 +32,11 @@ public:
 
     void WriteTextFile(const std::string& path, const std::string& text) override;
 
-    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
-                                            const std::string& key) const override;
-    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
-                       const std::string& value) override;
 
     std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,
                                                  const std::string& name, const std::string& value) override;
     std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
                                                 const std::string& name, uint32_t value) override;
-    std::optional<install::RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                                          const std::string& name) const override;
-    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
-                           const install::RegistryData& data) override;
 
     void SaveShortcut(const install::ShortcutLink& link, const std::string& linkFile) override;
 

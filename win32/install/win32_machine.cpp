@@ -10,6 +10,7 @@
 #include "win32/install/text_file.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
+#include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
 
 namespace pellmark::win32 {
@@ -28,6 +29,11 @@ void ThrowUnlessGone(const std::string& message, const std::string& what, DWORD 
 
 std::string KeyText(setup::RegistryRoot root, const std::string& keyPath) {
     return RootKeyOf(root).name + "\\" + keyPath;
+}
+
+Exception RegistryFailure(const std::string& name, setup::RegistryRoot root, const std::string& keyPath, LONG rc) {
+    return WithContext(Exception("Cannot write the registry value \"" + name + "\""),
+                       RootKeyOf(root).name + "\\" + keyPath, SystemErrorText(static_cast<DWORD>(rc)));
 }
 
 // Sub-keys and values of an open key; nullopt when the query fails.
@@ -146,6 +152,53 @@ void Win32Machine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::s
     key.Reset();
     const std::string path = install::NormalisedKeyPath(keyPath).text;
     ThrowUnlessGone(kMessage, what, static_cast<DWORD>(RegDeleteKeyA(RootKeyOf(root).handle, path.c_str())));
+}
+
+std::optional<std::string> Win32Machine::ReadIniValue(const std::string& iniFile, const std::string& section,
+                                                      const std::string& key) const {
+    return ProfileIni(iniFile).Value(section, key);
+}
+
+void Win32Machine::WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                                 const std::string& value) {
+    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), iniFile.c_str()))
+        throw WithContext(Exception("Cannot write the INI value " + section + "\\" + key), iniFile, LastErrorText());
+    // The profile functions may keep the change in a cache: flush it to the
+    // file now, so a value reported written is on disk. (This call always
+    // returns FALSE.)
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str());
+}
+
+std::optional<install::RegistryData> Win32Machine::ReadRegistryData(setup::RegistryRoot root,
+                                                                    const std::string& keyPath,
+                                                                    const std::string& name) const {
+    RegistryKey key;
+    if (OpenKeyPath(RootKeyOf(root), keyPath, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return std::nullopt;
+    // The size first, and again should the value grow between the calls.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = 0, size = 0;
+        if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        std::string bytes(size, '\0');
+        const LONG rc = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(bytes.data()), &size);
+        if (rc == ERROR_SUCCESS) {
+            bytes.resize(size);
+            return install::RegistryData{type, bytes};
+        }
+        if (rc != ERROR_MORE_DATA) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Win32Machine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                     const install::RegistryData& data) {
+    RegistryKey key;
+    LONG rc = OpenKeyPath(RootKeyOf(root), keyPath, KEY_SET_VALUE, key);
+    if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
+    rc = RegSetValueExA(key.Get(), name.c_str(), 0, data.type, reinterpret_cast<const BYTE*>(data.bytes.data()),
+                        static_cast<DWORD>(data.bytes.size()));
+    if (rc != ERROR_SUCCESS) throw RegistryFailure(name, root, keyPath, rc);
 }
 
 }  // namespace pellmark::win32

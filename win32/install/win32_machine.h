@@ -21,11 +21,19 @@ public:
     setup::RegistryValue ReadRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
                                            const std::string& name) const override;
     bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override;
+    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
+                                            const std::string& key) const override;
+    std::optional<install::RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                          const std::string& name) const override;
 
     void RemoveFile(const std::string& path) override;
     void RemoveEmptyFolder(const std::string& folder) override;
     void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override;
     void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override;
+    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                       const std::string& value) override;
+    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const install::RegistryData& data) override;
     void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
 };
 

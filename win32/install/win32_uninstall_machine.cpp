@@ -22,4 +22,20 @@ void Win32UninstallMachine::DeleteRegistryKeyTree(setup::RegistryRoot root, cons
     if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) fail(error);
 }
 
+// The earlier file goes back over the installed one: a read-only file there
+// is replaced too, and one that stays keeps its attribute.
+void Win32UninstallMachine::PutFileBack(const std::string& replacement, const std::string& path) {
+    constexpr const char* kMessage = "Cannot put the file back";
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly && !SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        throw WithContext(Exception(kMessage), path, LastErrorText());
+    if (MoveFileExA(replacement.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+        return;
+    const std::string why = LastErrorText();
+    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
+    throw WithContext(Exception(kMessage), path, why);
+}
+
 }  // namespace pellmark::win32

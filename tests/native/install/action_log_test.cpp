@@ -334,6 +334,9 @@ const char* KindName(RemovedKind kind) {
         case RemovedKind::RegistryKey: return "registry key";
         case RemovedKind::UninstallEntry: return "entry";
         case RemovedKind::Log: return "log";
+        case RemovedKind::FileRestored: return "file put back";
+        case RemovedKind::IniValueRestored: return "ini value put back";
+        case RemovedKind::RegistryValueRestored: return "registry value put back";
     }
     return "?";
 }
@@ -423,7 +426,7 @@ TEST(UninstallHooks, EveryKindOfRemovalIsToldWithWhatWent) {
         {"file", I + "finstall.cfg"},
         {"folder", I + "data\\"},
         {"folder", I},
-        {"ini value", "C:\\Windows\\acme.ini [Options] Path"},
+        {"ini value put back", "C:\\Windows\\acme.ini [Options] Path"},  // it held C:\Old before
         {"registry value", "HKEY_CURRENT_USER\\Software\\Acme\\App Lang"},
         {"registry key", "HKEY_CURRENT_USER\\Software\\Acme\\App"},
         {"registry key", "HKEY_CURRENT_USER\\Software\\Acme"},

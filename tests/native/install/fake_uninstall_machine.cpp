@@ -60,6 +60,32 @@ std::string Resolved(const std::string& path) {
     return whole;
 }
 
+RegistryData StringData(const std::string& text) { return {kRegistryString, text + '\0'}; }
+
+RegistryData DwordData(uint32_t number) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
+    return {kRegistryDword, bytes};
+}
+
+// How a value shows in a snapshot: a string as its text, a number after
+// "#", any other type as its number and bytes in hex.
+std::string ShownData(const RegistryData& data) {
+    if (data.type == kRegistryString) return " = " + data.bytes.substr(0, data.bytes.find('\0'));
+    if (data.type == kRegistryDword && data.bytes.size() == 4) {
+        uint32_t number = 0;
+        for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(data.bytes[i]);
+        return " # " + std::to_string(number);
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : data.bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[c & 15];
+    }
+    return " type " + std::to_string(data.type) + ": " + hex;
+}
+
 Exception Failure(const std::string& message, const std::string& path, const std::string& cause) {
     return WithContext(Exception(message), path, cause);
 }
@@ -100,38 +126,17 @@ public:
         RequireFolderOf(path);
         m_.files_[path] = text;
     }
-    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
-                                            const std::string& key) const override {
-        const auto found = m_.ini_.find(iniFile + "|" + section + "|" + key);
-        if (found == m_.ini_.end()) return std::nullopt;
-        return found->second;
-    }
-    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
-                       const std::string& value) override {
-        RequireFolderOf(iniFile);
-        m_.SetIni(iniFile, section, key, value);
-    }
     std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,
                                                  const std::string& name, const std::string& value) override {
         auto created = m_.CreateKeys(root, keyPath);
-        m_.values_[KeyName(root, keyPath) + "|" + name] = {false, value};
+        m_.values_[KeyName(root, keyPath) + "|" + name] = StringData(value);
         return created;
     }
     std::vector<std::string> WriteRegistryDword(setup::RegistryRoot root, const std::string& keyPath,
                                                 const std::string& name, uint32_t value) override {
         auto created = m_.CreateKeys(root, keyPath);
-        m_.values_[KeyName(root, keyPath) + "|" + name] = {true, std::to_string(value)};
+        m_.values_[KeyName(root, keyPath) + "|" + name] = DwordData(value);
         return created;
-    }
-    std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
-                                                 const std::string& name) const override {
-        const auto found = m_.values_.find(KeyName(root, keyPath) + "|" + name);
-        if (found == m_.values_.end() || found->second.isNumber) return std::nullopt;
-        return RegistryData{kRegistryString, found->second.text + '\0'};
-    }
-    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
-                           const RegistryData& data) override {
-        m_.values_[KeyName(root, keyPath) + "|" + name] = {false, data.bytes.substr(0, data.bytes.find('\0'))};
     }
     void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) override {
         RequireFolderOf(linkFile);
@@ -194,8 +199,13 @@ void FakeUninstallMachine::AddKey(setup::RegistryRoot root, const std::string& k
 
 void FakeUninstallMachine::SetRegistry(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
                                        const std::string& value) {
+    SetRegistryData(root, keyPath, name, StringData(value));
+}
+
+void FakeUninstallMachine::SetRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                           const std::string& name, const RegistryData& data) {
     CreateKeys(root, keyPath);
-    values_[KeyName(root, keyPath) + "|" + name] = {false, value};
+    values_[KeyName(root, keyPath) + "|" + name] = data;
 }
 
 std::optional<std::string> FakeUninstallMachine::Content(const std::string& path) const {
@@ -227,7 +237,7 @@ std::vector<std::string> FakeUninstallMachine::Snapshot(const std::string& leave
     for (const auto& folder : folders_) add("folder", folder, "");
     for (const auto& [name, value] : ini_) add("ini", name, " = " + value);
     for (const auto& key : keys_) add("key", key, "");
-    for (const auto& [name, value] : values_) add("value", name, (value.isNumber ? " # " : " = ") + value.text);
+    for (const auto& [name, value] : values_) add("value", name, ShownData(value));
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -287,11 +297,11 @@ setup::RegistryValue FakeUninstallMachine::ReadRegistryValue(setup::RegistryRoot
     const auto found = values_.find(KeyName(root, keyPath) + "|" + name);
     if (found == values_.end()) {
         result.kind = setup::RegistryValue::Kind::ValueMissing;
-    } else if (found->second.isNumber) {
+    } else if (found->second.type != kRegistryString) {
         result.kind = setup::RegistryValue::Kind::NotString;
     } else {
         result.kind = setup::RegistryValue::Kind::String;
-        result.text = found->second.text;
+        result.text = found->second.bytes.substr(0, found->second.bytes.find('\0'));
     }
     return result;
 }
@@ -326,6 +336,44 @@ void FakeUninstallMachine::DeleteRegistryKeyTree(setup::RegistryRoot root, const
     for (const auto& it : WithPrefix(values_, key + "\\")) values_.erase(it);
     for (const auto& it : WithPrefix(keys_, key + "\\")) keys_.erase(it);
     keys_.erase(key);
+}
+
+std::optional<std::string> FakeUninstallMachine::ReadIniValue(const std::string& iniFile, const std::string& section,
+                                                              const std::string& key) const {
+    const auto found = ini_.find(iniFile + "|" + section + "|" + key);
+    if (found == ini_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<RegistryData> FakeUninstallMachine::ReadRegistryData(setup::RegistryRoot root,
+                                                                   const std::string& keyPath,
+                                                                   const std::string& name) const {
+    const auto found = values_.find(KeyName(root, keyPath) + "|" + name);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+void FakeUninstallMachine::WriteIniValue(const std::string& iniFile, const std::string& section,
+                                         const std::string& key, const std::string& value) {
+    if (!folders_.count(ParentFolder(iniFile))) throw CreateFailure(iniFile, kNoPath);
+    SetIni(iniFile, section, key, value);
+}
+
+void FakeUninstallMachine::WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                             const std::string& name, const RegistryData& data) {
+    const std::string key = KeyName(root, keyPath);
+    if (!keys_.count(key)) throw Failure("Cannot write the registry value " + name, key, kNoFile);
+    values_[key + "|" + name] = data;
+}
+
+void FakeUninstallMachine::PutFileBack(const std::string& replacement, const std::string& path) {
+    const auto content = Content(replacement);
+    if (!content) throw OpenFailure(replacement, kNoFile);
+    if (!folders_.count(ParentFolder(path))) throw CreateFailure(path, kNoPath);
+    if (failRemove.count(path) || failRemove.count(replacement))
+        throw Failure("Cannot put the file back", path, kAccessDenied);
+    files_[path] = *content;
+    files_.erase(replacement);
 }
 
 }  // namespace pellmark::install::testing

@@ -38,6 +38,9 @@ public:
     void AddKey(setup::RegistryRoot root, const std::string& keyPath);
     void SetRegistry(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
                      const std::string& value);
+    // A value of any type, as stored (its key made too).
+    void SetRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                         const RegistryData& data);
 
     std::optional<std::string> Content(const std::string& path) const;
     // The folder exists and holds that one entry (a file or a folder) and
@@ -51,7 +54,8 @@ public:
     InstallMachine& Installer();
 
     // Removals that fail: a file or folder path, an INI file, or
-    // "HKEY_...\key" for its values and the key itself.
+    // "HKEY_...\key" for its values and the key itself; a PutFileBack onto
+    // such a file fails too.
     NoCaseSet failRemove;
 
     bool FileExists(const std::string& path) const override;
@@ -69,6 +73,15 @@ public:
     void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override;
     void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
+    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
+                                            const std::string& key) const override;
+    std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) const override;
+    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                       const std::string& value) override;
+    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const RegistryData& data) override;
+    void PutFileBack(const std::string& replacement, const std::string& path) override;
 
 private:
     class InstallSide;
@@ -82,11 +95,7 @@ private:
     NoCaseSet folders_;                                  // each ending with "\"
     std::map<std::string, std::string, NoCaseLess> ini_;     // "file|section|key" -> value
     NoCaseSet keys_;                                     // "HKEY_...\path"
-    struct StoredValue {
-        bool isNumber = false;
-        std::string text;  // a number as its decimal text
-    };
-    std::map<std::string, StoredValue, NoCaseLess> values_;  // key + "|" + name
+    std::map<std::string, RegistryData, NoCaseLess> values_;  // key + "|" + name
     std::unique_ptr<InstallSide> installSide_;
 };
 

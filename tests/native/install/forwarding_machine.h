@@ -32,6 +32,14 @@ public:
     bool RegistryKeyIsEmpty(setup::RegistryRoot root, const std::string& keyPath) const override {
         return inner_.RegistryKeyIsEmpty(root, keyPath);
     }
+    std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
+                                            const std::string& key) const override {
+        return inner_.ReadIniValue(iniFile, section, key);
+    }
+    std::optional<RegistryData> ReadRegistryData(setup::RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) const override {
+        return inner_.ReadRegistryData(root, keyPath, name);
+    }
     void RemoveFile(const std::string& path) override { inner_.RemoveFile(path); }
     void RemoveEmptyFolder(const std::string& folder) override { inner_.RemoveEmptyFolder(folder); }
     void DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) override {
@@ -39,6 +47,14 @@ public:
     }
     void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override {
         inner_.DeleteRegistryValue(root, keyPath, name);
+    }
+    void WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
+                       const std::string& value) override {
+        inner_.WriteIniValue(iniFile, section, key, value);
+    }
+    void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                           const RegistryData& data) override {
+        inner_.WriteRegistryData(root, keyPath, name, data);
     }
     void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override {
         inner_.DeleteEmptyRegistryKey(root, keyPath);

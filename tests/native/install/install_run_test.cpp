@@ -187,6 +187,11 @@ const char* const kRichLog =
     "[Registry]\r\n"
     "HKEY_LOCAL_MACHINE\\Software\\Acme\\App=\r\n"
     "HKEY_CURRENT_USER\\Software\\Acme\\App=\r\n"
+    "[Values]\r\n"
+    "1=INI,new,C:\\Windows\\acme.ini,Options,Path,C:\\Program%20Files\\Acme\r\n"
+    "2=INI,new,C:\\Windows\\win.ini,Acme,Installed,1\r\n"
+    "3=REG,new,HKEY_LOCAL_MACHINE\\Software\\Acme\\App,Dir,1,433a5c50726f6772616d2046696c65735c41636d6500\r\n"
+    "4=REG,new,HKEY_CURRENT_USER\\Software\\Acme\\App,Lang,1,656e00\r\n"
     "[Name]\r\n"
     "Title=Acme App\r\n";
 

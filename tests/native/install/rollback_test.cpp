@@ -271,6 +271,31 @@ TEST(Rollback, ACancelDuringALongCopyStopsItThere) {
     }
 }
 
+// A file there before the installation is kept for the uninstall beside the
+// log: the undo of a cancelled or a whole run takes that copy and its folder
+// away with the run's other changes, and the file is as it was.
+TEST(Rollback, TheCopyKeptForTheUninstallGoesWithTheUndo) {
+    const std::string kept = std::string(kFolder) + kKeptFolderName + "\\tool.dll";
+    for (const size_t cancelAfterFiles : {size_t{0}, size_t{3}}) {
+        SCOPED_TRACE(cancelAfterFiles ? "cancelled" : "whole run");
+        FakeMachine machine;
+        PrepareMachine(machine, false);
+        const Lines before = machine.Snapshot(kWork);
+        const InstallRequest request = Request();
+        const InstallStart start = PrepareInstallation(request, machine);
+        PageObserver page;
+        page.cancelAfterFiles = cancelAfterFiles;
+        const InstallResult result = RunInstallation(request, start, machine, page);
+        ASSERT_EQ(result.cancelled, cancelAfterFiles != 0);
+        ASSERT_EQ(machine.Content(kept), "old tool");
+
+        PageObserver undo;
+        EXPECT_TRUE(RollBackInstallation(result.journal, machine, undo).Complete());
+        EXPECT_EQ(Differences(before, machine.Snapshot(kWork)), Lines{});
+        EXPECT_EQ(machine.Content("C:\\Windows\\System\\tool.dll"), "old tool");
+    }
+}
+
 TEST(Rollback, UndoSaysWhatItTakesBackNewestFirst) {
     FakeMachine machine;
     PrepareMachine(machine, false);
@@ -282,7 +307,9 @@ TEST(Rollback, UndoSaysWhatItTakesBackNewestFirst) {
     ASSERT_TRUE(result.cancelled);
     PageObserver undo;
     RollBackInstallation(result.journal, machine, undo);
-    EXPECT_EQ(undo.fileTexts, (Lines{"Undoing : tool.dll", "Undoing : app.exe", "Undoing : uninstaller.cfg", "Undoing : Acme"}));
+    // tool.dll was there before: its copy kept for the uninstall goes too, and its folder.
+    EXPECT_EQ(undo.fileTexts, (Lines{"Undoing : tool.dll", "Undoing : tool.dll", "Undoing : uninstaller.kept",
+                                     "Undoing : app.exe", "Undoing : uninstaller.cfg", "Undoing : Acme"}));
 }
 
 TEST(Rollback, AStepThatFailsIsListedAndTheOthersAreStillDone) {

@@ -146,5 +146,95 @@ TEST(UninstallLog, MergeKeepsTheEarlierKeysInPlaceAndAddsTheNewOnes) {
     EXPECT_EQ(UninstallLog::Merge(untitled, earlier).Render(), earlier.Render());
 }
 
+// Records whose fields hold what a profile value cannot carry as it is:
+// separators, blanks at the ends, quotes, "%", line ends, any byte.
+TEST(UninstallLog, RecordsReadBackWholeAndTheOldReaderIgnoresThem) {
+    UninstallLog log = SampleLog();
+    log.AddKeptFile({"C:\\Program Files\\App\\a,b = c.txt", "C:\\Program Files\\App\\uninstaller.kept\\a,b = c.txt",
+                     std::string(64, 'a'), std::string(64, 'b')});
+    WrittenValue ini;
+    ini.iniFile = "C:\\Windows\\win.ini";
+    ini.section = "Desk;top";
+    ini.name = " Wall=paper ";
+    ini.written = {0, "\"quoted\", 100%"};
+    ini.before = RegistryData{0, ""};
+    log.AddWrittenValue(ini);
+    WrittenValue reg;
+    reg.place = WrittenValue::Place::Registry;
+    reg.root = setup::RegistryRoot::LocalMachine;
+    reg.keyPath = "Software\\Acme\\App";
+    reg.name = "";  // the key's default value
+    reg.written = {kRegistryString, std::string("C:\\App\0", 7)};
+    reg.before = RegistryData{2, std::string("%PATH%\r\n\0\xff", 10)};
+    log.AddWrittenValue(reg);
+    WrittenValue created = reg;
+    created.name = "Lang";
+    created.before.reset();
+    log.AddWrittenValue(created);
+
+    const std::string text = log.Render();
+    const UninstallLog back = UninstallLog::Parse(text);
+    EXPECT_EQ(back.KeptFiles(), log.KeptFiles());
+    EXPECT_EQ(back.WrittenValues(), log.WrittenValues());
+    EXPECT_EQ(back.Render(), text);
+    // The key sections read as before, the records' sections add no keys.
+    ExpectKeys(back, {{"C:\\Program Files\\App\\app.exe", "C:\\Menu\\Acme\\Tools\\App.lnk"},
+                      {"C:\\Menu\\Acme\\Tools", "C:\\Menu\\Acme"},
+                      {"HKEY_CURRENT_USER\\Software\\Acme\\App"},
+                      {"C:\\Program Files\\App\\"}});
+    EXPECT_LT(text.find("[Values]"), text.find("[Name]"));
+    EXPECT_EQ(back.Title(), "My App");
+}
+
+TEST(UninstallLog, ARecordThatDoesNotReadAsOneIsLeftOut) {
+    const std::string digest(64, 'a');
+    const std::string bad[] = {
+        "1=C:\\a.txt,C:\\kept\\a.txt," + digest,                      // a field short
+        "1=C:\\a.txt,C:\\kept\\a.txt," + digest + "," + digest + ",x",  // one too many
+        "1=C:\\a%2.txt,C:\\kept\\a.txt," + digest + "," + digest,     // a broken escape
+        "1=,C:\\kept\\a.txt," + digest + "," + digest,                // no path
+    };
+    for (const std::string& line : bad)
+        EXPECT_TRUE(UninstallLog::Parse("[Kept Files]\r\n" + line + "\r\n").KeptFiles().empty()) << line;
+    const std::string badValues[] = {
+        "1=INI,was,C:\\Windows\\win.ini,Desktop,Wallpaper,new",             // "was" without what it was
+        "1=INI,maybe,C:\\Windows\\win.ini,Desktop,Wallpaper,new",
+        "1=REG,new,HKEY_CLASSES_ROOT\\Acme,Dir,1,00",                       // a root never written
+        "1=REG,new,HKEY_CURRENT_USER\\Acme,Dir,1,0",                        // half a byte
+        "1=REG,was,HKEY_CURRENT_USER\\Acme,Dir,1,00,99999999999,00",        // no type number
+        "1=XYZ,new,a,b,c,d",
+    };
+    for (const std::string& line : badValues)
+        EXPECT_TRUE(UninstallLog::Parse("[Values]\r\n" + line + "\r\n").WrittenValues().empty()) << line;
+}
+
+// A re-install: what was there before the first installation stays the
+// earlier state, and what the newer one installed is what the uninstall
+// compares with.
+TEST(UninstallLog, MergeKeepsTheEarliestStateAndTheNewestInstalled) {
+    UninstallLog earlier;
+    earlier.AddKeptFile({"C:\\App\\a.txt", "C:\\App\\uninstaller.kept\\a.txt", "v1", "mine"});
+    WrittenValue value;
+    value.iniFile = "C:\\Windows\\win.ini";
+    value.section = "Acme";
+    value.name = "Path";
+    value.written = {0, "C:\\App v1"};
+    value.before = RegistryData{0, "C:\\Mine"};
+    earlier.AddWrittenValue(value);
+    UninstallLog now;
+    now.AddKeptFile({"c:\\app\\A.TXT", "C:\\App\\uninstaller.kept\\1.a.txt", "v2", "v1"});
+    value.iniFile = "C:\\WINDOWS\\WIN.INI";
+    value.written = {0, "C:\\App v2"};
+    value.before = RegistryData{0, "C:\\App v1"};
+    now.AddWrittenValue(value);
+
+    const UninstallLog merged = UninstallLog::Merge(earlier, now);
+    ASSERT_EQ(merged.KeptFiles().size(), 1u);
+    EXPECT_EQ(merged.KeptFiles()[0], (KeptFile{"C:\\App\\a.txt", "C:\\App\\uninstaller.kept\\a.txt", "v2", "mine"}));
+    ASSERT_EQ(merged.WrittenValues().size(), 1u);
+    EXPECT_EQ(merged.WrittenValues()[0].written.bytes, "C:\\App v2");
+    EXPECT_EQ(merged.WrittenValues()[0].before->bytes, "C:\\Mine");
+}
+
 }  // namespace
 }  // namespace pellmark::install

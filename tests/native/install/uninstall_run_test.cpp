@@ -6,6 +6,7 @@
 #include "engine/core/paths.h"
 #include "engine/install/install_run.h"
 #include "engine/install/removal_copy.h"
+#include "engine/install/rollback.h"
 #include "engine/install/uninstall_run.h"
 #include "tests/native/install/fake_uninstall_machine.h"
 
@@ -622,5 +623,186 @@ TEST(UninstallRun, WithoutADigestOnlyTheFolderAndTheShortcutsGo) {
             << value;
 }
 
+// ---- What was there before the installation comes back ---------------------------------------
+
+const std::string kAppExe = std::string(kFolder) + "app.exe";
+const std::string kAcmeDll = "C:\\Windows\\System\\acme.dll";
+const std::string kKeptApp = std::string(kFolder) + kKeptFolderName + "\\app.exe";
+constexpr uint32_t kRegistryExpandString = 2;  // REG_EXPAND_SZ
+
+RegistryData Dword(uint32_t number) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((number >> (8 * i)) & 0xFF);
+    return {kRegistryDword, bytes};
+}
+
+// The user's own files at two payload paths and values the product's
+// entries write over: an INI value, a REG_EXPAND_SZ where the product
+// writes a string, a REG_DWORD where it writes a string, a REG_SZ. What
+// win.ini [Acme] gets is the product's own.
+void PrepareEarlierState(FakeUninstallMachine& machine) {
+    PrepareMachine(machine);
+    machine.AddFile(kAppExe, "my own app");
+    machine.AddFile(kAcmeDll, "my own library");
+    machine.SetIni("C:\\Windows\\acme.ini", "Options", "Path", "C:\\Old");
+    machine.SetRegistryData(RegistryRoot::LocalMachine, "Software\\Acme\\App", "Dir",
+                            {kRegistryExpandString, std::string("%ProgramFiles%\\Old\0", 19)});
+    machine.SetRegistryData(RegistryRoot::CurrentUser, "Software\\Acme\\App", "Lang", Dword(7));
+    machine.SetRegistry(RegistryRoot::CurrentUser, "Software\\Acme\\App", "Name", "Mine");
+}
+
+InstallRequest EarlierStateRequest() {
+    InstallRequest request = RichRequest();
+    request.iniRegEntries.push_back("HKEY_CURRENT_USER\\Software\\Acme,App,Name,Acme");
+    return request;
+}
+
+UninstallRequest EarlierStateRemoval() {
+    UninstallRequest removal = Request();
+    removal.iniRegEntries = EarlierStateRequest().iniRegEntries;
+    return removal;
+}
+
+void InstallOver(FakeUninstallMachine& machine, const InstallRequest& request) {
+    InstallObserver quiet;
+    const InstallStart start = PrepareInstallation(request, machine.Installer());
+    ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+    const InstallResult result = RunInstallation(request, start, machine.Installer(), quiet);
+    ASSERT_FALSE(result.fatalError) << *result.fatalError;
+    ASSERT_TRUE(result.failedFiles.empty());
+}
+
+bool Lists(const std::vector<FailedItem>& items, const std::string& path) {
+    return std::any_of(items.begin(), items.end(), [&](const FailedItem& item) { return item.path == path; });
+}
+
+// Installed once, or re-installed with another version of app.exe: the
+// uninstall gives back the user's files and values whole, types and all,
+// and the installation's own values go.
+TEST(UninstallRun, WhatWasThereBeforeComesBackWhole) {
+    for (const bool reinstalled : {false, true}) {
+        SCOPED_TRACE(reinstalled ? "re-installed" : "installed once");
+        FakeUninstallMachine machine;
+        PrepareEarlierState(machine);
+        const auto before = machine.Snapshot(kWork);
+        InstallOver(machine, EarlierStateRequest());
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(machine.Content(kAppExe), "app program");
+        EXPECT_EQ(machine.Content(kKeptApp), "my own app");
+        if (reinstalled) {
+            machine.AddFile(std::string(kWork) + "build\\app.exe", "app program, version 2");
+            InstallOver(machine, EarlierStateRequest());
+            if (::testing::Test::HasFatalFailure()) return;
+            EXPECT_EQ(machine.Content(kAppExe), "app program, version 2");
+        }
+
+        RecordingObserver observer({SystemFileAnswer::All});
+        const UninstallResult result = RunUninstall(EarlierStateRemoval(), machine, observer);
+
+        EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+        EXPECT_TRUE(result.leftInPlace.empty()) << UninstallSummary(result);
+        EXPECT_EQ(UninstallSummary(result), kAllRemoved);
+        EXPECT_EQ(machine.Snapshot(kWork), before);
+        EXPECT_TRUE(observer.asked.empty()) << "putting back a file asks nothing";
+    }
+}
+
+// Changed after the installation: the user's file and the kept copy both
+// stay, and so does a value set anew; the summary says so. The rest goes
+// back as usual, and the uninstaller still goes: nothing is left to do.
+TEST(UninstallRun, WhatWasChangedSinceTheInstallationStaysWithTheKeptCopy) {
+    FakeUninstallMachine machine;
+    PrepareEarlierState(machine);
+    InstallOver(machine, EarlierStateRequest());
+    if (::testing::Test::HasFatalFailure()) return;
+    machine.AddFile(kAppExe, "app program, edited by the user");
+    machine.SetRegistry(RegistryRoot::LocalMachine, "Software\\Acme\\App", "Dir", "D:\\Moved");
+    machine.SetIni("C:\\Windows\\acme.ini", "Options", "Path", "D:\\Elsewhere");
+
+    RecordingObserver observer({SystemFileAnswer::All});
+    const UninstallResult result = RunUninstall(EarlierStateRemoval(), machine, observer);
+
+    EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+    EXPECT_TRUE(result.entryRemoved);
+    EXPECT_EQ(machine.Content(kAppExe), "app program, edited by the user");
+    EXPECT_EQ(machine.Content(kKeptApp), "my own app");
+    EXPECT_EQ(machine.ReadRegistryValue(RegistryRoot::LocalMachine, "Software\\Acme\\App", "Dir").text, "D:\\Moved");
+    EXPECT_EQ(machine.ReadIniValue("C:\\Windows\\acme.ini", "Options", "Path"), "D:\\Elsewhere");
+    EXPECT_EQ(machine.Content(kAcmeDll), "my own library");  // unchanged: back
+    EXPECT_EQ(machine.ReadRegistryData(RegistryRoot::CurrentUser, "Software\\Acme\\App", "Lang"), Dword(7));
+    for (const std::string& what : {kAppExe, std::string("HKEY_LOCAL_MACHINE\\Software\\Acme\\App Dir"),
+                                    std::string("C:\\Windows\\acme.ini [Options] Path")})
+        EXPECT_TRUE(Lists(result.leftInPlace, what)) << what;
+    const std::string summary = UninstallSummary(result);
+    EXPECT_EQ(summary.rfind("All Files,Folders and Icons Removed, except what was kept so that nothing is lost:", 0),
+              0u)
+        << summary;
+    EXPECT_NE(summary.find(kAppExe + " (kept: changed since the installation; the earlier file is kept as " +
+                           kKeptApp + ")"),
+              std::string::npos)
+        << summary;
+}
+
+// A kept copy that someone changed after the installation is never put
+// back, and one that is gone cannot be: the installed file goes as any
+// other, whatever is left of the copy stays, and the summary says so. The
+// uninstall is complete all the same: a second run would find the same.
+TEST(UninstallRun, AKeptCopyChangedByAnotherOrGoneIsNotPutBack) {
+    for (const bool forged : {true, false}) {
+        SCOPED_TRACE(forged ? "changed" : "gone");
+        FakeUninstallMachine machine;
+        PrepareEarlierState(machine);
+        InstallOver(machine, EarlierStateRequest());
+        if (::testing::Test::HasFatalFailure()) return;
+        if (forged)
+            machine.AddFile(kKeptApp, "forged");
+        else
+            machine.RemoveFile(kKeptApp);
+
+        RecordingObserver observer({SystemFileAnswer::All});
+        const UninstallResult result = RunUninstall(EarlierStateRemoval(), machine, observer);
+
+        EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+        EXPECT_TRUE(result.entryRemoved);
+        EXPECT_FALSE(machine.FileExists(kAppExe));
+        EXPECT_EQ(machine.Content(kKeptApp), forged ? std::optional<std::string>("forged") : std::nullopt);
+        EXPECT_TRUE(Lists(result.leftInPlace, kKeptApp)) << UninstallSummary(result);
+        EXPECT_EQ(machine.Content(kAcmeDll), "my own library");
+    }
+}
+
+// A file or value the same product put there in an earlier installation is
+// no earlier state: a re-install replaces it and keeps nothing, and the
+// uninstall removes it as the product's.
+TEST(UninstallRun, AReinstallKeepsNothingOfTheProductsOwn) {
+    FakeUninstallMachine machine;
+    PrepareMachine(machine);
+    const auto before = machine.Snapshot(kWork);
+    InstallOver(machine, RichRequest());
+    if (::testing::Test::HasFatalFailure()) return;
+    InstallOver(machine, RichRequest());
+    if (::testing::Test::HasFatalFailure()) return;
+
+    EXPECT_FALSE(machine.FolderExists(std::string(kFolder) + kKeptFolderName));
+    const UninstallLog log = UninstallLog::Parse(machine.Content(kLog).value_or(""));
+    EXPECT_TRUE(log.KeptFiles().empty());
+    for (const WrittenValue& value : log.WrittenValues()) EXPECT_FALSE(value.before) << value.name;
+
+    RecordingObserver observer({SystemFileAnswer::All});
+    const UninstallResult result = RunUninstall(Request(), machine, observer);
+    EXPECT_TRUE(result.Complete()) << UninstallSummary(result);
+    EXPECT_EQ(machine.Snapshot(kWork), before);
+}
+
+}  // namespace
+}  // namespace pellmark::install
+
+namespace pellmark::install {
+namespace {
+
+// An entry without digests: the log may have been changed, so files below
+// the installation folder and the shortcuts go, while the files it names
+// elsewhere (the product's own system file too), the INI and registry
+// values and the folders outside stay, each passed over with the reason.
 }  // namespace
 }  // namespace pellmark::install

@@ -19,6 +19,9 @@ public:
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override {
         m_.DeleteRegistryKeyTree(root, keyPath);
     }
+    void PutFileBack(const std::string& replacement, const std::string& path) override {
+        m_.PutFileBack(replacement, path);
+    }
 
 private:
     install::UninstallMachine& m_;

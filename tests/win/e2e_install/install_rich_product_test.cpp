@@ -235,6 +235,13 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
         S + "Acme\\Tools=", S + "Acme=", D + "Acme\\Tools=", D + "Acme=", P + "Acme\\Tools=", P + "Acme=",
         "[Registry]",
         "HKEY_LOCAL_MACHINE\\Software\\Acme\\Suite=", "HKEY_CURRENT_USER\\Software\\Acme\\Suite=",
+        // Each value the entries wrote, none of them there before: the
+        // registry ones as the type and the bytes the system stores (REG_SZ
+        // "C:\App" and "Tester", each with its ending NUL).
+        "[Values]",
+        "1=INI,new," + W + "acme.ini,Options,Path,C:\\App",
+        "2=REG,new,HKEY_LOCAL_MACHINE\\Software\\Acme\\Suite,Dir,1,433a5c41707000",
+        "3=REG,new,HKEY_CURRENT_USER\\Software\\Acme\\Suite,User,1,54657374657200",
         "[Name]",
         "Title=Acme Suite",
     };

@@ -203,11 +203,16 @@ std::optional<DWORD> ReadRegistryDword(HKEY root, const std::string& path, const
 }
 
 void WriteRegistryString(HKEY root, const std::string& path, const std::string& name, const std::string& value) {
+    WriteRegistryValue(root, path, name, REG_SZ, std::string(value.c_str(), value.size() + 1));
+}
+
+void WriteRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+                        const std::string& bytes) {
     HKEY key;
     if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         throw DriverError("cannot create the key " + path);
-    const LONG result = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                       static_cast<DWORD>(value.size() + 1));
+    const LONG result = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                                       static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) throw DriverError("cannot write " + path + "\\" + name);
 }

@@ -50,6 +50,9 @@ std::optional<std::string> ReadRegistryString(HKEY root, const std::string& path
 // A REG_DWORD value; nullopt when absent or of another type.
 std::optional<DWORD> ReadRegistryDword(HKEY root, const std::string& path, const std::string& name);
 void WriteRegistryString(HKEY root, const std::string& path, const std::string& name, const std::string& value);
+// A value of any type, its bytes as stored (the key made when missing).
+void WriteRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+                        const std::string& bytes);
 
 // A key tree as text, for before/after comparisons: "<shownAs>\sub" -> "(key)"
 // for each key, "<shownAs>\sub\:name" -> "<type>:<data>" for each value.

@@ -210,13 +210,20 @@ TEST_F(OverwritingInstall, AFileInUseIsReplacedAtTheNextRestart) {
         EXPECT_EQ(test::ReadFile(windows_ + "\\system\\acmesys.dll"), Filler(5000, 8));
         EXPECT_EQ(test::ReadFile(record).find("queryendsession"), std::string::npos) << "/NORESTART ends no session";
 
-        // Uninstalled before the restart: the file and the new version beside
-        // it both go, so the rename finds nothing to move in afterwards.
+        // Uninstalled before the restart: the new version beside the file goes,
+        // so the rename finds nothing to move in afterwards. The file was there
+        // before the installation (no earlier log names it): shared for
+        // reading, its copy was kept, and as it is still that file it stays;
+        // held with nobody, no copy could be made and it goes as the product's.
         TargetProcess uninstall("\"" + std::string(kFolder) + "setup.exe\" /S Acme Suite", kFolder);
         EXPECT_EQ(uninstall.WaitForExit(InstallRun::kPageTimeout), 0u);
         WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
-        EXPECT_FALSE(test::Exists(app));
+        EXPECT_EQ(test::Exists(app), hold.share != 0);
+        if (hold.share != 0) {
+            EXPECT_EQ(test::ReadFile(app), "the app of an earlier version");
+        }
         EXPECT_FALSE(test::Exists(staged));
+        EXPECT_FALSE(test::Exists(std::string(kFolder) + "uninstaller.kept"));
     }
 }
 

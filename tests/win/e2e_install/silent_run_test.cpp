@@ -372,6 +372,65 @@ TEST_F(SilentRunTest, TheQuietUninstallRemovesTheParentFolderTheInstallationMade
     }
 }
 
+// A user's own file at a payload path, an INI value and registry values of
+// three types that were there before a silent installation: the quiet
+// uninstall puts each back as it was, type and data, and removes what the
+// installation made (a value it created, its kept copies).
+TEST_F(SilentRunTest, TheQuietUninstallPutsBackWhatWasThereBefore) {
+    const std::string title = "Acme Before";
+    const std::string folder = "C:\\Acme Before\\";
+    const std::string ini = WindowsDir() + "\\acmebefore.ini";
+    const std::string key = "Software\\AcmeBefore\\App";
+    Product product = SmallProduct(title);
+    product.desktop.clear();
+    product.payload = {{"tool.exe", "the product's tool"}, {"notes.txt", "the product's notes"}};
+    product.fileList = {"Installation Directory,C:\\tool.exe", "Installation Directory,C:\\notes.txt"};
+    product.iniRegistry = {
+        "acmebefore.ini,Options,Path,C:\\App",
+        "HKEY_LOCAL_MACHINE\\Software\\AcmeBefore,App,Dir,C:\\App",
+        "HKEY_CURRENT_USER\\Software\\AcmeBefore,App,Level,high",
+        "HKEY_CURRENT_USER\\Software\\AcmeBefore,App,Path,C:\\App",
+        "HKEY_CURRENT_USER\\Software\\AcmeBefore,App,Created,yes",
+    };
+    InstallMedium medium(product);
+    MachineRestorer restorer;
+    restorer.Path(folder);
+    restorer.Path(ini);
+    restorer.Key(HKEY_LOCAL_MACHINE, "Software\\AcmeBefore");
+    restorer.Key(HKEY_CURRENT_USER, "Software\\AcmeBefore");
+    restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+
+    test::MakeDir(folder);
+    test::WriteFile(folder + "notes.txt", "my own notes");
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "Path", "C:\\Mine", ini.c_str()));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+    WriteRegistryValue(HKEY_LOCAL_MACHINE, key, "Dir", REG_SZ, std::string("C:\\Mine\0", 8));
+    WriteRegistryValue(HKEY_CURRENT_USER, key, "Level", REG_DWORD, std::string("\x07\0\0\0", 4));
+    WriteRegistryValue(HKEY_CURRENT_USER, key, "Path", REG_EXPAND_SZ, std::string("%SystemRoot%\\Mine\0", 18));
+    const RegistryTree machineBefore = ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software\\AcmeBefore", "HKLM");
+    const RegistryTree userBefore = ReadRegistryTree(HKEY_CURRENT_USER, "Software\\AcmeBefore", "HKCU");
+    ASSERT_EQ(userBefore.size(), 4u) << testing::PrintToString(userBefore);  // two keys, two values
+
+    const SilentRun install = RunSilently(SetupCommand(medium, "/S /D=" + folder.substr(0, folder.size() - 1)));
+    ASSERT_EQ(install.exitCode, kDone);
+    EXPECT_EQ(test::ReadFile(folder + "notes.txt"), "the product's notes");
+    EXPECT_EQ(test::ReadFile(folder + "uninstaller.kept\\notes.txt"), "my own notes");
+    EXPECT_EQ(ReadIniValue(ini, "Options", "Path"), "C:\\App");
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, key, "Level"), "high");
+
+    const SilentRun uninstall = RunSilently("\"" + folder + "setup.exe\" /S " + title);
+    EXPECT_EQ(uninstall.exitCode, kDone);
+    WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
+
+    EXPECT_EQ(test::ReadFile(folder + "notes.txt"), "my own notes");
+    EXPECT_EQ(ReadFileTree(folder), (FileTree{{"notes.txt", FileTreeEntry("my own notes")}}))
+        << "the product's files and the kept copies went";
+    EXPECT_EQ(ReadIniValue(ini, "Options", "Path"), "C:\\Mine");
+    EXPECT_EQ(ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software\\AcmeBefore", "HKLM"), machineBefore);
+    EXPECT_EQ(ReadRegistryTree(HKEY_CURRENT_USER, "Software\\AcmeBefore", "HKCU"), userBefore);
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title));
+}
+
 // Lines added to the log of a silent installation name a system file, a
 // Windows INI file and a user's document, and a line added to its
 // install.cfg a machine-wide registry value of someone else: the quiet
