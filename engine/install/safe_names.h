@@ -32,4 +32,9 @@ const char* NameProblemText(NameProblem problem);
 // leading or trailing blank or tab (the profile reader trims them).
 bool LogKeyReadsBack(const std::string& key);
 
+// A full path ("C:\..." or "\\srv\...") with no "." or ".." component,
+// between "\" or "/", so it cannot point somewhere else than it reads: what
+// the uninstaller and the undo of an earlier run act on.
+bool IsPlainFullPath(const std::string& path);
+
 }  // namespace pellmark::install
