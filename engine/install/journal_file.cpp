@@ -184,7 +184,7 @@ std::string Checksum(const std::string& fields) {
     return text;
 }
 
-std::string Line(const std::string& fields) { return "R " + Checksum(fields) + " " + fields + "\r\n"; }
+std::string Line(const std::string& fields) { return JournalLine(fields) + "\r\n"; }
 
 std::string Pair(const std::string& key, const std::string& value) { return key + "=" + Escape(value); }
 
@@ -254,12 +254,20 @@ JournalReadBack Refused(size_t lineNumber, const std::string& why) {
 
 }  // namespace
 
+std::string JournalLine(const std::string& fields) { return "R " + Checksum(fields) + " " + fields; }
+
 std::string JournalHeaderLine(const std::string& installFolder) { return Line(Pair("run", installFolder)); }
 
 std::string JournalRecordLine(const JournalEntry& entry) {
+    // A field at its default is left out, so records stay small; the kind
+    // always leads.
+    static const JournalEntry defaults{};
     std::string fields;
-    for (const Field& field : Fields())
-        if (const auto value = field.write(entry)) fields += (fields.empty() ? "" : ";") + Pair(field.key, *value);
+    for (const Field& field : Fields()) {
+        const auto value = field.write(entry);
+        if (!value || (field.key != std::string("kind") && value == field.write(defaults))) continue;
+        fields += (fields.empty() ? "" : ";") + Pair(field.key, *value);
+    }
     return Line(fields);
 }
 
@@ -318,8 +326,6 @@ JournalReadBack ReadJournalFile(const std::string& text, const std::string& back
             return Refused(lineNumber, "names " + unsafe + ", which an installation could not have changed");
         read.journal.push_back(std::move(entry));
     }
-    if (lineNumber == 0 || (read.installFolder.empty() && !read.tornTail))
-        return Refused(1, "is missing");
     return read;
 }
 

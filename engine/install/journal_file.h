@@ -25,7 +25,9 @@ public:
     virtual void Retract() = 0;
 };
 
-// The lines of the file.
+// The lines of the file, each ending with "\r\n"; JournalLine is the line
+// around given fields ("key=value;..."), without the line end.
+std::string JournalLine(const std::string& fields);
 std::string JournalHeaderLine(const std::string& installFolder);
 std::string JournalRecordLine(const JournalEntry& entry);
 std::string JournalRetractLine();
@@ -44,7 +46,8 @@ struct JournalReadBack {
 // directly in backupFolder (ending with "\"), a staged file the one beside
 // its target. A last line without its line end or its checksum is a record
 // cut off while written and is ignored; any other damaged, unknown or unsafe
-// record refuses the whole file, naming the line.
+// record refuses the whole file, naming the line. An empty file (a run
+// killed before its first record) reads as a journal of nothing.
 JournalReadBack ReadJournalFile(const std::string& text, const std::string& backupFolder);
 
 // What an undo still has to do, one line an entry, newest first:

@@ -155,6 +155,10 @@ bool RecoverEndedRuns(SessionHost& host, SessionObserver& observer, install::Act
             return stop("Setup cannot undo the earlier run kept in " + where + ": " + read.refusal +
                         ". Setup ends here, so that nothing is installed over it.");
         const std::string& folder = read.installFolder;
+        if (read.journal.empty()) {  // ended before it changed anything
+            run.folder->Remove();
+            continue;
+        }
         const std::string question = "Setup was stopped before it finished installing into " + folder +
                                      ", and its changes are not undone yet. What it replaced is kept in " + where +
                                      ".\r\n\r\nUndo those changes now? Setup goes on only once they are undone.";
