@@ -159,8 +159,9 @@ bool RecoverEndedRuns(SessionHost& host, SessionObserver& observer, install::Act
             run.folder->Remove();
             continue;
         }
-        const std::string question = "Setup was stopped before it finished installing into " + folder +
-                                     ", and its changes are not undone yet. What it replaced is kept in " + where +
+        const std::string question = "An earlier run of setup did not finish installing into " + folder +
+                                     ", and not all of its changes are undone yet. What it replaced is kept in " +
+                                     where +
                                      ".\r\n\r\nUndo those changes now? Setup goes on only once they are undone.";
         if (!unattended && !observer.ConfirmRecovery(question)) {
             road.result.cancelled = true;
