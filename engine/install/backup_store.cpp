@@ -15,6 +15,8 @@ std::string BackupStore::Keep(const std::string& path) {
     do copy = folder_ + std::to_string(next_++);
     while (machine_.FileExists(copy) || machine_.FolderExists(copy));
     machine_.CopyFileOver(path, copy);
+    // On the disk before the journal names it.
+    machine_.FlushFile(copy);
     return copy;
 }
 

@@ -31,6 +31,7 @@ public:
     void RemoveWorkFile(const std::string& path) override;
 
     void WriteTextFile(const std::string& path, const std::string& text) override;
+    void FlushFile(const std::string& path) override;
 
     std::optional<std::string> ReadIniValue(const std::string& iniFile, const std::string& section,
                                             const std::string& key) const override;
