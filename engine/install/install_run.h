@@ -148,8 +148,9 @@ std::string QuietUninstallCommand(const std::string& installFolder, const std::s
 // (fatalError), after the log and the uninstall entry are written where
 // they still can be. A cancel asked for between changes ends it at once,
 // with nothing more written (cancelled). Whatever the run replaces is kept
-// in the work folder first, and the journal names the copy, so the run can
-// be undone (RollBackInstallation). A destination file in use is replaced
+// first (in backupFolder), and the journal names the copy, so the run can
+// be undone (RollBackInstallation); with a journalFile, each change is
+// announced there before it is made. A destination file in use is replaced
 // when Windows restarts (restartNeeded); one held so that nothing can read
 // it needs no copy, since it stays untouched until then.
 InstallResult RunInstallation(const InstallRequest& request, const InstallStart& start, InstallMachine& machine,
