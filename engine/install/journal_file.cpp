@@ -312,7 +312,9 @@ JournalReadBack ReadJournalFile(const std::string& text, const std::string& back
         JournalEntry entry;
         std::map<std::string, bool> seen;
         bool hasKind = false;
-        for (const auto& [key, value] : *pairs) {
+        for (const auto& pair : *pairs) {
+            const std::string& key = pair.first;
+            const std::string& value = pair.second;
             const auto field = std::find_if(Fields().begin(), Fields().end(),
                                             [&key](const Field& f) { return key == f.key; });
             if (field == Fields().end()) return Refused(lineNumber, "holds an unknown field \"" + key + "\"");
