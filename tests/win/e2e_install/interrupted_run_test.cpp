@@ -53,6 +53,7 @@ protected:
         const ShellFolders shell = CurrentShellFolders();
         restorer_.Path(kFolder);
         restorer_.Path(windows + "\\" + kAcmeIni);
+        restorer_.Path(windows + "\\Application Data");  // Quick Launch
         for (const std::string& folder : {shell.desktop, shell.programs, shell.startMenu}) restorer_.Path(folder + "Acme");
         for (const std::string& link : {shell.desktop + "Acme App.lnk", shell.startMenu + "Acme App.lnk",
                                         shell.startMenu + "Acme Readme.lnk"})
