@@ -92,6 +92,11 @@ public:
             ui::ShowMessage(text);
         });
     }
+    bool ConfirmRecovery(const std::string& question) override {
+        return calls_.Call([&] {
+            return ui::MessageDialog(question, ui::Application::Current().Title(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+        });
+    }
     MountReply ConfirmMount(const std::string& message) override {
         return calls_.Call([&] {
             return ui::MessageDialog(message, ui::Application::Current().Title(), MB_OKCANCEL | MB_ICONWARNING) ==

@@ -7,6 +7,7 @@
 #include "setup/follow_up.h"
 #include "setup/run_state.h"
 #include "win32/install/removal_copy_win32.h"
+#include "win32/install/run_folder_win32.h"
 #include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
@@ -90,6 +91,10 @@ std::optional<std::string> Win32SessionHost::RestartWindows() {
 }
 
 void Win32SessionHost::Checkpoint(std::string_view point) { win32::HoldHereIfAsked(point); }
+
+std::unique_ptr<session::RunFolder> Win32SessionHost::CreateRunFolder() { return win32::CreateRunFolder(); }
+
+std::vector<session::EndedRun> Win32SessionHost::EndedRuns() { return win32::FindEndedRuns(); }
 
 void Win32SessionHost::RemoveWorkFolder(const std::string& workDir) {
     RunFolders folders;

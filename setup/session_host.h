@@ -45,6 +45,8 @@ public:
     bool FolderHoldsOnly(const std::string& folder, const std::string& name) override;
     bool ReportRemovalResult(int exitCode) override;
     void Checkpoint(std::string_view point) override;
+    std::unique_ptr<session::RunFolder> CreateRunFolder() override;
+    std::vector<session::EndedRun> EndedRuns() override;
 
 private:
     SessionHostOptions options_;

@@ -4,11 +4,10 @@
 
 namespace pellmark::install {
 
-BackupStore::BackupStore(std::string workDir, InstallMachine& machine)
-    : folder_(workDir.empty() ? std::string() : workDir + kBackupFolderName), machine_(machine) {}
+BackupStore::BackupStore(std::string folder, InstallMachine& machine) : folder_(std::move(folder)), machine_(machine) {}
 
 std::string BackupStore::Keep(const std::string& path) {
-    if (folder_.empty()) throw Exception("There is no work folder to keep a copy of " + path + " in");
+    if (folder_.empty()) throw Exception("There is no folder to keep a copy of " + path + " in");
     machine_.CreateFolderPath(folder_);
     // Plain numbers: short whatever the file's name, and a store that an
     // earlier step of the same run filled is continued, never overwritten.
@@ -16,6 +15,8 @@ std::string BackupStore::Keep(const std::string& path) {
     do copy = folder_ + std::to_string(next_++);
     while (machine_.FileExists(copy) || machine_.FolderExists(copy));
     machine_.CopyFileOver(path, copy);
+    // On the disk before the journal names it.
+    machine_.FlushFile(copy);
     return copy;
 }
 

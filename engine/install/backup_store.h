@@ -1,7 +1,7 @@
-// Copies of what an installation replaces, kept in a folder of the work
-// folder until the run is over, so an undone run can put the old bytes
-// back. The work folder (and with it every copy) is deleted by setup at
-// the end; nothing here is ever logged for the uninstaller.
+// Copies of what an installation replaces, kept in a folder of their own
+// (the run's folder beside its journal, or else one in the work folder)
+// until the run is over or undone, so an undone run can put the old bytes
+// back. Nothing here is ever logged for the uninstaller.
 #pragma once
 
 #include <string>
@@ -14,8 +14,8 @@ inline constexpr const char* kBackupFolderName = "pellmark-backups\\";
 
 class BackupStore {
 public:
-    // workDir ends with "\".
-    BackupStore(std::string workDir, InstallMachine& machine);
+    // folder ends with "\"; "" keeps nothing.
+    BackupStore(std::string folder, InstallMachine& machine);
 
     // Copies the file into the store under a name not yet taken there and
     // returns the copy's path. Throws pellmark::Exception (the machine's

@@ -89,6 +89,11 @@ public:
 
     // Saves a shell link at linkFile (its folder exists).
     virtual void SaveShortcut(const ShortcutLink& link, const std::string& linkFile) = 0;
+
+    // Writes what the system still holds of the file to the disk: a copy
+    // that must outlast a crash of the system (a backup the journal names).
+    // Throws like a failed write.
+    virtual void FlushFile(const std::string& path) {}
 };
 
 }  // namespace pellmark::install

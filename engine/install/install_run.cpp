@@ -84,6 +84,33 @@ JournalEntry Change(JournalEntry::Kind kind, const std::string& path, bool exist
     return entry;
 }
 
+std::string BackupFolderOf(const InstallRequest& request) {
+    if (!request.backupFolder.empty()) return request.backupFolder;
+    return request.workDir.empty() ? std::string() : request.workDir + kBackupFolderName;
+}
+
+// Announces a change on the run's journal on disk before it is made.
+void Announce(const InstallRequest& request, const JournalEntry& entry) {
+    if (request.journalFile) request.journalFile->Append(entry);
+}
+
+// The folders of folder's path that are not there yet, outermost first:
+// what creating it is about to make.
+std::vector<std::string> MissingFolders(const std::string& folder, const Machine& machine) {
+    std::vector<std::string> missing;
+    for (const std::string& part : FoldersBelowRoot(folder))
+        if (!machine.FolderExists(part)) missing.push_back(part);
+    return missing;
+}
+
+// Announces the folders creating folder is about to make. Undoing one that
+// was not made after all removes nothing: it was not there.
+void AnnounceFolders(const InstallRequest& request, const std::string& folder, const Machine& machine) {
+    if (!request.journalFile) return;
+    for (const std::string& part : MissingFolders(folder, machine))
+        Announce(request, Change(JournalEntry::Kind::FolderCreated, part));
+}
+
 // The log as it goes to disk: an earlier log of the same product keeps its
 // keys, this run's keys follow.
 UninstallLog LogToWrite(const std::optional<UninstallLog>& earlier, const UninstallLog& now) {
@@ -101,7 +128,7 @@ public:
           folder_(start.installFolder),
           folders_(start.installFolder, request.windowsDir),
           windowsFolders_(request.windowsDir),
-          backups_(request.workDir, machine) {}
+          backups_(BackupFolderOf(request), machine) {}
 
     InstallResult Run();
 
@@ -147,6 +174,8 @@ private:
     using RegistryData = std::variant<std::string, uint32_t>;
     std::vector<std::string> SetRegistryValue(setup::RegistryRoot root, const std::string& keyPath,
                                               const std::string& name, const RegistryData& data);
+    // The keys the write is about to create, then the value.
+    void AnnounceRegistryWrite(setup::RegistryRoot root, const std::string& keyPath, const JournalEntry& value);
 
     void RegisterUninstaller();
     std::string DisplayIconPath();
@@ -167,6 +196,21 @@ private:
     // Creates the folder and its missing parents; returns what was created,
     // already recorded in [Created] and the journal.
     std::vector<std::string> CreateFolders(const std::string& folder);
+    void Announce(const JournalEntry& entry) {
+        install::Announce(request_, entry);
+        announcedCopy_ = request_.journalFile != nullptr;
+    }
+    // The change announced last is not made after all.
+    void Withdraw() {
+        if (request_.journalFile) request_.journalFile->Retract();
+        announcedCopy_ = false;
+    }
+    // A copy that fails leaves nothing at its destination: its announcement goes.
+    void WithdrawFailedCopy() {
+        if (announcedCopy_) (void)FailureOf([this] { Withdraw(); });
+        announcedCopy_ = false;
+    }
+    bool announcedCopy_ = false;  // the last announcement is the copy under way
     std::unordered_set<std::string> readyFolders_;  // in upper case: the folders files were copied into
     uint64_t InstalledBytes() const;
     void Record(JournalEntry entry) {
@@ -223,6 +267,7 @@ void InstallRun::FileFailed(const std::string& path, const std::exception& error
 }
 
 std::vector<std::string> InstallRun::CreateFolders(const std::string& folder) {
+    AnnounceFolders(request_, folder, machine_);
     const auto created = machine_.CreateFolderPath(folder);
     for (const auto& path : created) {
         log_.Add(LogSection::Created, path);
@@ -252,10 +297,12 @@ void InstallRun::PlacePayload(const std::vector<PayloadLine>& lines) {
     for (size_t i = 0; i < entries.size(); ++i) {
         CheckCancel();
         Advance(1);
+        if (i + 1 == entries.size() && i > 0) observer_.Reached("copying-last");
         if (FileNameOf(entries[i].target).empty())
             PlaceFolderEntry(entries[i]);
         else
             PlaceFile(entries[i], later.sourceUsed[i], later.targetRepeats[i]);
+        if (i == 0) observer_.Reached("copying-first");
         Advance(1);
     }
 }
@@ -337,8 +384,13 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         }
         JournalEntry written = Change(JournalEntry::Kind::FileWritten, dest, false);
         // Most files are new: created in one step, with no look for an
-        // earlier one first.
-        if (!machine_.CopyFileToNew(source, dest)) {
+        // earlier one first. A journal on disk must say before the copy
+        // whether a file was there, so an undo never removes an earlier one.
+        announcedCopy_ = false;
+        const bool tryNew = !request_.journalFile || !machine_.FileExists(dest);
+        if (tryNew) Announce(written);
+        if (!tryNew || !machine_.CopyFileToNew(source, dest)) {
+            if (tryNew) Withdraw();  // something is there after all
             written.existedBefore = machine_.FileExists(dest);
             // "" when there is nothing to keep (a folder there fails the copy).
             const std::optional<std::string> kept =
@@ -348,10 +400,12 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
             } else {
                 written.backup = *kept;
                 const std::optional<KeptFile> users = KeepUsersFile(source, dest, written.existedBefore);
+                Announce(written);
                 try {
                     try {
                         machine_.CopyFileOver(source, dest);
                     } catch (const EFileInUse&) {
+                        Withdraw();  // untouched: it is replaced at the restart instead
                         written = StageForRestart(source, dest);
                     }
                 } catch (...) {
@@ -373,10 +427,13 @@ void InstallRun::CopyInto(const std::string& source, const std::string& dest) {
         if (!written.staged.empty()) log_.Add(LogSection::Files, written.staged);
         const std::string& placed = written.staged.empty() ? dest : written.staged;
         installedSizes_[UpperCaseAscii(dest)] = machine_.FileSize(placed).value_or(0);
+        announcedCopy_ = false;
         Record(std::move(written));
     } catch (const OperationCancelled&) {
+        WithdrawFailedCopy();
         throw RunCancelled{};
     } catch (const std::exception& e) {
+        WithdrawFailedCopy();
         FileFailed(dest, e);
     }
 }
@@ -415,9 +472,12 @@ std::optional<KeptFile> InstallRun::KeepUsersFile(const std::string& source, con
         KeptFile kept;
         kept.path = dest;
         kept.keptCopy = FreeKeptName(folder, FileNameOf(dest), machine_);
-        machine_.CopyFileOver(dest, kept.keptCopy);
         // A change of the run like any other: an undo takes it away again.
-        Record(Change(JournalEntry::Kind::FileWritten, kept.keptCopy));
+        JournalEntry copied = Change(JournalEntry::Kind::FileWritten, kept.keptCopy);
+        Announce(copied);
+        machine_.CopyFileOver(dest, kept.keptCopy);
+        announcedCopy_ = false;
+        Record(std::move(copied));
         const auto keptBytes = machine_.ReadTextFile(kept.keptCopy);
         const auto installedBytes = machine_.ReadTextFile(source);
         if (!keptBytes || !installedBytes)
@@ -453,6 +513,7 @@ void InstallRun::RecordWrittenValue(WrittenValue value, bool loggedEarlier) {
 JournalEntry InstallRun::StageForRestart(const std::string& source, const std::string& dest) {
     JournalEntry entry = Change(JournalEntry::Kind::FileReplacedAtRestart, dest, true);
     entry.staged = FreeStagedName(dest, machine_);
+    Announce(entry);
     machine_.CopyFileOver(source, entry.staged);
     try {
         machine_.ReplaceAtRestart(entry.staged, dest);
@@ -524,6 +585,7 @@ void InstallRun::CreateShortcuts() {
             k < request_.shortcutChoices.size() ? request_.shortcutChoices[k] : ShortcutChoice{};
         CreateShortcutsOf(request_.desktop[k], choice);
     }
+    observer_.Reached("shortcuts");
 }
 
 void InstallRun::CreateShortcutsOf(const setup::DesktopEntry& entry, const ShortcutChoice& choice) {
@@ -541,11 +603,12 @@ void InstallRun::CreateShortcutsOf(const setup::DesktopEntry& entry, const Short
     for (const auto& linkFile : plan.linkFiles) {
         CheckCancel();
         JournalEntry written = Change(JournalEntry::Kind::ShortcutWritten, linkFile, machine_.FileExists(linkFile));
+        written.value = plan.link.target;
         Fatally("Setup could not save the shortcut " + linkFile, [&] {
             if (written.existedBefore) written.backup = KeepCopyOf(linkFile);
+            Announce(written);
             machine_.SaveShortcut(plan.link, linkFile);
         });
-        written.value = plan.link.target;
         Record(std::move(written));
     }
 }
@@ -597,7 +660,10 @@ void InstallRun::WriteIniValue(const IniRegEntry& entry) {
         }
     }
     written.value = entry.value;
-    Fatally(what, [&] { machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, entry.value); });
+    Fatally(what, [&] {
+        Announce(written);
+        machine_.WriteIniValue(entry.iniFile, entry.section, entry.name, entry.value);
+    });
     Record(written);
     WrittenValue value;
     value.place = WrittenValue::Place::Ini;
@@ -650,6 +716,7 @@ std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, 
     }
     const auto created =
         Fatally("Setup could not write the registry value " + RegistryKeyText(root, keyPath) + " " + name, [&] {
+            AnnounceRegistryWrite(root, keyPath, written);
             if (const auto* text = std::get_if<std::string>(&data))
                 return machine_.WriteRegistryString(root, keyPath, name, *text);
             return machine_.WriteRegistryDword(root, keyPath, name, std::get<uint32_t>(data));
@@ -661,6 +728,21 @@ std::vector<std::string> InstallRun::SetRegistryValue(setup::RegistryRoot root, 
     }
     Record(written);
     return created;
+}
+
+void InstallRun::AnnounceRegistryWrite(setup::RegistryRoot root, const std::string& keyPath,
+                                       const JournalEntry& value) {
+    if (!request_.journalFile) return;
+    size_t end = 0;
+    while (end != std::string::npos) {
+        end = keyPath.find('\\', end + 1);
+        const std::string key = keyPath.substr(0, end);
+        if (machine_.RegistryKeyExists(root, key)) continue;
+        JournalEntry made = Change(JournalEntry::Kind::RegistryKeyCreated, key);
+        made.root = root;
+        Announce(made);
+    }
+    Announce(value);
 }
 
 // The entry of Windows' list of installed programs. Its keys are the
@@ -772,6 +854,7 @@ InstallResult InstallRun::Run() {
         Attempt("Setup could not register the uninstaller", [&] {
             CheckCancel();
             RegisterUninstaller();
+            observer_.Reached("entry");
         });
     if (!endedEarly_) Attempt("Setup could not write its log", [&] { WriteLog(); });
     if (!endedEarly_ && !result_.fatalError)
@@ -808,8 +891,12 @@ InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machin
                                "Another product is installed in " + folder + " (" + *title +
                                    "). Please choose another folder.");
             start.earlierLog = std::move(earlier);
-            start.logBackup = BackupStore(request.workDir, machine).Keep(logPath);
+            start.logBackup = BackupStore(BackupFolderOf(request), machine).Keep(logPath);
         }
+        // Every later write of the log replaces this one; one entry undoes them all.
+        JournalEntry logWritten = Change(JournalEntry::Kind::FileWritten, logPath, start.earlierLog.has_value());
+        logWritten.backup = start.logBackup;
+        Announce(request, logWritten);
 
         UninstallLog now;
         now.SetTitle(request.title);
@@ -896,6 +983,7 @@ InstallStart PrepareInstallation(const InstallRequest& request, InstallMachine& 
     if (auto message = NotEnoughSpaceMessage(folder, request.title, RoomNeeded(request, folder, machine), machine))
         return Problem(start, InstallStart::Problem::NotEnoughSpace, std::move(*message));
     try {
+        AnnounceFolders(request, folder, machine);
         start.createdFolders = machine.CreateFolderPath(folder);
     } catch (const std::exception& e) {
         return Problem(start, InstallStart::Problem::FolderNotCreated,

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/install/install_machine.h"
 #include "engine/install/install_plan.h"
 #include "engine/install/journal.h"
+#include "engine/install/journal_file.h"
 #include "engine/install/uninstall_log.h"
 #include "engine/setup/desktop_entries.h"
 #include "engine/setup/setup_config.h"
@@ -40,6 +42,13 @@ struct InstallRequest {
     // silent run): the first one ends the run as failed, fatalError naming
     // it, with nothing more written, so the caller can undo it at once.
     bool failedFileEndsRun = false;
+    // The run's journal on disk (nullptr: in memory only): every change is
+    // announced there before it is made, so a run that is killed can be
+    // undone by the next one.
+    JournalSink* journalFile = nullptr;
+    // Where copies of what the run replaces go, ending with "\"; "" for the
+    // work folder's kBackupFolderName.
+    std::string backupFolder;
 };
 
 struct FailedItem {
@@ -63,6 +72,10 @@ public:
     virtual void FileFailed(const FailedItem& item) {}
     // Asked between changes: true ends the run early (InstallResult::cancelled).
     virtual bool CancelRequested() { return false; }
+    // The run has reached a named point: "copying-first" (the first payload
+    // file copied), "copying-last" (before the last one), "shortcuts" (the
+    // shortcuts made), "entry" (the uninstall entry written).
+    virtual void Reached(std::string_view point) {}
 };
 
 // On "&Install", before the install page is shown: the installation folder
@@ -135,8 +148,9 @@ std::string QuietUninstallCommand(const std::string& installFolder, const std::s
 // (fatalError), after the log and the uninstall entry are written where
 // they still can be. A cancel asked for between changes ends it at once,
 // with nothing more written (cancelled). Whatever the run replaces is kept
-// in the work folder first, and the journal names the copy, so the run can
-// be undone (RollBackInstallation). A destination file in use is replaced
+// first (in backupFolder), and the journal names the copy, so the run can
+// be undone (RollBackInstallation); with a journalFile, each change is
+// announced there before it is made. A destination file in use is replaced
 // when Windows restarts (restartNeeded); one held so that nothing can read
 // it needs no copy, since it stays untouched until then.
 InstallResult RunInstallation(const InstallRequest& request, const InstallStart& start, InstallMachine& machine,

@@ -20,6 +20,7 @@ public:
     void Recorded(const JournalEntry& entry) override;
     void FileFailed(const FailedItem& item) override;
     bool CancelRequested() override;
+    void Reached(std::string_view point) override { inner_.Reached(point); }
 
 private:
     InstallObserver& inner_;

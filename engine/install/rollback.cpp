@@ -1,5 +1,6 @@
 #include "engine/install/rollback.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/exception.h"
@@ -110,12 +111,17 @@ std::optional<std::string> Undo(const JournalEntry& entry, InstallMachine& machi
     return std::nullopt;
 }
 
-std::optional<FailedItem> UndoChange(const JournalEntry& entry, InstallMachine& machine) {
+struct UndoFailure {
+    FailedItem item;
+    bool mayRetry = false;  // the machine refused; nothing says it always will
+};
+
+std::optional<UndoFailure> UndoChange(const JournalEntry& entry, InstallMachine& machine) {
     try {
-        if (auto reason = Undo(entry, machine)) return FailedItem{ChangedItem(entry), *reason};
+        if (auto reason = Undo(entry, machine)) return UndoFailure{{ChangedItem(entry), *reason}, false};
         return std::nullopt;
     } catch (const std::exception& error) {
-        return FailedItem{ChangedItem(entry), CauseText(error)};
+        return UndoFailure{{ChangedItem(entry), CauseText(error)}, true};
     }
 }
 
@@ -128,10 +134,22 @@ RollbackResult RollBackInstallation(const Journal& journal, InstallMachine& mach
     size_t done = 0;
     for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
         observer.FileText("Undoing : " + ShownName(*entry));
-        if (auto failure = UndoChange(*entry, machine)) result.notUndone.push_back(std::move(*failure));
+        if (auto failure = UndoChange(*entry, machine)) {
+            result.notUndone.push_back(std::move(failure->item));
+            if (failure->mayRetry) result.retry.push_back(static_cast<size_t>(journal.rend() - entry) - 1);
+        }
         observer.Progress(++done, journal.size());
     }
     return result;
+}
+
+Journal StillToUndo(const Journal& journal, const RollbackResult& result) {
+    std::vector<size_t> indices = result.retry;
+    std::sort(indices.begin(), indices.end());
+    Journal still;
+    for (const size_t index : indices)
+        if (index < journal.size()) still.push_back(journal[index]);
+    return still;
 }
 
 }  // namespace pellmark::install

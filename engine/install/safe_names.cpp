@@ -1,5 +1,6 @@
 #include "engine/install/safe_names.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/core/paths.h"
@@ -67,6 +68,24 @@ bool LogKeyReadsBack(const std::string& key) {
     if (kTrimmed.find(key.front()) != std::string_view::npos || kTrimmed.find(key.back()) != std::string_view::npos)
         return false;
     return key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string::npos;
+}
+
+}  // namespace pellmark::install
+
+namespace pellmark::install {
+
+bool IsPlainFullPath(const std::string& path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
+    const bool share = path.rfind("\\\\", 0) == 0;
+    if (!drive && !share) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find_first_of("\\/", start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (IsSelfOrParentName(part)) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 }  // namespace pellmark::install

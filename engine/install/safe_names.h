@@ -32,4 +32,10 @@ const char* NameProblemText(NameProblem problem);
 // leading or trailing blank or tab (the profile reader trims them).
 bool LogKeyReadsBack(const std::string& key);
 
+// A full path ("C:\..." or "\\srv\...") with no component, between "\"
+// or "/", that Windows reads as "." or ".." (".. " too), so it cannot point
+// somewhere else than it reads: what the uninstaller and the undo of an
+// earlier run act on.
+bool IsPlainFullPath(const std::string& path);
+
 }  // namespace pellmark::install

@@ -9,6 +9,7 @@
 #include "engine/core/sha256.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/install_plan.h"
+#include "engine/install/safe_names.h"
 #include "engine/install/uninstall_log.h"
 #include "engine/setup/config_values.h"
 #include "engine/setup/product_title.h"
@@ -32,23 +33,6 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 }
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
-
-// A key the uninstaller acts on names a full path ("C:\..." or "\\srv\...")
-// with no component, between "\" or "/", that Windows reads as "." or "..",
-// so it cannot point somewhere else than it reads.
-bool IsPlainFullPath(const std::string& path) {
-    const bool drive = path.size() >= 3 && path[1] == ':' && path[2] == '\\';
-    const bool share = path.rfind("\\\\", 0) == 0;
-    if (!drive && !share) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        const size_t end = std::min(path.find_first_of("\\/", start), path.size());
-        const std::string part = path.substr(start, end - start);
-        if (IsSelfOrParentName(part)) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 bool IsRegistryKeyText(const std::string& item) { return StartsWithIgnoringCase(item, "HKEY_"); }
 bool IsFolderText(const std::string& item) { return !item.empty() && item.back() == '\\'; }

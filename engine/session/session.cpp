@@ -8,6 +8,7 @@
 #include "engine/core/medium_names.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
+#include "engine/install/journal_file.h"
 #include "engine/install/log_digest.h"
 #include "engine/install/logging_observers.h"
 #include "engine/install/removal_copy.h"
@@ -15,6 +16,7 @@
 #include "engine/install/uninstall_log.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/file_list.h"
+#include "engine/setup/install_folder.h"
 #include "engine/setup/memory_ini.h"
 
 namespace pellmark::session {
@@ -60,16 +62,18 @@ private:
 
 class InstallView : public install::InstallObserver {
 public:
-    explicit InstallView(SessionObserver& observer) : observer_(observer) {}
+    InstallView(SessionObserver& observer, SessionHost& host) : observer_(observer), host_(host) {}
     void PhaseText(const std::string& text) override { observer_.InstallPhaseText(text); }
     void FileText(const std::string& text) override { observer_.InstallFileText(text); }
     void ShortcutText(const std::string& text) override { observer_.InstallShortcutText(text); }
     void Progress(size_t position, size_t maximum) override { observer_.InstallProgress(position, maximum); }
     void StepStarted(int step) override { observer_.InstallStepStarted(step); }
     bool CancelRequested() override { return observer_.CancelRequested(); }
+    void Reached(std::string_view point) override { host_.Checkpoint(point); }
 
 private:
     SessionObserver& observer_;
+    SessionHost& host_;
 };
 
 // Unattended (createdBy set), nobody is asked about a system file: one the
@@ -102,6 +106,94 @@ std::string UndoReport(const std::string& why, const install::RollbackResult& un
     return message;
 }
 
+// What a kept run folder holds, said where it is kept.
+std::string KeptText(const std::string& runFolder) {
+    return "What is still to be put back is kept in " + runFolder + " (listed in " + kRestoreListName +
+           "): setup undoes the rest when it is run again.";
+}
+
+std::string FailedItemsText(const std::vector<install::FailedItem>& items) {
+    std::string text;
+    for (const install::FailedItem& item : items)
+        text += "\r\n" + item.path + (item.why.empty() ? "" : " (" + item.why + ")");
+    return text;
+}
+
+// After an undo: the run folder goes once nothing is left to take back;
+// else it stays with what is still to be undone. "" when it went, else the
+// folder kept.
+std::string SettleRunFolder(RunFolder& runFolder, const std::string& installFolder, const install::Journal& journal,
+                            const install::RollbackResult& undone, install::ActionLog& log) {
+    const install::Journal still = install::StillToUndo(journal, undone);
+    if (still.empty()) {
+        runFolder.Remove();
+        return "";
+    }
+    runFolder.Keep(install::JournalFileText(installFolder, still), install::RestoreListText(still));
+    log.Write("Kept what is still to be undone in " + runFolder.Path());
+    return runFolder.Path();
+}
+
+// Earlier runs that ended before their changes were kept or undone (killed,
+// or an undo that was blocked): the rest of each undo, before anything
+// else. False when one is left (declined, unreadable, still incomplete):
+// the road then ends, so nothing is installed over it.
+bool RecoverEndedRuns(SessionHost& host, SessionObserver& observer, install::ActionLog& log, Road& road,
+                      bool unattended) {
+    std::vector<EndedRun> runs = host.EndedRuns();
+    if (runs.empty()) return true;
+    road.Enter(Phase::Recovering);
+    const auto stop = [&](const std::string& message) {
+        log.Write("Error: " + message);
+        observer.ShowMessage(message);
+        road.result.error = message;
+        return false;
+    };
+    for (EndedRun& run : runs) {
+        const std::string where = run.folder->Path();
+        const install::JournalReadBack read =
+            run.journalText ? install::ReadJournalFile(*run.journalText, run.folder->BackupFolder())
+                            : install::JournalReadBack{{}, {}, false, "cannot be read"};
+        if (!read.refusal.empty())
+            return stop("Setup cannot undo the earlier run kept in " + where + ": " + read.refusal +
+                        ". Setup ends here, so that nothing is installed over it.");
+        const std::string& folder = read.installFolder;
+        if (read.journal.empty()) {  // ended before it changed anything
+            run.folder->Remove();
+            continue;
+        }
+        const std::string question = "An earlier run of setup did not finish installing into " + folder +
+                                     ", and not all of its changes are undone yet. What it replaced is kept in " +
+                                     where +
+                                     ".\r\n\r\nUndo those changes now? Setup goes on only once they are undone.";
+        if (!unattended && !observer.ConfirmRecovery(question)) {
+            road.result.cancelled = true;
+            return stop("The earlier installation into " + folder +
+                        " was not undone. Setup ends here, so that nothing is installed over it.");
+        }
+        log.Write("Undoing an earlier installation into " + folder + ": its run ended before it was finished");
+        install::RollbackResult undone;
+        {
+            const std::unique_ptr<install::InstallMachine> machine = host.MakeInstallMachine();
+            install::InstallObserver quiet;
+            undone = install::RollBackInstallation(read.journal, *machine, quiet);
+        }
+        for (const install::FailedItem& item : undone.notUndone)
+            log.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
+        const std::string kept = SettleRunFolder(*run.folder, folder, read.journal, undone, log);
+        if (!kept.empty()) {
+            road.result.keptRunFolder = kept;
+            road.result.notUndone = undone.notUndone;
+            return stop("Setup could not undo everything of the earlier installation into " + folder + ":" +
+                        FailedItemsText(undone.notUndone) + "\r\n\r\n" + KeptText(kept) +
+                        " Setup ends here, so that nothing is installed over it.");
+        }
+        log.Write("Undid the earlier installation into " + folder);
+        road.result.recovered.push_back(folder);
+    }
+    return true;
+}
+
 // The box before the Finished page: the files not installed and the
 // configuration entries skipped, "" when there is neither.
 std::string InstallReport(const install::InstallResult& run) {
@@ -118,6 +210,8 @@ public:
 
     SessionResult Run() {
         try {
+            if (!RecoverEndedRuns(host_, observer_, log_, road_, request_.unattended))
+                return road_.End(setup::kExitFailed);
             return Expand() ? Choose() : road_.End(road_.result.cancelled ? setup::kExitCancelled : setup::kExitFailed);
         } catch (const std::exception& error) {
             road_.result.error = error.what();
@@ -194,8 +288,10 @@ private:
             installRequest_.payloadBytes = medium_.payloadBytes;
             installRequest_.failedFileEndsRun = request_.unattended;
             if (!machine_) machine_ = host_.MakeInstallMachine();
+            OpenRunFolder(choices->installFolder);
             start_ = install::PrepareInstallation(installRequest_, *machine_);
             if (start_.problem == install::InstallStart::Problem::None) break;
+            DropRunFolder();  // nothing was changed
             // The title is installed elsewhere: the page comes back with that folder.
             if (!start_.registeredFolder.empty()) question.folder = start_.registeredFolder;
             // Nothing was changed yet: back to the choices, or the end.
@@ -212,9 +308,26 @@ private:
         return Install();
     }
 
+    // The run's journal and backups on disk, where the host keeps them.
+    void OpenRunFolder(const std::string& installFolder) {
+        runFolder_ = host_.CreateRunFolder();
+        if (!runFolder_) return;
+        installFolder_ = setup::NormaliseInstallFolder(installFolder);
+        runFolder_->AppendLine(install::JournalHeaderLine(installFolder_));
+        installRequest_.journalFile = runFolder_.get();
+        installRequest_.backupFolder = runFolder_->BackupFolder();
+    }
+
+    void DropRunFolder() {
+        if (runFolder_) runFolder_->Remove();
+        runFolder_.reset();
+        installRequest_.journalFile = nullptr;
+        installRequest_.backupFolder.clear();
+    }
+
     SessionResult Install() {
         road_.Enter(Phase::Installing);
-        InstallView view(observer_);
+        InstallView view(observer_, host_);
         install::LoggingInstallObserver logging(view, log_);
         const install::InstallResult run = install::RunInstallation(installRequest_, start_, *machine_, logging);
         observer_.InstallRunEnded();
@@ -241,6 +354,7 @@ private:
         // The machine lets go of the work files it was removing before the
         // work folder goes.
         machine_.reset();
+        DropRunFolder();  // kept: nothing is undone any more
         result.installed = true;
         road_.Enter(Phase::Installed);
         return Finish(exitCode);
@@ -253,10 +367,16 @@ private:
         for (const install::FailedItem& item : undone.notUndone)
             log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));
         machine_.reset();
+        // The run folder is written from the journal in memory: it names
+        // every change made, and only those.
+        std::string kept;
+        if (runFolder_) kept = SettleRunFolder(*runFolder_, installFolder_, journal, undone, log_);
+        runFolder_.reset();
         road_.result.rolledBack = true;
         road_.result.notUndone = undone.notUndone;
+        road_.result.keptRunFolder = kept;
         road_.Enter(Phase::RolledBack);
-        observer_.ShowMessage(UndoReport(why, undone));
+        observer_.ShowMessage(UndoReport(why, undone) + (kept.empty() ? "" : "\r\n\r\n" + KeptText(kept)));
         return road_.End(exitCode);
     }
 
@@ -339,12 +459,15 @@ private:
     install::InstallRequest installRequest_;
     install::InstallStart start_;
     std::unique_ptr<install::InstallMachine> machine_;  // the run's one machine
+    std::unique_ptr<RunFolder> runFolder_;              // its journal and backups on disk, if the host keeps them
+    std::string installFolder_;                         // normalised, as the journal names it
 };
 
 }  // namespace
 
 const char* PhaseName(Phase phase) {
     switch (phase) {
+    case Phase::Recovering: return "Recovering";
     case Phase::Expanding: return "Expanding";
     case Phase::Configured: return "Configured";
     case Phase::Choosing: return "Choosing";
@@ -386,6 +509,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
     };
     const int refusedExit = unattended ? setup::kExitFailed : setup::kExitDone;
     try {
+        if (!RecoverEndedRuns(host, observer, log, road, unattended)) return end(setup::kExitFailed);
         road.Enter(Phase::Reading);
         UninstallInfo info;
         // The log and the configuration beside it are read once: their

@@ -25,6 +25,7 @@
 #include "engine/install/uninstall_machine.h"
 #include "engine/install/uninstall_run.h"
 #include "engine/session/install_choices.h"
+#include "engine/session/run_folder.h"
 #include "engine/setup/destination_check.h"
 #include "engine/setup/ini_source.h"
 #include "engine/setup/registry_source.h"
@@ -36,9 +37,11 @@ namespace pellmark::session {
 // The phases of a run, in the order they are passed. Setup: Expanding ->
 // Configured -> Choosing -> Prepared -> Installing -> (RolledBack |
 // Installed) -> Finishing -> Done. Uninstall: Reading -> Confirming ->
-// Removing -> Removed -> Done. A cancel or a failure goes to Done from
-// wherever the run is.
+// Removing -> Removed -> Done. Either road starts with Recovering when an
+// earlier run left changes that are not undone yet. A cancel or a failure
+// goes to Done from wherever the run is.
 enum class Phase : uint8_t {
+    Recovering,  // the rest of an earlier run's undo, before anything else
     Expanding,   // the medium into the work folder
     Configured,  // install.cfg and finstall.cfg read from the work folder
     Choosing,    // the destination folder and the shortcuts
@@ -156,6 +159,13 @@ public:
     // skipped entries, the undo report, the uninstall summary, an error.
     virtual void ShowMessage(const std::string& text) {}
 
+    // ---- Recovering ----
+    // An earlier run ended before its changes were kept or undone (it was
+    // killed, or its undo was blocked): question says which and asks whether
+    // to undo them now. true undoes them, and the run goes on only once they
+    // are; false ends the run (kExitFailed), nothing installed over them.
+    virtual bool ConfirmRecovery(const std::string& question) { return true; }
+
     // ---- Expanding (the expansion box) ----
     // The segment reader's box for the next disk: Ok looks again, Cancel
     // ends the run as cancelled, GiveUp (nobody is there) as failed.
@@ -271,6 +281,15 @@ public:
     // "copying-last", "shortcuts", "entry", "removing"): where the tests
     // that kill a run from outside hold it. Nothing happens in a real run.
     virtual void Checkpoint(std::string_view point) {}
+
+    // The install run's folder on disk (its journal, its backups, the marker
+    // naming this process), fresh and registered as an administrator's run;
+    // nullptr when the host keeps none (the journal then lives in memory
+    // only). Throws pellmark::Exception when it cannot be made.
+    virtual std::unique_ptr<RunFolder> CreateRunFolder() { return nullptr; }
+    // The registered run folders whose process has ended; the folder of a
+    // run that is still going is never among them.
+    virtual std::vector<EndedRun> EndedRuns() { return {}; }
 };
 
 // ---- The outcome -----------------------------------------------------------------------------
@@ -298,6 +317,11 @@ struct SessionResult {
     // What was undone.
     bool rolledBack = false;
     std::vector<install::FailedItem> notUndone;
+    // The run folder kept for a later undo ("" when none is): what could
+    // not be undone yet, with its backups and restore list.
+    std::string keptRunFolder;
+    // The installation folders of earlier runs whose undo this run finished.
+    std::vector<std::string> recovered;
 
     // The uninstall run's own outcome.
     install::UninstallResult uninstall;

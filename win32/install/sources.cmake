@@ -9,6 +9,7 @@ target_sources(pellmark_win32 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pending_renames_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/removal_copy_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_folder_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32_install_machine.cpp

@@ -82,6 +82,13 @@ bool Win32InstallMachine::CopyFileToNew(const std::string& source, const std::st
     }
 }
 
+void Win32InstallMachine::FlushFile(const std::string& path) {
+    const win32::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !FlushFileBuffers(file.Get()))
+        throw WithContext(EWriteError("Cannot write file " + path), path, LastErrorText());
+}
+
 void Win32InstallMachine::CopyFileOver(const std::string& source, const std::string& dest) {
     // Nothing there yet: nothing to keep.
     if (CopyFileToNew(source, dest)) return;

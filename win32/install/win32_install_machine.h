@@ -31,6 +31,7 @@ public:
     void RemoveWorkFile(const std::string& path) override;
 
     void WriteTextFile(const std::string& path, const std::string& text) override;
+    void FlushFile(const std::string& path) override;
 
 
     std::vector<std::string> WriteRegistryString(setup::RegistryRoot root, const std::string& keyPath,

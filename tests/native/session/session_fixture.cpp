@@ -27,6 +27,27 @@ private:
     install::UninstallMachine& m_;
 };
 
+class MemoryRunFolder : public RunFolder {
+public:
+    MemoryRunFolder(FakeHost& host, std::string path) : host_(host), path_(std::move(path)) {}
+    std::string Path() const override { return path_; }
+    void AppendLine(const std::string& line) override {
+        if (++host_.linesWritten == host_.killAtLine) throw Killed{};
+        host_.runs[path_].journal += line;
+    }
+    void Keep(const std::string& journalText, const std::string& restoreList) override {
+        FakeHost::StoredRun& run = host_.runs[path_];
+        run.journal = journalText;
+        run.restoreList = restoreList;
+        run.kept = true;
+    }
+    void Remove() override { host_.runs.erase(path_); }
+
+private:
+    FakeHost& host_;
+    std::string path_;
+};
+
 std::optional<std::string> ReadHostFile(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) return std::nullopt;
@@ -73,7 +94,7 @@ std::unique_ptr<install::InstallMachine> FakeHost::MakeInstallMachine() {
             if (c == '/') c = '\\';
         start.AddFile(workDir + relative, ReadHostFile(entry.path().string()).value_or(""));
     }
-    return std::make_unique<KeptMachine>(start, machine);
+    return std::make_unique<KeptMachine>(start, machine, liveMachine);
 }
 
 std::unique_ptr<install::UninstallMachine> FakeHost::MakeUninstallMachine() {
@@ -96,6 +117,20 @@ std::string FakeHost::LongFormOfFolder(const std::string& folder) {
     for (const auto& [shortName, longForm] : longForms)
         if (shortName == folder) return longForm;
     return folder;
+}
+
+std::unique_ptr<RunFolder> FakeHost::CreateRunFolder() {
+    if (!keepsRunFolders) return nullptr;
+    std::string path;
+    for (int n = 1; path.empty() || runs.count(path); ++n) path = "C:\\Temp\\runs\\r" + std::to_string(n) + "\\";
+    runs[path];
+    return std::make_unique<MemoryRunFolder>(*this, path);
+}
+
+std::vector<EndedRun> FakeHost::EndedRuns() {
+    std::vector<EndedRun> ended;
+    for (const auto& [path, run] : runs) ended.push_back({std::make_unique<MemoryRunFolder>(*this, path), run.journal});
+    return ended;
 }
 
 bool FakeHost::ReportRemovalResult(int exitCode) {

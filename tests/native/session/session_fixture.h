@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,7 @@ struct Script {
     KeepOrUndo keepOrUndo = KeepOrUndo::Undo;
     FinishAnswer finish;
     bool confirmRemoval = true;
+    bool recover = true;  // the earlier run's undo finished first
     install::SystemFileAnswer systemFile = install::SystemFileAnswer::All;
 };
 
@@ -79,6 +81,10 @@ public:
 
     void PhaseEntered(Phase phase) override { phases.push_back(phase); }
     void ShowMessage(const std::string& text) override { shown.push_back("message " + text); }
+    bool ConfirmRecovery(const std::string& question) override {
+        shown.push_back("recover " + question);
+        return script_.recover;
+    }
     MountReply ConfirmMount(const std::string& message) override {
         shown.push_back("mount " + message);
         return script_.mount;
@@ -126,12 +132,23 @@ private:
 // session lets go of it.
 class KeptMachine : public install::testing::FakeMachine {
 public:
-    KeptMachine(const FakeMachine& start, FakeMachine& keep) : FakeMachine(start), keep_(keep) {}
-    ~KeptMachine() override { keep_ = *this; }
+    KeptMachine(const FakeMachine& start, FakeMachine& keep, FakeMachine*& live)
+        : FakeMachine(start), keep_(keep), live_(live) {
+        live_ = this;
+    }
+    ~KeptMachine() override {
+        live_ = nullptr;
+        keep_ = *this;
+    }
 
 private:
     FakeMachine& keep_;
+    FakeMachine*& live_;
 };
+
+// What a run killed from outside sees: the exception no part of the run
+// catches.
+struct Killed {};
 
 // A host on the machines in memory. A setup run's install machine starts as
 // `machine` plus the files the expansion wrote below the work folder, and
@@ -182,6 +199,22 @@ public:
         return uninstaller.HoldsOnly(folder, name);
     }
     bool ReportRemovalResult(int exitCode) override;
+
+    // Run folders, when keepsRunFolders: journals in memory, line by line,
+    // the backups in the machine below C:\Temp\runs\ (left out of the
+    // snapshots with the work folder). Every run folder there counts as
+    // left by an ended run.
+    struct StoredRun {
+        std::string journal, restoreList;
+        bool kept = false;
+    };
+    bool keepsRunFolders = false;
+    std::map<std::string, StoredRun> runs;  // by folder
+    size_t linesWritten = 0;
+    size_t killAtLine = 0;  // the run is killed writing this journal line (1: the first; 0: never)
+    install::testing::FakeMachine* liveMachine = nullptr;  // the install machine a session holds now
+    std::unique_ptr<RunFolder> CreateRunFolder() override;
+    std::vector<EndedRun> EndedRuns() override;
 
 private:
     // The uninstall machine's registry (the setup run's proposals read no

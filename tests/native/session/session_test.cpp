@@ -622,5 +622,147 @@ TEST(UninstallSession, UnattendedOnlyTheSystemFilesTheInstallationMadeGo) {
     EXPECT_FALSE(machine.FileExists(kApp));
 }
 
+// ---- Runs that end before their undo is done ---------------------------------------------------
+
+// A machine where the installation replaces things: an earlier app.exe in
+// the folder and an earlier value of the registry entry the product writes.
+void ArrangeEarlierState(SetupWorld& w) {
+    w.host.keepsRunFolders = true;
+    w.host.machine.AddFile(kApp, "old app");
+    w.host.machine.SetRegistry(setup::RegistryRoot::CurrentUser, "Software\\Acme", "Version", "0.9");
+}
+
+// Killed at each step the run announces on its journal (each is written
+// before the change it names), then a new run: it undoes the killed one
+// before anything else, and the machine is as before the killed run.
+TEST(SetupSession, ARunKilledAtAnyStepIsUndoneFirstByTheNextRun) {
+    size_t lines = 0;  // what a whole run writes
+    {
+        SetupWorld world;
+        ArrangeEarlierState(world);
+        ScriptedView view({.folders = Folders({kFolder})});
+        MemoryLog log;
+        const SessionResult result = RunSetupSession(world.Request(false), world.host, view, log);
+        ASSERT_EQ(result.exitCode, setup::kExitDone);
+        EXPECT_TRUE(world.host.runs.empty()) << "an installation kept leaves no run folder";
+        lines = world.host.linesWritten;
+    }
+    ASSERT_GT(lines, 10u);
+    for (size_t kill = 1; kill <= lines; ++kill) {
+        SCOPED_TRACE("killed writing journal line " + std::to_string(kill));
+        SetupWorld world;
+        ArrangeEarlierState(world);
+        const std::vector<std::string> before = world.host.machine.Snapshot("C:\\Temp\\");
+        world.host.killAtLine = kill;
+        {
+            ScriptedView view({.folders = Folders({kFolder})});
+            MemoryLog log;
+            EXPECT_THROW(RunSetupSession(world.Request(true), world.host, view, log), Killed);
+        }
+        ASSERT_EQ(world.host.runs.size(), 1u);
+        world.host.killAtLine = 0;
+        ScriptedView view({});  // the next run, cancelled at the choices
+        MemoryLog log;
+        const SessionResult result = RunSetupSession(world.Request(false), world.host, view, log);
+        EXPECT_EQ(result.phases, (std::vector<Phase>{Recovering, Expanding, Configured, Choosing, Done}));
+        EXPECT_EQ(world.host.machine.Snapshot("C:\\Temp\\"), before);
+        EXPECT_EQ(world.host.machine.Content(kApp), "old app");
+        EXPECT_TRUE(world.host.runs.empty()) << "the run folder goes once its undo is done";
+        // The header and the first record: nothing was changed before line 3.
+        if (kill > 2) {
+            ExpectInOrder(log.lines,
+                          {"Undoing an earlier installation into " + kInstalled + ": *",
+                           "Undid the earlier installation into " + kInstalled},
+                          "the log's lines");
+            ExpectInOrder(view.shown, {"recover An earlier run of setup did not finish installing into " + kInstalled + "*"},
+                          "the view's events");
+        }
+    }
+}
+
+// The view of a run whose undo is blocked: the earlier app.exe cannot be put
+// back while the undo runs (another program holds it).
+class BlockedUndoView : public ScriptedView {
+public:
+    BlockedUndoView(Script script, FakeHost& host) : ScriptedView(std::move(script)), host_(host) {}
+    void InstallPhaseText(const std::string& text) override {
+        if (text == "Undoing the installation" && host_.liveMachine) host_.liveMachine->failCopyTo.insert(kApp);
+    }
+
+private:
+    FakeHost& host_;
+};
+
+TEST(SetupSession, AnUndoThatIsBlockedKeepsTheBackupsAndTheNextRunFinishesIt) {
+    SetupWorld world;
+    ArrangeEarlierState(world);
+    const std::vector<std::string> before = world.host.machine.Snapshot("C:\\Temp\\");
+    // Fails late: the registry value is written after every file.
+    world.host.machine.failRegistry.insert("HKEY_CURRENT_USER\\Software\\Acme");
+    BlockedUndoView blocked({.folders = Folders({kFolder})}, world.host);
+    MemoryLog log;
+    const SessionResult failed = RunSetupSession(world.Request(true), world.host, blocked, log);
+    EXPECT_EQ(failed.exitCode, setup::kExitFailed);
+    const std::string kept = "C:\\Temp\\runs\\r1\\";
+    EXPECT_EQ(failed.keptRunFolder, kept);
+    ASSERT_EQ(world.host.runs.count(kept), 1u);
+    const FakeHost::StoredRun& run = world.host.runs[kept];
+    EXPECT_TRUE(run.kept);
+    EXPECT_EQ(run.restoreList, kept + "backups\\1 -> " + kApp + "\r\n") << "only what is still to be done";
+    EXPECT_EQ(world.host.machine.Content(kept + "backups\\1"), "old app") << "the backup stays";
+    EXPECT_NE(world.host.machine.Content(kApp), "old app");
+    ExpectInOrder(log.lines, {"Undoing the installation", "Could not undo " + kApp + "*",
+                              "Kept what is still to be undone in " + kept},
+                  "the log's lines");
+    EXPECT_TRUE(std::any_of(blocked.shown.begin(), blocked.shown.end(), [&](const std::string& line) {
+        return line.rfind("message ", 0) == 0 &&
+               line.find("What is still to be put back is kept in " + kept) != std::string::npos;
+    })) << "the undo's message names the folder";
+
+    // The other program lets go; the next run puts version 1 back first.
+    world.host.machine.failCopyTo.clear();
+    world.host.machine.failRegistry.clear();
+    for (const bool recover : {false, true}) {
+        SCOPED_TRACE(recover ? "undone" : "declined");
+        ScriptedView view({.recover = recover});
+        MemoryLog next;
+        const SessionResult result = RunSetupSession(world.Request(false), world.host, view, next);
+        if (!recover) {
+            EXPECT_EQ(result.phases, (std::vector<Phase>{Recovering, Done}));
+            EXPECT_EQ(result.exitCode, setup::kExitFailed);
+            EXPECT_EQ(world.host.runs.count(kept), 1u) << "a declined undo keeps everything";
+            ExpectInOrder(view.shown, {"recover *", "message The earlier installation into " + kInstalled + " was not undone*"},
+                          "the view's events");
+            continue;
+        }
+        EXPECT_EQ(result.phases.front(), Recovering);
+        EXPECT_EQ(result.recovered, std::vector<std::string>{kInstalled});
+        EXPECT_EQ(world.host.machine.Content(kApp), "old app");
+        EXPECT_EQ(world.host.machine.Snapshot("C:\\Temp\\"), before);
+        EXPECT_TRUE(world.host.runs.empty());
+    }
+}
+
+// The uninstaller of the title finishes an earlier undo too, before it reads its log.
+TEST(UninstallSession, AnEarlierRunsUndoIsFinishedBeforeTheRemoval) {
+    SetupWorld world;
+    ArrangeEarlierState(world);
+    const std::vector<std::string> before = world.host.machine.Snapshot("C:\\Temp\\");
+    world.host.killAtLine = 20;
+    {
+        ScriptedView view({.folders = Folders({kFolder})});
+        MemoryLog log;
+        EXPECT_THROW(RunSetupSession(world.Request(true), world.host, view, log), Killed);
+    }
+    world.host.killAtLine = 0;
+    ScriptedView view({.confirmRemoval = false});
+    MemoryLog log;
+    const SessionResult result = RunUninstallSession({kInstalled, "", true}, world.host, view, log);
+    EXPECT_EQ(result.phases.front(), Recovering);
+    EXPECT_EQ(result.phases.at(1), Reading);
+    EXPECT_EQ(world.host.machine.Snapshot("C:\\Temp\\"), before);
+    EXPECT_TRUE(world.host.runs.empty());
+}
+
 }  // namespace
 }  // namespace pellmark::session::testing
