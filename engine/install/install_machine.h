@@ -32,6 +32,11 @@ class EFileHeldExclusively : public EFOpenError {
     using EFOpenError::EFOpenError;
 };
 
+// Where a whole new file is written beside dest before it takes dest's
+// place (a copy over an existing file, a text file replaced). One fixed
+// name, so the undo of a run killed in the middle finds what is left of it.
+inline std::string ReplacementPathOf(const std::string& dest) { return dest + ".pellmark-new"; }
+
 class InstallMachine : public virtual Machine {
 public:
     virtual std::optional<uint64_t> FileSize(const std::string& path) const = 0;

@@ -47,6 +47,8 @@ std::string ShownName(const JournalEntry& entry) {
 // A file the run wrote: its earlier bytes back, or the file gone when there
 // was none. An earlier file without a kept copy is left alone.
 std::optional<std::string> UndoFileWrite(const JournalEntry& entry, InstallMachine& machine) {
+    // A run killed while it replaced the file leaves the new one beside it.
+    machine.RemoveFile(ReplacementPathOf(entry.path));
     if (!entry.backup.empty()) {
         machine.CopyFileOver(entry.backup, entry.path);
         return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
+#include "engine/install/install_machine.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
@@ -69,17 +70,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxByte
 }
 
 void ReplaceWholeFile(const std::string& path, const std::string& text) {
-    const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
     // Windows refuses to move over a read-only file; Wine does not. Refuse
     // it here, before anything is written, so both behave alike.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         Fail<EWriteError>("write", path, ERROR_ACCESS_DENIED);
 
-    char tempName[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), "pmk", 0, tempName) == 0)
-        Fail<EFCreateError>("create", path, GetLastError());
-    TemporaryFile temp(tempName);
+    // The new text goes beside the file under its one replacement name: what
+    // a run killed here leaves is found and removed by its undo.
+    TemporaryFile temp(install::ReplacementPathOf(path));
 
     UniqueFile file(CreateFileA(temp.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));

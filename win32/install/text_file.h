@@ -13,9 +13,10 @@ namespace pellmark::win32 {
 // holds more than maxBytes.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = SIZE_MAX);
 
-// Writes text to a temporary file in path's folder and moves it over path.
-// Throws EFCreateError / EWriteError naming path, with the system's text;
-// the temporary file is gone and the earlier file unchanged after a failure.
+// Writes text to a new file beside path (install::ReplacementPathOf) and
+// moves it over path. Throws EFCreateError / EWriteError naming path, with
+// the system's text; the new file is gone and the earlier file unchanged
+// after a failure.
 void ReplaceWholeFile(const std::string& path, const std::string& text);
 
 }  // namespace pellmark::win32

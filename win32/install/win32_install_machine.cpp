@@ -99,7 +99,7 @@ void Win32InstallMachine::CopyFileOver(const std::string& source, const std::str
         throw WithContext(EFCreateError("Cannot create file " + dest), dest, SystemErrorText(ERROR_ACCESS_DENIED));
     // The copy goes to a new file beside dest and replaces it only when whole:
     // a full disk or a broken source never costs the earlier version.
-    const std::string fresh = dest + ".pellmark-new";
+    const std::string fresh = install::ReplacementPathOf(dest);
     try {
         CopyFileTo(source, fresh);
     } catch (const Exception& error) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "engine/bootstrap/run_folders.h"
 #include "engine/fs/file_system.h"
+#include "engine/install/install_machine.h"
 #include "engine/install/install_run.h"
+#include "engine/install/journal_file.h"
 #include "engine/install/log_digest.h"
 #include "engine/install/uninstall_run.h"
 #include "engine/segment/set_writer.h"
@@ -660,6 +663,12 @@ TEST(SetupSession, ARunKilledAtAnyStepIsUndoneFirstByTheNextRun) {
             EXPECT_THROW(RunSetupSession(world.Request(true), world.host, view, log), Killed);
         }
         ASSERT_EQ(world.host.runs.size(), 1u);
+        // Killed while it copied over the earlier app.exe, the run leaves the
+        // new one beside it: the undo takes that away too.
+        const auto& [runFolder, stored] = *world.host.runs.begin();
+        const install::Journal announced = install::ReadJournalFile(stored.journal, runFolder + "backups\\").journal;
+        if (std::ranges::any_of(announced, [](const install::JournalEntry& e) { return e.path == kApp; }))
+            world.host.machine.AddFile(install::ReplacementPathOf(kApp), "half a new app");
         world.host.killAtLine = 0;
         ScriptedView view({});  // the next run, cancelled at the choices
         MemoryLog log;
