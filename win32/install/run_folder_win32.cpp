@@ -112,10 +112,13 @@ private:
     UniqueFile journal_;
 };
 
-// Makes folder with CreatePrivateFolder unless it is there.
+// Makes folder with CreatePrivateFolder unless it is there. Run folders
+// and the folders above them are the administrators' only: a later
+// elevated run undoes what their journals name.
 void MakeParent(const std::string& folder) {
     if (FolderThere(folder)) return;
-    if (!CreatePrivateFolder(StripTrailingBackslash(folder)) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreatePrivateFolder(StripTrailingBackslash(folder), PrivateTo::AdministratorsOnly) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
         throw Failure("Setup cannot create the folder " + folder, folder, GetLastError());
 }
 
@@ -135,7 +138,7 @@ std::unique_ptr<session::RunFolder> CreateRunFolder() {
                       static_cast<unsigned long long>(GetTickCount64()), n);
         name = text;
         path = runs + name + "\\";
-        if (CreatePrivateFolder(StripTrailingBackslash(path))) break;
+        if (CreatePrivateFolder(StripTrailingBackslash(path), PrivateTo::AdministratorsOnly)) break;
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS || n == 100) throw Failure("Setup cannot create the folder " + path, path, error);
     }

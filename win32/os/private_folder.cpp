@@ -35,13 +35,14 @@ bool TokenUserSid(Sid& sid) {
     return true;
 }
 
-// The three trustees, each once (a run as SYSTEM is its own token user).
-bool Trustees(std::vector<Sid>& trustees) {
+// The trustees, each once (a run as SYSTEM is its own token user).
+bool Trustees(PrivateTo to, std::vector<Sid>& trustees) {
     Sid system, administrators, user;
-    if (!WellKnownSid(WinLocalSystemSid, system) || !WellKnownSid(WinBuiltinAdministratorsSid, administrators) ||
-        !TokenUserSid(user))
+    if (!WellKnownSid(WinLocalSystemSid, system) || !WellKnownSid(WinBuiltinAdministratorsSid, administrators))
         return false;
     trustees = {system, administrators};
+    if (to == PrivateTo::AdministratorsOnly) return true;
+    if (!TokenUserSid(user)) return false;
     bool known = false;
     for (Sid& trustee : trustees) known = known || EqualSid(trustee.data(), user.data());
     if (!known) trustees.push_back(user);
@@ -50,9 +51,9 @@ bool Trustees(std::vector<Sid>& trustees) {
 
 }  // namespace
 
-bool CreatePrivateFolder(const std::string& path) {
+bool CreatePrivateFolder(const std::string& path, PrivateTo to) {
     std::vector<Sid> trustees;
-    if (!Trustees(trustees)) return false;
+    if (!Trustees(to, trustees)) return false;
     DWORD aclSize = sizeof(ACL);
     for (const Sid& trustee : trustees)
         aclSize += static_cast<DWORD>(sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + trustee.size());

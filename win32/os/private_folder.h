@@ -7,11 +7,18 @@
 
 namespace pellmark::win32 {
 
-// Creates the folder with a protected DACL granting full control to SYSTEM,
-// Administrators and the current user, inherited by every file and folder
-// made inside, nothing inherited from the parent. False when it was not
-// created, GetLastError() saying why: ERROR_ALREADY_EXISTS when the name is
-// taken (what is there is never opened or changed).
-bool CreatePrivateFolder(const std::string& path);
+enum class PrivateTo {
+    UserAndAdministrators,  // SYSTEM, Administrators and the current user
+    // SYSTEM and Administrators only: for what a later elevated run acts on,
+    // which the user's programs without elevation must not be able to change.
+    AdministratorsOnly,
+};
+
+// Creates the folder with a protected DACL granting full control to the
+// trustees named, inherited by every file and folder made inside, nothing
+// inherited from the parent. False when it was not created, GetLastError()
+// saying why: ERROR_ALREADY_EXISTS when the name is taken (what is there is
+// never opened or changed).
+bool CreatePrivateFolder(const std::string& path, PrivateTo trustees = PrivateTo::UserAndAdministrators);
 
 }  // namespace pellmark::win32

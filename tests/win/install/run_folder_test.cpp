@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "engine/core/paths.h"
+#include "tests/win/support/folder_dacl.h"
 #include "tests/win/support/scratch.h"
 #include "win32/install/run_folder_win32.h"
 #include "win32/install/text_file.h"
@@ -84,6 +85,9 @@ TEST(RunFolder, IsMadeFreshMarkedAndRegisteredAndGoesWithoutATrace) {
     EXPECT_EQ(marker->kind, "journal");
     EXPECT_EQ(Registered(FileNameOf(StripTrailingBackslash(folder))), folder);
     EXPECT_TRUE(FindEndedRuns().empty()) << "a run still going is left alone";
+    // What a later elevated run undoes is the administrators' alone.
+    for (const std::string& made : {pellmark, RunsFolder(), folder})
+        EXPECT_EQ(test::NotPrivateBecause(made, test::PrivateAcl::Own, false), "");
 
     run->AppendLine("one\r\n");
     run->AppendLine("two\r\n");

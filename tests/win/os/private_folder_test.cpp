@@ -40,6 +40,13 @@ TEST(PrivateFolder, IsProtectedAndHandsItsPermissionsToEverythingInside) {
         EXPECT_EQ(NotPrivateBecause(folder + inside, PrivateAcl::Inherited), "") << inside;
 }
 
+TEST(PrivateFolder, OneForTheAdministratorsOnlyLeavesTheUserOut) {
+    test::ScratchDir dir;
+    const std::string folder = dir / "admins";
+    ASSERT_TRUE(CreatePrivateFolder(folder, PrivateTo::AdministratorsOnly)) << GetLastError();
+    EXPECT_EQ(NotPrivateBecause(folder, PrivateAcl::Own, false), "");
+}
+
 TEST(PrivateFolder, ATakenNameIsRefusedAndLeftAsItWas) {
     test::ScratchDir dir;
     const std::string folder = dir / "taken";

@@ -76,13 +76,14 @@ private:
 // Empty when every entry grants full control to one of the three trustees,
 // each trustee once, with the flags wanted; else what differs. With
 // allMustBeThere false a missing trustee is no fault.
-std::string CheckEntries(const Descriptor& read, BYTE wantedFlags, BYTE flagMask, bool allMustBeThere = true) {
+std::string CheckEntries(const Descriptor& read, BYTE wantedFlags, BYTE flagMask, bool allMustBeThere = true,
+                         bool userToo = true) {
     std::vector<Sid> trustees = {WellKnown(WinLocalSystemSid), WellKnown(WinBuiltinAdministratorsSid)};
     const Sid user = CurrentUser();
     if (user.empty() || trustees[0].empty() || trustees[1].empty()) return "the trustees cannot be named";
     // A run as SYSTEM is its own current user.
     size_t userAt = 0;
-    if (!EqualSid(const_cast<BYTE*>(user.data()), trustees[0].data())) {
+    if (userToo && !EqualSid(const_cast<BYTE*>(user.data()), trustees[0].data())) {
         userAt = trustees.size();
         trustees.push_back(user);
     }
@@ -139,7 +140,7 @@ bool ProbeDescriptorsKept() {
 
 }  // namespace
 
-std::string NotPrivateBecause(const std::string& path, PrivateAcl how) {
+std::string NotPrivateBecause(const std::string& path, PrivateAcl how, bool userToo) {
     const Descriptor read(path);
     if (!read.Read()) return "the DACL of " + path + " cannot be read: error " + std::to_string(read.Error());
     std::string problem;
@@ -150,9 +151,9 @@ std::string NotPrivateBecause(const std::string& path, PrivateAcl how) {
         problem = CheckEntries(read, 0, 0, false);
     } else if (how == PrivateAcl::Own) {
         if (!read.Protected()) problem = "the DACL is not protected from the parent's";
-        else problem = CheckEntries(read, kInheritable, kInheritable | INHERIT_ONLY_ACE | INHERITED_ACE);
+        else problem = CheckEntries(read, kInheritable, kInheritable | INHERIT_ONLY_ACE | INHERITED_ACE, true, userToo);
     } else {
-        problem = CheckEntries(read, INHERITED_ACE, INHERITED_ACE | INHERIT_ONLY_ACE);
+        problem = CheckEntries(read, INHERITED_ACE, INHERITED_ACE | INHERIT_ONLY_ACE, true, userToo);
     }
     return problem.empty() ? problem : path + ": " + problem + " in " + read.Text();
 }

@@ -20,8 +20,10 @@ enum class PrivateAcl {
 bool DescriptorsKept();
 
 // Empty when the path carries the private DACL in the given way, else what
-// differs (with the DACL as SDDL text).
-std::string NotPrivateBecause(const std::string& path, PrivateAcl how);
+// differs (with the DACL as SDDL text). userToo false: SYSTEM and
+// Administrators only, the current user not among them (where only the mode
+// bits are kept, that cannot be told apart).
+std::string NotPrivateBecause(const std::string& path, PrivateAcl how, bool userToo = true);
 
 // True when the DACL grants exactly the private trustees, however it came.
 bool HasPrivateTrustees(const std::string& path);
