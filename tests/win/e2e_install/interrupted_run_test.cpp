@@ -134,6 +134,45 @@ TEST_F(InterruptedInstall, ARunKilledAtAnyPointIsUndoneByTheNextRunBeforeItInsta
     }
 }
 
+// Attended, the next run asks before it undoes the killed one: No ends it
+// at once with the machine as the killed run left it and its run folder
+// kept; Yes undoes it, and the wizard goes on to install. Its uninstall
+// then leaves the machine as before the killed run.
+TEST_F(InterruptedInstall, TheWizardAsksBeforeItUndoesAnEarlierRun) {
+    InstallMedium medium(PlainProduct());
+    const MachineSnapshot before = SnapshotMachine();
+    KillAt(medium, "shortcuts");
+    ASSERT_EQ(RunFolders().size(), 1u);
+    const std::string killedRun = RunFolders().front();
+    const MachineSnapshot killed = SnapshotMachine();
+    const std::string question = "An earlier run of setup did not finish installing into " + std::string(kFolder);
+    {
+        InstallRun declined(medium);
+        const MessageBoxInfo box = WaitForMessageBox(declined.Target(), InstallRun::kPageTimeout);
+        EXPECT_TRUE(Contains(box.text, question)) << box.text;
+        EXPECT_TRUE(Contains(box.text, killedRun)) << box.text;
+        Screenshot::OfSettledScreen().SaveArtefact("recovery-question-box");
+        AnswerMessageBox(box, IDNO);
+        const MessageBoxInfo end = WaitForMessageBox(declined.Target(), InstallRun::kPageTimeout);
+        EXPECT_TRUE(Contains(end.text, "was not undone. Setup ends here")) << end.text;
+        AnswerMessageBox(end, IDOK);
+        EXPECT_EQ(declined.Target().WaitForExit(InstallRun::kPageTimeout), kExitFailed);
+    }
+    ExpectSameMachine(killed, SnapshotMachine());
+    EXPECT_EQ(RunFolders(), std::vector<std::string>{killedRun});
+
+    InstallRun accepted(medium);
+    AnswerMessageBox(WaitForMessageBox(accepted.Target(), InstallRun::kPageTimeout), IDYES);
+    accepted.WalkToInstall(WizardChoices{});
+    accepted.WaitForFinishedPage();
+    EXPECT_EQ(accepted.Finish("Return to Windows "), kExitDone);
+    EXPECT_TRUE(RunFolders().empty());
+    EXPECT_TRUE(test::Exists(std::string(kFolder) + "app.exe"));
+    EXPECT_EQ(UninstallSilently(), kExitDone);
+    ExpectSameMachine(before, SnapshotMachine());
+    EXPECT_FALSE(test::Exists(PellmarkData()));
+}
+
 // Version 1 installed; version 2 fails late (a read-only file of its last
 // name) after it has overwritten version 1, and its undo is blocked:
 // another program holds every copy of version 1 so that nobody may read
