@@ -10,6 +10,7 @@
 #include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
+#include "win32/os/run_identity.h"
 #include "win32/os/file_utils.h"
 #include "win32/os/restart.h"
 #include "win32/os/routines.h"
@@ -90,6 +91,10 @@ std::optional<std::string> Win32SessionHost::RestartWindows() {
 }
 
 void Win32SessionHost::Checkpoint(std::string_view point) { win32::HoldHereIfAsked(point); }
+
+RunIdentity Win32SessionHost::CurrentRun() { return win32::CurrentRun(); }
+
+bool Win32SessionHost::RunHasEnded(const RunIdentity& run) { return win32::RunHasEnded(run); }
 
 void Win32SessionHost::RemoveWorkFolder(const std::string& workDir) {
     RunFolders folders;

@@ -45,6 +45,8 @@ public:
     bool FolderHoldsOnly(const std::string& folder, const std::string& name) override;
     bool ReportRemovalResult(int exitCode) override;
     void Checkpoint(std::string_view point) override;
+    RunIdentity CurrentRun() override;
+    bool RunHasEnded(const RunIdentity& run) override;
 
 private:
     SessionHostOptions options_;

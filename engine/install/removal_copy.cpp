@@ -241,4 +241,9 @@ void DeferredSelfRemoval::DeleteRegistryKeyTree(setup::RegistryRoot root, const 
     machine_.DeleteRegistryKeyTree(root, keyPath);
 }
 
+void DeferredSelfRemoval::WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath,
+                                                  const std::string& name, const std::string& text) {
+    machine_.WriteValueInExistingKey(root, keyPath, name, text);
+}
+
 }  // namespace pellmark::install

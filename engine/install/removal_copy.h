@@ -109,6 +109,8 @@ public:
     void DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) override;
     void DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::string& keyPath) override;
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
+    void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override;
 
 private:
     bool IsProgram(const std::string& path) const;

@@ -15,6 +15,10 @@ public:
     // The uninstall entry alone is deleted whole; never a root or a
     // first-level key ("Software").
     virtual void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) = 0;
+    // A string value written into a key that exists (the uninstall entry's
+    // record of the removal that runs); never creates the key.
+    virtual void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath,
+                                         const std::string& name, const std::string& text) = 0;
 };
 
 }  // namespace pellmark::install

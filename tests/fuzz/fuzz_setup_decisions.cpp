@@ -346,6 +346,10 @@ public:
                 "only the product's own uninstall entry goes whole", keyPath);
         m_.DeleteRegistryKeyTree(root, keyPath);
     }
+    void WriteValueInExistingKey(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override {
+        m_.WriteValueInExistingKey(root, keyPath, name, text);
+    }
 
 private:
     bool IsMachineFolder(const std::string& folder) const {

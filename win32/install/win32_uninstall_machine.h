@@ -11,6 +11,8 @@ namespace pellmark::win32 {
 class Win32UninstallMachine : public install::UninstallMachine, public Win32Machine {
 public:
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
+    void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override;
 };
 
 }  // namespace pellmark::win32

@@ -19,6 +19,10 @@ public:
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override {
         m_.DeleteRegistryKeyTree(root, keyPath);
     }
+    void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override {
+        m_.WriteValueInExistingKey(root, keyPath, name, text);
+    }
 
 private:
     install::UninstallMachine& m_;

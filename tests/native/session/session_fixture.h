@@ -4,7 +4,9 @@
 // from a script, and a log in memory.
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -178,6 +180,19 @@ public:
         return uninstaller.HoldsOnly(folder, name);
     }
     bool ReportRemovalResult(int exitCode) override;
+    // This run, and the runs the system would call live (this one too).
+    RunIdentity run{5000, 42};
+    std::vector<RunIdentity> liveRuns;
+    std::vector<std::string> checkpoints;  // in the order reached
+    std::function<void(std::string_view point)> atCheckpoint;  // may throw, as a kill there ends the run
+    RunIdentity CurrentRun() override { return run; }
+    bool RunHasEnded(const RunIdentity& other) override {
+        return other != run && std::find(liveRuns.begin(), liveRuns.end(), other) == liveRuns.end();
+    }
+    void Checkpoint(std::string_view point) override {
+        checkpoints.emplace_back(point);
+        if (atCheckpoint) atCheckpoint(point);
+    }
 
 private:
     // The uninstall machine's registry (the setup run's proposals read no
