@@ -35,7 +35,19 @@ bool IsCopyFolderNumbers(std::string_view rest) {
     return AllDigits(rest.substr(0, cut)) && AllDigits(rest.substr(cut + 1));
 }
 
+std::string WhatItIs(LeftoverKind kind) {
+    return kind == LeftoverKind::WorkFolder ? "the work folder of an ended run" : "the uninstaller's copy of an ended run";
+}
+
 }  // namespace
+
+std::string LeftoverRemovedText(LeftoverKind kind, const std::string& folder) {
+    return "Removed " + WhatItIs(kind) + ": " + folder;
+}
+
+std::string LeftoverNotRemovedText(LeftoverKind kind, const std::string& folder, const std::string& why) {
+    return "Could not remove " + WhatItIs(kind) + " " + folder + ": " + why;
+}
 
 const char* MarkerKindOf(LeftoverKind kind) {
     return kind == LeftoverKind::WorkFolder ? kWorkMarkerKind : kRemovalCopyMarkerKind;

@@ -50,4 +50,10 @@ struct Leftover {
 std::vector<Leftover> LeftoversToRemove(const std::vector<TempEntry>& entries,
                                         const std::function<bool(const RunIdentity& run)>& runHasEnded);
 
+// The /LOG= file's lines: "Removed the work folder of an ended run:
+// C:\windows\Temp\p2000_142530\", "Removed the uninstaller's copy of an
+// ended run: ...", and "Could not remove ...: <why>".
+std::string LeftoverRemovedText(LeftoverKind kind, const std::string& folder);
+std::string LeftoverNotRemovedText(LeftoverKind kind, const std::string& folder, const std::string& why);
+
 }  // namespace pellmark::setup
