@@ -125,6 +125,8 @@ std::string LogOf(const std::string& path) { return test::Exists(path) ? Upper(t
 
 Product LeftoverKit() {
     Product product = SmallProduct(kTitle);
+    // A group of its own: what earlier scenarios left in the small products' group stays theirs.
+    product.desktop = {"Leftover Tool,<InstallDir>\\tool.exe,,,,C:\\tool.exe,Leftover Kit\\Tools,"};
     product.iniRegistry = {"HKEY_CURRENT_USER\\Software\\Leftover Kit,Suite,User,Tester"};
     product.fileList = {"Installation Directory,C:\\tool.exe", "Installation Directory,C:\\readme.txt",
                         "Installation Directory\tdata\tC:\\data\\table.bin"};
@@ -141,7 +143,7 @@ protected:
         test::MakeDir(lone_);
         ASSERT_TRUE(CopyFileA(medium_->Path("setup.exe").c_str(), (lone_ + "\\setup.exe").c_str(), FALSE));
         restorer_.Path(kFolder);
-        restorer_.Path(CurrentShellFolders().programs + "Kit");
+        restorer_.Path(CurrentShellFolders().programs + "Leftover Kit");
         restorer_.Path(WindowsDir() + "\\Application Data");
         restorer_.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + kTitle);
         restorer_.Key(HKEY_CURRENT_USER, "Software\\Leftover Kit");
