@@ -36,27 +36,55 @@ std::optional<std::string> MarkerText(const std::string& folder) {
 
 std::string Why(DWORD error, const std::string& path) { return path + ": " + SystemErrorText(error); }
 
-// One entry of a marked folder: a file, a link (removed as a link), or a
-// folder tree (the current folder is never changed: the run has yet to read
-// its medium from there).
-std::optional<std::string> RemoveEntry(const std::string& path, const WIN32_FIND_DATAA& found) {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (!DeleteFileA(path.c_str())) return Why(GetLastError(), path);
-        return std::nullopt;
+// The folder held open as it is until the hold ends: no link (a junction is
+// never followed), and while held it cannot be renamed away or swapped for
+// one by anyone else who can write to the Temp folder. Invalid, with why,
+// when it cannot be held so.
+UniqueFile HoldFolder(const std::string& path, std::string& why) {
+    UniqueFile folder(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!folder) {
+        why = Why(GetLastError(), path);
+        return folder;
     }
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        WIN32_FIND_DATAA inner{};
-        UniqueFind search(FindFirstFileA((path + "\\*").c_str(), &inner));
-        if (search) {
-            do {
-                const std::string name = inner.cFileName;
-                if (name == "." || name == "..") continue;
-                if (auto why = RemoveEntry(path + "\\" + name, inner)) return why;
-            } while (FindNextFileA(search.Get(), &inner));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(folder.Get(), &info)) {
+        why = Why(GetLastError(), path);
+        folder.Reset();
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+               !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = path + ": not a plain folder (a link is never followed)";
+        folder.Reset();
+    }
+    return folder;
+}
+
+// Everything in a held folder, its marker aside when asked: files, links
+// (removed as links) and folder trees, each folder held while it is
+// emptied. The current folder is never changed: the run has yet to read its
+// medium from there.
+std::optional<std::string> RemoveContents(const std::string& folder, bool keepMarker) {
+    WIN32_FIND_DATAA found{};
+    UniqueFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (!search) return std::nullopt;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (keepMarker && lstrcmpiA(name.c_str(), kRunMarkerName) == 0) continue;
+        const std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (!DeleteFileA(path.c_str())) return Why(GetLastError(), path);
+            continue;
         }
-    }
-    if (!RemoveDirectoryA(path.c_str())) return Why(GetLastError(), path);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            std::string why;
+            UniqueFile held = HoldFolder(path, why);
+            if (!held) return why;
+            if (auto failure = RemoveContents(path, false)) return failure;
+        }
+        if (!RemoveDirectoryA(path.c_str())) return Why(GetLastError(), path);
+    } while (FindNextFileA(search.Get(), &found));
     return std::nullopt;
 }
 
@@ -79,22 +107,16 @@ std::vector<std::string> RunTempFolders() {
 }
 
 std::optional<std::string> RemoveMarkedFolder(const std::string& folderArg) {
-    const std::string folder = IncludeTrailingBackslash(folderArg);
-    WIN32_FIND_DATAA found{};
-    {
-        UniqueFind search(FindFirstFileA((folder + "*").c_str(), &found));
-        if (search) {
-            do {
-                const std::string name = found.cFileName;
-                if (name == "." || name == ".." || lstrcmpiA(name.c_str(), kRunMarkerName) == 0) continue;
-                if (auto why = RemoveEntry(folder + name, found)) return why;
-            } while (FindNextFileA(search.Get(), &found));
-        }
-    }
-    const std::string marker = folder + kRunMarkerName;
+    const std::string folder = StripTrailingBackslash(folderArg);
+    std::string why;
+    UniqueFile held = HoldFolder(folder, why);
+    if (!held) return why;
+    if (auto failure = RemoveContents(folder, true)) return failure;
+    const std::string marker = folder + "\\" + kRunMarkerName;
     SetFileAttributesA(marker.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!DeleteFileA(marker.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return Why(GetLastError(), marker);
-    if (!RemoveDirectoryA(StripTrailingBackslash(folder).c_str())) return Why(GetLastError(), folder);
+    held.Reset();
+    if (!RemoveDirectoryA(folder.c_str())) return Why(GetLastError(), folder + "\\");
     return std::nullopt;
 }
 
