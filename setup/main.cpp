@@ -13,6 +13,7 @@
 #include "engine/core/exception.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/removal_copy.h"
+#include "engine/setup/leftovers.h"
 #include "engine/setup/product_title.h"
 #include "engine/setup/run_switches.h"
 #include "setup/display_screen.h"
@@ -20,7 +21,9 @@
 #include "setup/run_state.h"
 #include "setup/silent_run.h"
 #include "win32/install/file_action_log.h"
+#include "win32/install/removal_copy_win32.h"
 #include "win32/os/routines.h"
+#include "win32/setup/ended_runs.h"
 #include "win32/ui/application.h"
 #include "win32/ui/dialogs.h"
 #include "win32/ui/startup.h"
@@ -70,6 +73,23 @@ std::optional<RunFolders> PrepareFolders(const RunStart& start, install::ActionL
         return std::nullopt;
     }
     return folders;
+}
+
+// Every start clears away the Temp folders of ended runs (a setup killed
+// while expanding, the uninstaller's copies), by their markers only.
+void ClearUpAfterEndedRuns(install::ActionLog& log) {
+    for (const std::string& temp : win32::RunTempFolders())
+        for (const win32::ClearedLeftover& cleared : win32::ClearUpEndedRuns(temp))
+            log.Write(cleared.why ? setup::LeftoverNotRemovedText(cleared.kind, cleared.folder, *cleared.why)
+                                  : setup::LeftoverRemovedText(cleared.kind, cleared.folder));
+}
+
+// The uninstaller's copy cannot delete its own file: it goes at the next
+// restart, or sooner at the next start of setup.exe.
+void LeaveRemovalCopy(const RunStart& start, install::ActionLog& log) {
+    if (!start.removalCopy) return;
+    if (const std::optional<std::string> folder = win32::RemoveOwnCopyAtRestart())
+        log.Write("The uninstaller's copy " + *folder + " is removed when Windows restarts");
 }
 
 int RunSilently(const RunStart& start, install::ActionLog& log) {
@@ -122,6 +142,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     install::NullActionLog noLog;
     install::ActionLog& log = fileLog ? static_cast<install::ActionLog&>(*fileLog) : noLog;
+    ClearUpAfterEndedRuns(log);
     // A log file whose name cannot be carried on is opened by this program
     // only (Windows forbids the quotes that would make it so).
     const HandOver handOver =
@@ -137,6 +158,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return handOver.exitCode;
     }
     const int exitCode = start.switches.silent ? RunSilently(start, log) : RunWithWindow(start, log);
+    LeaveRemovalCopy(start, log);
     log.Write(install::ExitCodeText(exitCode));
     return exitCode;
 }

@@ -9,8 +9,8 @@
 #include "engine/setup/product_title.h"
 #include "engine/setup/run_switches.h"
 #include "win32/install/removal_copy_win32.h"
-#include "win32/os/deltree.h"
 #include "win32/os/routines.h"
+#include "win32/setup/ended_runs.h"
 #include "win32/setup/machine_folders.h"
 #include "win32/setup/registry.h"
 
@@ -153,11 +153,14 @@ RunFolders SetUpFolders(const RunStart& start) {
 
 void RemoveWorkFolder(const RunFolders& folders) {
     if (!folders.ownsWorkDir || folders.workDir.size() < 5) return;
-    win32::TMPDelTree tree;
-    tree.Path = folders.workDir.substr(0, folders.workDir.size() - 1);
-    tree.Verbose = false;
-    tree.ShowMessage = [](const std::string&) {};
-    tree.Execute();
+    // A folder in use as the current folder cannot go.
+    const std::string current = WithSlash(CurrentFolder());
+    if (current.size() >= folders.workDir.size() &&
+        lstrcmpiA(current.substr(0, folders.workDir.size()).c_str(), folders.workDir.c_str()) == 0)
+        SetCurrentDirectoryA((folders.workDir + "..").c_str());
+    // Its marker goes last: a removal cut short leaves a folder the next
+    // start still recognises and finishes.
+    win32::RemoveMarkedFolder(folders.workDir);
 }
 
 }  // namespace pellmark::setupexe

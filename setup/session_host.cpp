@@ -11,6 +11,7 @@
 #include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
+#include "win32/os/run_identity.h"
 #include "win32/os/file_utils.h"
 #include "win32/os/restart.h"
 #include "win32/os/routines.h"
@@ -95,6 +96,9 @@ void Win32SessionHost::Checkpoint(std::string_view point) { win32::HoldHereIfAsk
 std::unique_ptr<session::RunFolder> Win32SessionHost::CreateRunFolder() { return win32::CreateRunFolder(); }
 
 std::vector<session::EndedRun> Win32SessionHost::EndedRuns() { return win32::FindEndedRuns(); }
+RunIdentity Win32SessionHost::CurrentRun() { return win32::CurrentRun(); }
+
+bool Win32SessionHost::RunHasEnded(const RunIdentity& run) { return win32::RunHasEnded(run); }
 
 void Win32SessionHost::RemoveWorkFolder(const std::string& workDir) {
     RunFolders folders;

@@ -47,6 +47,8 @@ public:
     void Checkpoint(std::string_view point) override;
     std::unique_ptr<session::RunFolder> CreateRunFolder() override;
     std::vector<session::EndedRun> EndedRuns() override;
+    RunIdentity CurrentRun() override;
+    bool RunHasEnded(const RunIdentity& run) override;
 
 private:
     SessionHostOptions options_;

@@ -70,6 +70,10 @@ public:
         return MemberChoice::Write;
     }
 
+    void MemberDone(const ExpansionMember&, const std::string& outputPath) override {
+        if (!outputPath.empty()) ui_.MemberWritten(outputPath);
+    }
+
     void ProcessMessages() override { ui_.ProcessMessages(); }
 
 private:

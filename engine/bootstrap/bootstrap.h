@@ -53,6 +53,8 @@ public:
     virtual void SetProgress(int position, int max) = 0;
     // Let the window process its pending messages.
     virtual void ProcessMessages() = 0;
+    // A member of the payload is written whole below the work folder.
+    virtual void MemberWritten(const std::string& path) {}
 };
 
 struct BootstrapResult {

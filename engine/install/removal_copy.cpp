@@ -266,4 +266,9 @@ void DeferredSelfRemoval::PutFileBack(const std::string& replacement, const std:
     machine_.PutFileBack(replacement, path);
 }
 
+void DeferredSelfRemoval::WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath,
+                                                  const std::string& name, const std::string& text) {
+    machine_.WriteValueInExistingKey(root, keyPath, name, text);
+}
+
 }  // namespace pellmark::install

@@ -19,6 +19,10 @@ public:
     // is replaced) in one step: a failure leaves both as they were. The
     // earlier file an installation kept goes back to its place this way.
     virtual void PutFileBack(const std::string& replacement, const std::string& path) = 0;
+    // A string value written into a key that exists (the uninstall entry's
+    // record of the removal that runs); never creates the key.
+    virtual void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath,
+                                         const std::string& name, const std::string& text) = 0;
 };
 
 }  // namespace pellmark::install

@@ -6,18 +6,21 @@
 #include <utility>
 
 #include "engine/core/medium_names.h"
+#include "engine/core/paths.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/finish_actions.h"
 #include "engine/install/journal_file.h"
 #include "engine/install/log_digest.h"
 #include "engine/install/logging_observers.h"
 #include "engine/install/removal_copy.h"
+#include "engine/install/removal_record.h"
 #include "engine/install/rollback.h"
 #include "engine/install/uninstall_log.h"
 #include "engine/setup/destinations.h"
 #include "engine/setup/file_list.h"
 #include "engine/setup/install_folder.h"
 #include "engine/setup/memory_ini.h"
+#include "engine/setup/product_title.h"
 
 namespace pellmark::session {
 namespace {
@@ -48,16 +51,22 @@ private:
 };
 
 // The expansion box's questions and progress, passed to the observer.
+// The first member written is the "expanding" checkpoint.
 class ExpansionView : public BootstrapUi {
 public:
-    explicit ExpansionView(SessionObserver& observer) : observer_(observer) {}
+    ExpansionView(SessionObserver& observer, SessionHost& host) : observer_(observer), host_(host) {}
     void ShowMessage(const std::string& text) override { observer_.ShowMessage(text); }
     MountReply ConfirmMount(const std::string& message) override { return observer_.ConfirmMount(message); }
     void SetProgress(int position, int max) override { observer_.ExpansionProgress(position, max); }
     void ProcessMessages() override {}
+    void MemberWritten(const std::string&) override {
+        if (membersWritten_++ == 0) host_.Checkpoint("expanding");
+    }
 
 private:
     SessionObserver& observer_;
+    SessionHost& host_;
+    int membersWritten_ = 0;
 };
 
 class InstallView : public install::InstallObserver {
@@ -77,11 +86,15 @@ private:
 };
 
 // Unattended (createdBy set), nobody is asked about a system file: one the
-// installation made goes, one that was there before it stays.
+// installation made goes, one that was there before it stays. The first
+// file removed is the "removing" checkpoint.
 class UninstallView : public install::UninstallObserver {
 public:
-    UninstallView(SessionObserver& observer, const install::UninstallLog* createdBy)
-        : observer_(observer), createdBy_(createdBy) {}
+    UninstallView(SessionObserver& observer, SessionHost& host, const install::UninstallLog* createdBy)
+        : observer_(observer), host_(host), createdBy_(createdBy) {}
+    void Removed(install::RemovedKind kind, const std::string&) override {
+        if (kind == install::RemovedKind::File && filesRemoved_++ == 0) host_.Checkpoint("removing");
+    }
     void StatusText(const std::string& text) override { observer_.UninstallStatusText(text); }
     void Progress(size_t position, size_t maximum) override { observer_.UninstallProgress(position, maximum); }
     void StepStarted(int step) override { observer_.UninstallStepStarted(step); }
@@ -93,7 +106,9 @@ public:
 
 private:
     SessionObserver& observer_;
+    SessionHost& host_;
     const install::UninstallLog* createdBy_;
+    int filesRemoved_ = 0;
 };
 
 // The box after an undo: why, and whether everything was taken back.
@@ -241,7 +256,7 @@ private:
             RefuseNothingToInstall(medium_.config, medium_.fileListLines, folders_.workDir, expanded.Written,
                                    medium_.proposedFolder, windowsDir_);
         };
-        ExpansionView view(observer_);
+        ExpansionView view(observer_, host_);
         const BootstrapResult expanded = RunBootstrapExpansion(expansion, view);
         for (const std::string& line : install::ExpansionTexts(expanded)) log_.Write(line);
         medium_.payloadBytes = expanded.Bytes > 0 ? static_cast<uint64_t>(expanded.Bytes) : 0;
@@ -463,6 +478,45 @@ private:
     std::string installFolder_;                         // normalised, as the journal names it
 };
 
+std::string EntryKey(const std::string& title) {
+    return std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName(title);
+}
+
+enum class RecordedRemoval { None, Ended, Live };
+
+// The record of an earlier removal in the title's entry. One that cannot
+// be read names no run that could still go on: it counts as ended.
+RecordedRemoval FindRecordedRemoval(SessionHost& host, const std::string& title) {
+    const setup::RegistryValue value =
+        host.Registry().Read(setup::RegistryRoot::LocalMachine, EntryKey(title), install::kUninstallRunValue);
+    if (value.kind == setup::RegistryValue::Kind::KeyMissing ||
+        value.kind == setup::RegistryValue::Kind::ValueMissing)
+        return RecordedRemoval::None;
+    const std::optional<RunIdentity> run =
+        value.kind == setup::RegistryValue::Kind::String ? install::ParseUninstallRun(value.text) : std::nullopt;
+    return run && !host.RunHasEnded(*run) ? RecordedRemoval::Live : RecordedRemoval::Ended;
+}
+
+// Only into this installation's own entry, never creating one. False when
+// there is none to write into. Throws when the entry cannot be written: no
+// removal starts that a kill could leave unfinishable.
+bool RecordRemoval(install::UninstallMachine& machine, const std::string& folder, const std::string& title,
+                   const RunIdentity& run) {
+    const auto root = setup::RegistryRoot::LocalMachine;
+    const setup::RegistryValue command = machine.ReadRegistryValue(root, EntryKey(title), "UninstallString");
+    if (command.kind != setup::RegistryValue::Kind::String) return false;
+    const auto registered = setup::FolderFromUninstallString(command.text, title);
+    if (!registered || !SamePath(*registered, folder)) return false;
+    machine.WriteValueInExistingKey(root, EntryKey(title), install::kUninstallRunValue, install::UninstallRunText(run));
+    return true;
+}
+
+void ClearRemovalRecord(install::UninstallMachine& machine, const std::string& title) {
+    const auto root = setup::RegistryRoot::LocalMachine;
+    if (!machine.RegistryKeyExists(root, EntryKey(title))) return;
+    install::FailureOf([&] { machine.DeleteRegistryValue(root, EntryKey(title), install::kUninstallRunValue); });
+}
+
 }  // namespace
 
 const char* PhaseName(Phase phase) {
@@ -556,6 +610,20 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
                 observer.ShowMessage(digests.why);
                 return end(refusedExit);
             }
+            if (logText) {
+                const RecordedRemoval recorded = FindRecordedRemoval(host, info.title);
+                if (recorded == RecordedRemoval::Live) {
+                    const std::string why = install::RemovalRunningText(info.title);
+                    road.result.refusal = why;
+                    log.Write("Error: " + why);
+                    observer.ShowMessage(why);
+                    return end(setup::kExitFailed);
+                }
+                if (recorded == RecordedRemoval::Ended) {
+                    info.statusText = install::UnfinishedRemovalText(info.title);
+                    log.Write(info.statusText);
+                }
+            }
             observer.Configured(medium);
         }
         road.Enter(Phase::Confirming);
@@ -580,9 +648,14 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             folder, info.title, medium.config, medium.fileListLines, host.OwnFolders(), shell.quickLaunch);
         removal.onlyInsideFolder = digests.outcome == install::DigestCheck::Outcome::NoDigest;
         removal.logText = logText;
-        UninstallView view(observer, unattended ? &readLog : nullptr);
+        // Recorded before the first removal: a later start of this title's
+        // uninstaller finishes it should this run be killed midway.
+        const bool recorded = RecordRemoval(*target, folder, info.title, host.CurrentRun());
+        UninstallView view(observer, host, unattended ? &readLog : nullptr);
         install::LoggingUninstallObserver logging(view, log);
         const install::UninstallResult removed = install::RunUninstall(removal, *target, logging);
+        // An entry kept (something stayed) no longer names a run.
+        if (recorded && !removed.entryRemoved) ClearRemovalRecord(*target, info.title);
         install::LogUninstallResult(log, removed);
         road.result.uninstall = removed;
         road.result.removed = removed.Complete();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/bootstrap/bootstrap.h"
+#include "engine/core/run_marker.h"
 #include "engine/install/action_log.h"
 #include "engine/install/install_machine.h"
 #include "engine/install/install_plan.h"
@@ -276,6 +277,12 @@ public:
     // has ended (its setup.exe can then go).
     virtual bool FolderHoldsOnly(const std::string& folder, const std::string& name) = 0;
     virtual bool ReportRemovalResult(int exitCode) = 0;
+
+    // This run as a record names it, and whether a recorded run has ended:
+    // true only when the system says that process is gone, so a live
+    // removal is never taken for a killed one.
+    virtual RunIdentity CurrentRun() = 0;
+    virtual bool RunHasEnded(const RunIdentity& run) = 0;
 
     // The run has reached a named point ("expanding", "copying-first",
     // "copying-last", "shortcuts", "entry", "removing"): where the tests

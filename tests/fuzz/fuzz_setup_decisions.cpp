@@ -385,6 +385,10 @@ public:
         Require(kept && SamePath(kept->keptCopy, replacement), "a kept copy goes back to its own place", path);
         m_.PutFileBack(replacement, path);
     }
+    void WriteValueInExistingKey(RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override {
+        m_.WriteValueInExistingKey(root, keyPath, name, text);
+    }
 
 private:
     bool IsMachineFolder(const std::string& folder) const {

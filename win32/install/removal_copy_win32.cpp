@@ -8,8 +8,10 @@
 
 #include "engine/core/paths.h"
 #include "engine/install/removal_copy.h"
+#include "engine/setup/leftovers.h"
 #include "win32/os/private_folder.h"
 #include "win32/os/routines.h"
+#include "win32/os/run_identity.h"
 #include "win32/os/scoped_handle.h"
 
 namespace pellmark::win32 {
@@ -32,7 +34,12 @@ std::string CreateFreshFolder(const std::string& temp) {
     DWORD tick = GetTickCount();
     for (int attempt = 0; attempt < kFolderAttempts; ++attempt, ++tick) {
         const std::string folder = temp + install::RemovalCopyFolderName(GetCurrentProcessId(), tick);
-        if (CreatePrivateFolder(folder)) return folder + "\\";
+        if (CreatePrivateFolder(folder)) {
+            // Marked first: a later start removes it once its run has ended.
+            if (WriteRunMarker(folder, setup::kRemovalCopyMarkerKind)) return folder + "\\";
+            RemoveDirectoryA(folder.c_str());
+            return {};
+        }
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
@@ -45,6 +52,7 @@ public:
     ~PendingCopy() {
         if (kept_) return;
         DeleteFileA(file_.c_str());
+        DeleteFileA((folder_ + kRunMarkerName).c_str());
         RemoveDirectoryA(StripTrailingBackslash(folder_).c_str());
     }
     PendingCopy(const PendingCopy&) = delete;
@@ -65,10 +73,20 @@ std::string LongPath(const std::string& path) {
     return length == 0 || length > MAX_PATH ? path : std::string(buffer, length);
 }
 
-// Starts the program; its process handle goes to *processOut when asked
-// for, else it is closed.
-bool StartProcess(const std::string& program, const std::string& commandLine, const std::string& currentFolder,
-                  UniqueHandle* processOut = nullptr) {
+// The copy's folder is handed to the copy before it runs: its marker then
+// names the copy, which outlives this process, so no later start takes the
+// folder for one of an ended run while the copy still works from it.
+bool MarkForCopy(const std::string& folder, HANDLE copyProcess) {
+    const std::optional<RunIdentity> copy = RunOfProcess(copyProcess);
+    if (!copy) return false;
+    DeleteFileA((folder + kRunMarkerName).c_str());
+    return WriteRunMarker(folder, setup::kRemovalCopyMarkerKind, *copy);
+}
+
+// Starts the program from folder, marked as the copy's first; its process
+// handle goes to *processOut when asked for, else it is closed.
+bool StartProcess(const std::string& program, const std::string& folder, const std::string& commandLine,
+                  const std::string& currentFolder, UniqueHandle* processOut = nullptr) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     STARTUPINFOA startup{};
@@ -76,11 +94,16 @@ bool StartProcess(const std::string& program, const std::string& commandLine, co
     PROCESS_INFORMATION process{};
     // The program is named explicitly: the command line's first token is
     // never searched for (no C:\Program.exe for C:\Program Files\...).
-    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder.c_str(),
-                        &startup, &process))
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        currentFolder.c_str(), &startup, &process))
         return false;
     const UniqueHandle thread(process.hThread);
     UniqueHandle started(process.hProcess);
+    if (!MarkForCopy(folder, started.Get()) || ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+        TerminateProcess(started.Get(), 1);
+        WaitForSingleObject(started.Get(), INFINITE);
+        return false;
+    }
     if (processOut) *processOut = std::move(started);
     return true;
 }
@@ -103,7 +126,7 @@ bool StartCopy(const std::string& programPath, const std::string& installFolder,
     // should be removable by whoever cleans the Temp folder.
     SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (beforeStart) beforeStart();
-    if (!StartProcess(copy, *commandLine, temp, processOut)) return false;
+    if (!StartProcess(copy, folder, *commandLine, temp, processOut)) return false;
     pending.Keep();
     copyOut = copy;
     return true;
@@ -177,6 +200,16 @@ bool IsRunningAsRemovalCopy(uint32_t originalProcessId) {
     const std::string temp = TempFolder();
     if (temp.empty()) return false;
     return install::IsRemovalCopyPath(LongPath(program), IncludeTrailingBackslash(LongPath(temp)), originalProcessId);
+}
+
+std::optional<std::string> RemoveOwnCopyAtRestart() {
+    const std::string program = RunningProgramPath();
+    const std::string folder = FolderOf(program);
+    if (program.empty() || folder.empty()) return std::nullopt;
+    // In this order: the folder can only go once it is empty.
+    for (const std::string& path : {program, folder + kRunMarkerName, StripTrailingBackslash(folder)})
+        if (!MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return std::nullopt;
+    return folder;
 }
 
 bool WaitForOriginalToEnd(uint32_t processId, uint32_t timeoutMs) {

@@ -1,8 +1,10 @@
 // Removing setup.exe itself: the uninstaller started from the installation
 // folder copies itself into a fresh private folder below the Temp folder and
 // starts the copy with the removal switch; the copy waits for the original to
-// end, then removes the product, setup.exe included. The copy stays in the
-// Temp folder (nothing is scheduled for a restart).
+// end, then removes the product, setup.exe included. The copy cannot delete
+// its own file: at its end it registers itself, its marker and its folder
+// for removal when Windows restarts, and the next start of setup.exe removes
+// them sooner, by the folder's marker, which names the copy.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,11 @@ bool ReportRemovalResult(uint32_t originalProcessId, uint32_t resultHandle, int 
 // True when this program runs from the copy folder that StartRemovalCopy
 // makes for that original process: only then is the removal switch obeyed.
 bool IsRunningAsRemovalCopy(uint32_t originalProcessId);
+
+// The copy's side at its end: its own program, its marker and its folder
+// registered for removal at the next restart. The folder (ending with "\")
+// once registered; nullopt when the system refused.
+std::optional<std::string> RemoveOwnCopyAtRestart();
 
 // Waits until the process with that id has ended. True when it ended or was
 // already gone; false when it still runs after timeoutMs or cannot be waited for.

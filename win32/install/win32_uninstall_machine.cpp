@@ -38,4 +38,17 @@ void Win32UninstallMachine::PutFileBack(const std::string& replacement, const st
     throw WithContext(Exception(kMessage), path, why);
 }
 
+void Win32UninstallMachine::WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath,
+                                                    const std::string& name, const std::string& text) {
+    const RegistryRootKey rootKey = RootKeyOf(root);
+    RegistryKey key;
+    LONG rc = OpenKeyPath(rootKey, keyPath, KEY_SET_VALUE, key);
+    if (rc == ERROR_SUCCESS)
+        rc = RegSetValueExA(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>(text.size() + 1));
+    if (rc != ERROR_SUCCESS)
+        throw WithContext(Exception("Cannot write the registry value \"" + name + "\""), rootKey.name + "\\" + keyPath,
+                          SystemErrorText(static_cast<DWORD>(rc)));
+}
+
 }  // namespace pellmark::win32

@@ -13,6 +13,8 @@ class Win32UninstallMachine : public install::UninstallMachine, public Win32Mach
 public:
     void DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) override;
     void PutFileBack(const std::string& replacement, const std::string& path) override;
+    void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override;
 };
 
 }  // namespace pellmark::win32

@@ -37,9 +37,20 @@ bool RunHasEnded(const RunIdentity& run) {
     return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
 }
 
+std::optional<RunIdentity> RunOfProcess(void* process) {
+    const std::optional<uint64_t> created = CreationTime(process);
+    const DWORD id = GetProcessId(process);
+    if (!created || id == 0) return std::nullopt;
+    return RunIdentity{id, *created};
+}
+
 bool WriteRunMarker(const std::string& folder, const std::string& kind) {
+    return WriteRunMarker(folder, kind, CurrentRun());
+}
+
+bool WriteRunMarker(const std::string& folder, const std::string& kind, const RunIdentity& run) {
     const std::string path = MarkerPath(folder);
-    const std::string text = RunMarkerText({CurrentRun(), kind});
+    const std::string text = RunMarkerText({run, kind});
     UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;

@@ -22,6 +22,12 @@ bool RunHasEnded(const RunIdentity& run);
 // before it returns. The file must not exist yet. False when it could not
 // be written whole, GetLastError() saying why (a part written is removed).
 bool WriteRunMarker(const std::string& folder, const std::string& kind);
+// The same naming another run (a process this one started suspended, whose
+// folder it hands over).
+bool WriteRunMarker(const std::string& folder, const std::string& kind, const RunIdentity& run);
+
+// A process this one holds a handle of (query access), as a marker names it.
+std::optional<RunIdentity> RunOfProcess(void* process);
 
 // The marker of folder (with or without its trailing "\"); nullopt when
 // there is none or it is not a whole marker.

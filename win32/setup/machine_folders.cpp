@@ -4,9 +4,11 @@
 #include <shlobj.h>
 
 #include "engine/core/exception.h"
+#include "engine/setup/leftovers.h"
 #include "engine/setup/work_folder.h"
 #include "win32/os/private_folder.h"
 #include "win32/os/routines.h"
+#include "win32/os/run_identity.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
 
@@ -82,8 +84,15 @@ std::string CreateWorkFolder(const std::string& tempFolder) {
     // Creating is the test: a name is taken when the folder already exists.
     // The folder is private: programs the run starts from it later, perhaps
     // elevated, are the ones it expanded, not ones another user put there.
+    // The marker goes in first: a later start removes the folder only by
+    // what it says (this run has ended), so nothing of a killed run piles up.
     const auto folder = setup::ChooseWorkFolder(SpelledAsOnDisk(tempFolder), time, [](const std::string& candidate) {
-        if (CreatePrivateFolder(candidate)) return false;
+        if (CreatePrivateFolder(candidate)) {
+            if (WriteRunMarker(candidate, setup::kWorkMarkerKind)) return false;
+            const DWORD error = GetLastError();
+            RemoveDirectoryA(candidate.c_str());
+            throw WithContext(Exception("Cannot create the work folder"), candidate, SystemErrorText(error));
+        }
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS) return true;
         throw WithContext(Exception("Cannot create the work folder"), candidate, SystemErrorText(error));

@@ -28,7 +28,8 @@ std::string SpelledAsOnDisk(const std::string& path);
 // Creates a fresh work folder below tempFolder (spelled as on disk, so every
 // file the run puts there is found at once) named after the local time
 // (another name with the same prefix when that one exists) and returns it,
-// ending with "\". Never hands out a folder it did not create. Throws
+// ending with "\", its run marker (kind "work") the first thing in it. Never
+// hands out a folder it did not create. Throws
 // pellmark::Exception when no folder can be created.
 std::string CreateWorkFolder(const std::string& tempFolder);
 

@@ -328,6 +328,13 @@ void FakeUninstallMachine::DeleteEmptyRegistryKey(setup::RegistryRoot root, cons
     keys_.erase(key);
 }
 
+void FakeUninstallMachine::WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath,
+                                                   const std::string& name, const std::string& text) {
+    const std::string key = KeyName(root, keyPath);
+    if (!keys_.count(key) || failRemove.count(key)) throw Failure("Cannot write the registry value", key, kAccessDenied);
+    values_[key + "|" + name] = StringData(text);
+}
+
 void FakeUninstallMachine::DeleteRegistryKeyTree(setup::RegistryRoot root, const std::string& keyPath) {
     const std::string key = KeyName(root, keyPath);
     if (!keys_.count(key)) return;

@@ -82,6 +82,8 @@ public:
     void WriteRegistryData(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
                            const RegistryData& data) override;
     void PutFileBack(const std::string& replacement, const std::string& path) override;
+    void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override;
 
 private:
     class InstallSide;

@@ -22,6 +22,10 @@ public:
     void PutFileBack(const std::string& replacement, const std::string& path) override {
         m_.PutFileBack(replacement, path);
     }
+    void WriteValueInExistingKey(setup::RegistryRoot root, const std::string& keyPath, const std::string& name,
+                                 const std::string& text) override {
+        m_.WriteValueInExistingKey(root, keyPath, name, text);
+    }
 
 private:
     install::UninstallMachine& m_;

@@ -4,6 +4,7 @@
 // from a script, and a log in memory.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -199,6 +200,19 @@ public:
         return uninstaller.HoldsOnly(folder, name);
     }
     bool ReportRemovalResult(int exitCode) override;
+    // This run, and the runs the system would call live (this one too).
+    RunIdentity run{5000, 42};
+    std::vector<RunIdentity> liveRuns;
+    std::vector<std::string> checkpoints;  // in the order reached
+    std::function<void(std::string_view point)> atCheckpoint;  // may throw, as a kill there ends the run
+    RunIdentity CurrentRun() override { return run; }
+    bool RunHasEnded(const RunIdentity& other) override {
+        return other != run && std::find(liveRuns.begin(), liveRuns.end(), other) == liveRuns.end();
+    }
+    void Checkpoint(std::string_view point) override {
+        checkpoints.emplace_back(point);
+        if (atCheckpoint) atCheckpoint(point);
+    }
 
     // Run folders, when keepsRunFolders: journals in memory, line by line,
     // the backups in the machine below C:\Temp\runs\ (left out of the

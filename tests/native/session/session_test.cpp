@@ -775,3 +775,94 @@ TEST(UninstallSession, AnEarlierRunsUndoIsFinishedBeforeTheRemoval) {
 
 }  // namespace
 }  // namespace pellmark::session::testing
+
+namespace pellmark::session::testing {
+namespace {
+
+const std::string kEntry = "Software\\Microsoft\\Windows\\currentversion\\uninstall\\Acme App";
+
+setup::RegistryValue RecordIn(const install::testing::FakeUninstallMachine& machine) {
+    return machine.ReadRegistryValue(setup::RegistryRoot::LocalMachine, kEntry, "PellmarkUninstallRun");
+}
+
+// Thrown at a checkpoint: the run ends there as when its process is killed
+// (nothing of the session runs after that point).
+struct Killed {};
+
+// A removal records its run in the entry before removing anything; killed
+// midway, the next start of the uninstaller says so and finishes it (the
+// person still confirms; unattended it just goes on). While the recorded
+// run still goes, a second one removes nothing and ends with 1.
+TEST(UninstallSession, ARemovalKilledMidwayIsFinishedByTheNextStartAndARunningOneIsNeverJoined) {
+    const std::string unfinished = "The last removal of Acme App did not finish; Setup finishes it now.";
+    const std::string running = "Acme App is being removed by another run.";
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "attended");
+        UninstallWorld world;
+        FakeHost& host = world.host;
+        install::testing::FakeUninstallMachine& machine = host.uninstaller;
+        setup::RegistryValue recordAtKill;
+        host.atCheckpoint = [&](std::string_view point) {
+            if (point != "removing") return;
+            recordAtKill = RecordIn(machine);
+            throw Killed{};
+        };
+        {
+            ScriptedView view({});
+            MemoryLog log;
+            EXPECT_THROW(RunUninstallSession({kInstalled, "", unattended}, host, view, log), Killed);
+        }
+        ASSERT_EQ(recordAtKill.kind, setup::RegistryValue::Kind::String);
+        EXPECT_EQ(recordAtKill.text, "5000 42");
+        EXPECT_FALSE(machine.FileExists(kApp)) << "the first file went";
+        EXPECT_TRUE(machine.FileExists(world.log)) << "the log stays to finish by";
+        host.atCheckpoint = nullptr;
+        host.checkpoints.clear();
+
+        // The killed run still goes on, as far as the system says: nothing is removed.
+        host.run = {6000, 43};
+        host.liveRuns = {{5000, 42}};
+        const std::vector<std::string> halfDone = machine.Snapshot(kWork);
+        {
+            ScriptedView view({});
+            MemoryLog log;
+            const SessionResult result = RunUninstallSession({kInstalled, "", unattended}, host, view, log);
+            EXPECT_EQ(result.exitCode, setup::kExitFailed);
+            EXPECT_EQ(result.phases, (std::vector<Phase>{Reading, Done}));
+            ExpectInOrder(log.lines, {"Error: " + running}, "the log's lines");
+            ExpectInOrder(view.shown, {"message " + running}, "the view's events");
+            EXPECT_EQ(machine.Snapshot(kWork), halfDone) << "nothing removed";
+        }
+
+        // It has ended: this start finishes the removal, saying so first.
+        host.liveRuns.clear();
+        ScriptedView view({});
+        MemoryLog log;
+        const SessionResult finished = RunUninstallSession({kInstalled, "", unattended}, host, view, log);
+        EXPECT_EQ(finished.exitCode, setup::kExitDone);
+        EXPECT_EQ(finished.phases, kWholeRemoval);
+        ExpectInOrder(log.lines, {unfinished, "Uninstallation finished: everything the log names was removed"},
+                      "the log's lines");
+        ExpectInOrder(view.shown, {"confirm Acme App | " + unfinished, "removed " + kAllRemoved},
+                      "the view's events");
+        EXPECT_EQ(machine.Snapshot(kWork), world.before) << "files, shortcuts, values and entry gone";
+    }
+}
+
+// A removal that ends with something left keeps the entry (the way back),
+// but no longer names a run in it, not even the killed one it finished: the
+// next start is no finishing of a killed one.
+TEST(UninstallSession, ARemovalThatEndsLeavesNoRecordOfItsRun) {
+    UninstallWorld world;
+    world.host.uninstaller.failRemove.insert(kApp);
+    world.host.uninstaller.SetRegistry(setup::RegistryRoot::LocalMachine, kEntry, "PellmarkUninstallRun", "4000 7");
+    ScriptedView view({});
+    MemoryLog log;
+    const SessionResult result = RunUninstallSession({kInstalled, "", false}, world.host, view, log);
+    EXPECT_EQ(result.phases, kWholeRemoval);
+    EXPECT_TRUE(world.host.uninstaller.RegistryKeyExists(setup::RegistryRoot::LocalMachine, kEntry));
+    EXPECT_EQ(RecordIn(world.host.uninstaller).kind, setup::RegistryValue::Kind::ValueMissing);
+}
+
+}  // namespace
+}  // namespace pellmark::session::testing

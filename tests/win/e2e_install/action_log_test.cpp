@@ -20,6 +20,7 @@
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
 #include "tests/win/e2e_install/machine_snapshot.h"
+#include "tests/win/support/ended_runs.h"
 #include "win32/os/system_error.h"
 
 namespace pellmark::e2e {
@@ -158,7 +159,8 @@ protected:
 TEST_F(ActionLogScenario, AnInstallationLogsEveryActionTheMachineShows) {
     const Product product = LoggedProduct();
     const std::string windowsTemp = windows_ + "\\Temp";
-    const std::vector<std::string> workFoldersBefore = FolderEntries(windowsTemp, "p2000_*");
+    const std::vector<std::string> workFoldersBefore =
+        test::WithoutEndedRuns(windowsTemp, FolderEntries(windowsTemp, "p2000_*"));
     ASSERT_EQ(Install(product, "/LOG=\"" + logPath_ + "\"", "Launch Program"), 0u);
     const std::vector<std::string> texts = LogTexts(logPath_);
     ASSERT_GE(texts.size(), 2u);
@@ -321,7 +323,8 @@ TEST_F(ActionLogScenario, TheQuietUninstallAndItsTempCopyLogEveryRemoval) {
 TEST_F(ActionLogScenario, ALogThatCannotBeOpenedStopsSetupBeforeAnythingIsDone) {
     InstallMedium medium(SmallProduct("Small Product"));
     const std::string windowsTemp = windows_ + "\\Temp";
-    const std::vector<std::string> workFoldersBefore = FolderEntries(windowsTemp, "p2000_*");
+    const std::vector<std::string> workFoldersBefore =
+        test::WithoutEndedRuns(windowsTemp, FolderEntries(windowsTemp, "p2000_*"));
     const std::string missing = logFolder_ + "\\missing\\setup.log";
     TargetProcess run("\"" + medium.Path("setup.exe") + "\" /LOG=\"" + missing + "\"", medium.Folder());
     const MessageBoxInfo box = WaitForMessageBox(run, InstallRun::kPageTimeout);
@@ -475,7 +478,8 @@ TEST_F(ActionLogScenario, AFileListThatNamesNothingFailsBeforeAnythingIsMade) {
             restorer.Path("C:\\Program Files\\Small Product");
             restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + "Small Product");
             const MachineSnapshot before = SnapshotMachine();
-            const std::vector<std::string> workFoldersBefore = FolderEntries(windowsTemp, "p2000_*");
+            const std::vector<std::string> workFoldersBefore =
+        test::WithoutEndedRuns(windowsTemp, FolderEntries(windowsTemp, "p2000_*"));
             DeleteFileA(logPath_.c_str());
 
             const std::string switches = std::string(silent ? "/S " : "") + "/LOG=\"" + logPath_ + "\"";

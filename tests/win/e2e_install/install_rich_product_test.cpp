@@ -12,6 +12,7 @@
 #include "engine/install/log_digest.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/support/ended_runs.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -92,7 +93,8 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
     InstallMedium medium(product);
     ASSERT_GE(medium.Segments(), 3);
     const std::string windowsTemp = windows_ + "\\Temp";
-    const std::vector<std::string> workFoldersBefore = FolderEntries(windowsTemp, "p2000_*");
+    const std::vector<std::string> workFoldersBefore =
+        test::WithoutEndedRuns(windowsTemp, FolderEntries(windowsTemp, "p2000_*"));
     const std::set<std::string> shortcutsBefore = ShortcutsBelowShellFolders(shell_);
     const RegistryTree registryBefore = RegistryNow();
 

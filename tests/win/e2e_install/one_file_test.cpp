@@ -14,6 +14,7 @@
 #include "engine/segment/seg_names.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/support/ended_runs.h"
 #include "tests/win/support/folder_dacl.h"
 
 namespace pellmark::e2e {
@@ -81,7 +82,7 @@ TEST(OneFileSetup, InstallsLikeTheFolderMediumWithTheProgramAloneAsUninstaller) 
     const std::string oneFile = WriteOneFileSetup(medium, scratch / "download");
     ProductTraces traces;
     Uninstalled();
-    const std::set<std::string> workFoldersBefore = WorkFolders();
+    const std::set<std::string> workFoldersBefore = test::WithoutEndedRuns(WindowsDir() + "\\Temp", WorkFolders());
 
     {
         InstallRun run(medium);
@@ -170,7 +171,7 @@ TEST(OneFileSetup, DamagedCopyWritesNothing) {
             c.damage(bytes);
             test::WriteFile(folder + "\\setup.exe", bytes);
             const std::vector<std::string> entriesBefore = FolderEntries(folder, "*");
-            const std::set<std::string> workFoldersBefore = WorkFolders();
+            const std::set<std::string> workFoldersBefore = test::WithoutEndedRuns(WindowsDir() + "\\Temp", WorkFolders());
             const std::string log = scratch / "damaged.log";
             DeleteFileA(log.c_str());
 
@@ -209,7 +210,7 @@ TEST(OneFileSetup, DamagedCopyRunSilentlyBesideAMediumFailsWithoutWriting) {
     ProductTraces traces;
     Uninstalled();
     const std::vector<std::string> entriesBefore = FolderEntries(folder, "*");
-    const std::set<std::string> workFoldersBefore = WorkFolders();
+    const std::set<std::string> workFoldersBefore = test::WithoutEndedRuns(WindowsDir() + "\\Temp", WorkFolders());
     const std::string log = scratch / "silent.log";
 
     TargetProcess target("\"" + folder + "\\setup.exe\" /S /LOG=\"" + log + "\"", folder);

@@ -15,6 +15,7 @@
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
 #include "tests/win/e2e_install/machine_snapshot.h"
+#include "tests/win/support/ended_runs.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(SilentRunTest, InstallsWhatAnInteractiveRunInstallsAndTheQuietUninstallTa
     const Product product = RichProduct();
     InstallMedium medium(product);
     const MachineSnapshot before = SnapshotMachine();
-    const std::vector<std::string> workFoldersBefore = WorkFolders();
+    const std::vector<std::string> workFoldersBefore = test::WithoutEndedRuns(WindowsDir() + "\\Temp", WorkFolders());
 
     // The interactive run with every default, into the same folder.
     InstallTraces interactive;
@@ -280,7 +281,7 @@ TEST_F(SilentRunTest, ARunThatCannotGoOnFailsAndWritesNothing) {
         NameProductTraces(restorer);
         restorer.Path("C:\\Program Files\\Acme Suite");
         const MachineSnapshot before = SnapshotMachine();
-        const std::vector<std::string> workFoldersBefore = WorkFolders();
+        const std::vector<std::string> workFoldersBefore = test::WithoutEndedRuns(WindowsDir() + "\\Temp", WorkFolders());
 
         const SilentRun run = RunSilently(SetupCommand(medium, c.switches));
         EXPECT_EQ(run.exitCode, kFailed);

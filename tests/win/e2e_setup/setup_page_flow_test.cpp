@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/win/e2e_setup/setup_medium.h"
+#include "tests/win/support/ended_runs.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -100,7 +101,11 @@ protected:
         withLicence_.reset();
         withoutLicence_.reset();
     }
-    void SetUp() override { before_ = WorkFolders(); }
+    void SetUp() override {
+        char windows[MAX_PATH] = {};
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        before_ = test::WithoutEndedRuns(std::string(windows) + "\\Temp", WorkFolders());
+    }
 
     static SetupMedium& MediumFor(const FlowCase& c) {
         SetupMedium& medium = c.licence ? *withLicence_ : *withoutLicence_;

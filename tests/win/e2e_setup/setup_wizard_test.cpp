@@ -10,6 +10,7 @@
 #include "engine/segment/seg_questions.h"
 #include "engine/setup/destination_check.h"
 #include "tests/win/e2e_setup/setup_medium.h"
+#include "tests/win/support/ended_runs.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -25,7 +26,11 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class SetupWizard : public testing::Test {
 protected:
-    void SetUp() override { before_ = WorkFolders(); }
+    void SetUp() override {
+        char windows[MAX_PATH] = {};
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        before_ = test::WithoutEndedRuns(std::string(windows) + "\\Temp", WorkFolders());
+    }
     // Whatever the run did, it leaves no work folder of its own behind.
     void ExpectNoWorkFolderLeft() { EXPECT_EQ(WorkFolders(), before_); }
 

@@ -86,6 +86,7 @@ void RemoveCopyFolder(const std::string& copy) {
         if (test::Exists(copy)) Sleep(20);
     }
     DeleteFileA((folder + "\\report.txt").c_str());
+    DeleteFileA((folder + "\\pellmark-run.ini").c_str());
     EXPECT_TRUE(RemoveDirectoryA(folder.c_str())) << folder;
 }
 
@@ -124,6 +125,9 @@ TEST(RemovalCopy, TheTempCopyRemovesTheOriginalSetupExeOnceTheOriginalEnded) {
     EXPECT_EQ(report.at("current") + "\\", TempFolder());  // not the installation folder
     EXPECT_EQ(report.at("copy"), "yes");
     EXPECT_EQ(report.at("removed"), "yes");
+    // The folder is marked as the copy's own before the copy runs: the
+    // original ends first, and a start meanwhile must see a live run there.
+    EXPECT_EQ(report.at("marker"), "removal-copy " + report.at("self pid"));
     EXPECT_FALSE(test::Exists(app + "\\setup.exe"));
     EXPECT_EQ(test::ReadFile(app + "\\user.doc"), "mine");
     RemoveCopyFolder(copy);

@@ -13,6 +13,7 @@
 #include "win32/install/removal_copy_win32.h"
 #include "win32/install/text_file.h"
 #include "win32/install/win32_uninstall_machine.h"
+#include "win32/os/run_identity.h"
 
 namespace {
 
@@ -51,7 +52,12 @@ int RunAsCopy(const std::string& arguments) {
     if (copy && win32::WaitForOriginalToEnd(request->originalProcessId, 30000))
         failure = install::FailureOf(
             [&] { win32::Win32UninstallMachine().RemoveFile(request->installFolder + "setup.exe"); });
-    win32::ReplaceWholeFile(report, "folder=" + request->installFolder + "\r\npid=" +
+    // The folder's marker, as a later start of setup.exe reads it.
+    const std::optional<RunMarker> marker = win32::ReadRunMarker(self.substr(0, self.find_last_of('\\')));
+    const std::string markerText =
+        marker ? marker->kind + " " + std::to_string(marker->run.processId) : std::string("none");
+    win32::ReplaceWholeFile(report, "marker=" + markerText + "\r\nself pid=" + std::to_string(GetCurrentProcessId()) +
+                                        "\r\nfolder=" + request->installFolder + "\r\npid=" +
                                         std::to_string(request->originalProcessId) + "\r\ncurrent=" +
                                         CurrentFolder() + "\r\nself=" + self + "\r\ncopy=" +
                                         (copy ? "yes" : "no") + "\r\nremoved=" +
