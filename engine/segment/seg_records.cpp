@@ -37,6 +37,7 @@ void PutId(uint8_t* p, const std::array<char, 4>& id) { std::memcpy(p, id.data()
 SegmentHeader DecodeSegmentHeader(const uint8_t* bytes) {
     SegmentHeader h;
     h.ID = GetId(bytes);
+    h.Reserved = Get16(bytes + 4);
     h.Number = Get16(bytes + 6);
     return h;
 }

@@ -22,6 +22,7 @@ inline constexpr int32_t kMaxRecordWidth = kSegBufferSize - 1;
 
 struct SegmentHeader {
     std::array<char, 4> ID{};
+    uint16_t Reserved = 0;  // offset 4; zero as written, not examined unless checked
     uint16_t Number = 0;
 };
 
