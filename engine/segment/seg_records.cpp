@@ -68,6 +68,18 @@ TSegArcHeader DecodeArcHeader(const uint8_t* bytes) {
     return h;
 }
 
+std::string TextUpToZero(const uint8_t* bytes, size_t size) {
+    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
+    return std::string(reinterpret_cast<const char*>(bytes), end ? static_cast<size_t>(end - bytes) : size);
+}
+
+std::string NameOfRecord(const uint8_t* record, size_t size) {
+    std::string text = TextUpToZero(record, size);
+    const size_t keep = text.find_last_not_of(' ');
+    text.erase(keep == std::string::npos ? 0 : keep + 1);
+    return text;
+}
+
 std::array<uint8_t, kSegHeaderSize> EncodeSegmentHeader(uint16_t number) {
     std::array<uint8_t, kSegHeaderSize> b{};
     PutId(b.data(), kSegmentId);

@@ -31,18 +31,6 @@ constexpr const char* kArcRecordDamaged = "the archive record does not match the
 constexpr int32_t kMaxNameListText = 16 * 1024 * 1024;
 constexpr int32_t kMaxNameListOverhead = 64 * 1024;
 
-std::string TextUpToZero(const uint8_t* bytes, size_t size) {
-    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
-    return std::string(reinterpret_cast<const char*>(bytes),
-                       end ? static_cast<size_t>(end - bytes) : size);
-}
-
-std::string WithoutTrailingBlanks(std::string text) {
-    const size_t keep = text.find_last_not_of(' ');
-    text.erase(keep == std::string::npos ? 0 : keep + 1);
-    return text;
-}
-
 }  // namespace
 
 std::string MissingSegmentMessage(const std::string& segName) {
@@ -453,7 +441,7 @@ void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth, int32_t size)
     }
     for (size_t at = 0; at < text.size();) {
         const size_t width = std::min(static_cast<size_t>(recordWidth), text.size() - at);
-        arc.Files.push_back(WithoutTrailingBlanks(TextUpToZero(text.data() + at, width)));
+        arc.Files.push_back(NameOfRecord(text.data() + at, width));
         at += width;
     }
 }

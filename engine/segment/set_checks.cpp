@@ -1,7 +1,6 @@
 #include "engine/segment/set_checks.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/archive/archiver.h"
 #include "engine/core/crc32.h"
@@ -36,17 +35,6 @@ void Append32(std::vector<uint8_t>& out, uint32_t v) {
     uint8_t b[4];
     Put32(b, v);
     out.insert(out.end(), b, b + 4);
-}
-
-std::string TextUpToZero(const uint8_t* bytes, size_t size) {
-    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
-    return std::string(reinterpret_cast<const char*>(bytes), end ? static_cast<size_t>(end - bytes) : size);
-}
-
-std::string WithoutTrailingBlanks(std::string text) {
-    const size_t keep = text.find_last_not_of(' ');
-    text.erase(keep == std::string::npos ? 0 : keep + 1);
-    return text;
 }
 
 std::optional<ArchiveChecks> DecodeTable(const std::vector<uint8_t>& table) {
@@ -133,7 +121,7 @@ NameListParts SplitNameList(const std::vector<uint8_t>& text, int32_t width) {
             tableRecords = true;
             table.insert(table.end(), record + 1, record + w);
         } else {
-            parts.Names.push_back(WithoutTrailingBlanks(TextUpToZero(record, w)));
+            parts.Names.push_back(NameOfRecord(record, w));
         }
         at += w;
     }
