@@ -271,17 +271,17 @@ private:
     void ProcessArchive(Stream& archive, const std::string& baseDir,
                         const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents,
                         const ArchiveChecks* recorded) {
-        Crc32Source crc(archive);
-        WatchedSource source(crc);
         const bool listing = request_.Action == ExpansionAction::List;
         const ArchiveChecks* checks = listing ? nullptr : recorded;
-        crc_ = &crc;
+        // Only an archive with checks is read through a CRC-32: any other
+        // still seeks over what it skips.
+        std::optional<Crc32Source> checked;
+        if (checks) checked.emplace(archive);
+        WatchedSource source(checked ? static_cast<Stream&>(*checked) : archive);
+        crc_ = checked ? &*checked : nullptr;
         expectedData_.reset();
         // Too short to hold a member: nothing to list.
-        if (listing && source.Size() - source.Position() < kArchiveHeaderSize + kMemberHeaderSize) {
-            crc_ = nullptr;
-            return;
-        }
+        if (listing && source.Size() - source.Position() < kArchiveHeaderSize + kMemberHeaderSize) return;
         const bool everyMember = request_.Action == ExpansionAction::Test || !selection;
         std::optional<CaseBlindNames> chosen;
         if (!everyMember) chosen.emplace(*selection);
@@ -290,7 +290,7 @@ private:
         std::string methodID;
         int32_t totalSize = 0;
         decoder_->ReadArchiveHeader(source, methodID, totalSize);
-        if (checks && crc.Take() != checks->ArchiveHeader) RaiseDamaged("the archive header does not match its CRC-32");
+        if (checks && checked->Take() != checks->ArchiveHeader) RaiseDamaged("the archive header does not match its CRC-32");
         if (request_.Action == ExpansionAction::Extract)
             observer_.BeforeArchiveExtract(contents.Sequence, std::max<int64_t>(totalSize, 0));
         int64_t running = 0;
@@ -306,7 +306,7 @@ private:
                 break;
             }
             if (checks) {
-                if (crc.Take() != checks->Members[index].Header)
+                if (checked->Take() != checks->Members[index].Header)
                     RaiseDamaged("the header of member " + baseDir + name + " does not match its CRC-32");
                 expectedData_ = checks->Members[index].Data;
             }
