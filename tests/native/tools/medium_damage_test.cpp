@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/bootstrap/bootstrap.h"
@@ -191,8 +192,12 @@ TEST_F(DamagedMedium, NoSingleBitFlipOrByteChangeExpandsOrPassesTheTest) {
         medium.Set(d.Where, medium.Original(d.Where));
         ++run;
     }
-    // Every damage undone: the medium is whole again.
+    // Every damage undone: the medium is whole again, and no run wrote
+    // anything beside its work folder.
     EXPECT_TRUE(ArcTestPasses(&said)) << said;
+    std::set<std::string> top;
+    for (const auto& entry : stdfs::directory_iterator(scratch.Path())) top.insert(entry.path().filename().string());
+    EXPECT_EQ(top, (std::set<std::string>{"bin", "files.map", "install.cfg", "medium", "payload"}));
 }
 
 // Three archives in one set, each with its own template and name list, the
