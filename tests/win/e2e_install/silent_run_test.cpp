@@ -452,6 +452,8 @@ TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
     MachineRestorer restorer;
     restorer.Path("C:\\Games\\");
     restorer.Path(document);
+    // The installation stays, and with it its shortcut's group folder.
+    restorer.Path(CurrentShellFolders().programs + "Kit");
     restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
     test::WriteFile(document, "mine");
 
