@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/crc32.h"
 #include "engine/core/paths.h"
 #include "engine/fs/files.h"
 #include "engine/segment/seg_names.h"
@@ -43,6 +44,47 @@ std::string BelowOwnRoot(const std::string& path) {
     while (at < path.size() && IsPathSeparator(path[at])) ++at;
     return path.substr(at);
 }
+
+// Passes reads on and keeps the CRC-32 of every byte that went by since it
+// was last taken. A seek forward reads the bytes in between, so no byte
+// passes unseen.
+class Crc32Source : public Stream {
+public:
+    explicit Crc32Source(Stream& source) : source_(source) {}
+
+    int32_t Read(void* buffer, int32_t count) override {
+        const int32_t got = source_.Read(buffer, count);
+        if (got > 0) running_ = Crc32Update(running_, buffer, static_cast<size_t>(got));
+        return got;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, SeekOrigin origin) override {
+        const int64_t here = source_.Position();
+        const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? here : source_.Size();
+        const int64_t target = std::min(base + offset, source_.Size());
+        if (target < here) return source_.Seek(offset, origin);
+        std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(target - here, 8192)));
+        for (int64_t left = target - here; left > 0;) {
+            const int32_t got = Read(buffer.data(), static_cast<int32_t>(std::min<int64_t>(left, 8192)));
+            if (got <= 0) break;
+            left -= got;
+        }
+        return source_.Position();
+    }
+    int64_t Size() override { return source_.Size(); }
+
+    uint32_t Take() {
+        const uint32_t crc = Crc32Finish(running_);
+        running_ = kCrc32Start;
+        return crc;
+    }
+
+private:
+    Stream& source_;
+    uint32_t running_ = kCrc32Start;
+};
+
+[[noreturn]] void RaiseDamaged(const std::string& what) { throw WithContext(EBadChecksum(), "", what); }
 
 }  // namespace
 
@@ -149,7 +191,7 @@ private:
         std::optional<std::vector<std::string>> only;
         if (!request_.Only.empty()) only = request_.Only;
         FileStream source(request_.ArchivePath, FileMode::OpenReadDenyWrite);
-        ProcessArchive(source, "", only, contents);
+        ProcessArchive(source, "", only, contents, nullptr);
         if (only) {
             const CaseBlindNames held = MemberNames(contents);
             for (const auto& name : *only)
@@ -197,7 +239,7 @@ private:
             if (c.Sequence == arc.Sequence) contents = &c;
         if (!contents) return;
         contents->Size = header.ArcSize;
-        ProcessArchive(data, arc.BaseDir, contents->Names, *contents);
+        ProcessArchive(data, arc.BaseDir, contents->Names, *contents, arc.Checks ? &*arc.Checks : nullptr);
         const CaseBlindNames held = MemberNames(*contents);
         for (const auto& name : contents->Names)
             if (!name.empty() && !held.Contains(name)) MissingMember(name);
@@ -222,11 +264,22 @@ private:
     // set: one pass along the members, each listed as its header is read and
     // tested or extracted right there. selection: the names to extract
     // (case-blind); none means every member. Testing looks at every member
-    // whatever the selection.
+    // whatever the selection. recorded: a checked set's CRC-32s of the
+    // archive; testing and extracting match every header against them before
+    // it is used, and every member's coded data before the member counts as
+    // good (or, skipped, once it is passed).
     void ProcessArchive(Stream& archive, const std::string& baseDir,
-                        const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents) {
-        WatchedSource source(archive);
+                        const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents,
+                        const ArchiveChecks* recorded) {
         const bool listing = request_.Action == ExpansionAction::List;
+        const ArchiveChecks* checks = listing ? nullptr : recorded;
+        // Only an archive with checks is read through a CRC-32: any other
+        // still seeks over what it skips.
+        std::optional<Crc32Source> checked;
+        if (checks) checked.emplace(archive);
+        WatchedSource source(checked ? static_cast<Stream&>(*checked) : archive);
+        crc_ = checked ? &*checked : nullptr;
+        expectedData_.reset();
         // Too short to hold a member: nothing to list.
         if (listing && source.Size() - source.Position() < kArchiveHeaderSize + kMemberHeaderSize) return;
         const bool everyMember = request_.Action == ExpansionAction::Test || !selection;
@@ -237,12 +290,26 @@ private:
         std::string methodID;
         int32_t totalSize = 0;
         decoder_->ReadArchiveHeader(source, methodID, totalSize);
+        if (checks && checked->Take() != checks->ArchiveHeader) RaiseDamaged("the archive header does not match its CRC-32");
         if (request_.Action == ExpansionAction::Extract)
             observer_.BeforeArchiveExtract(contents.Sequence, std::max<int64_t>(totalSize, 0));
         int64_t running = 0;
         TMemberHeader header;
         std::string name;
-        while (decoder_->ReadMemberHeader(source, header, name)) {
+        for (size_t index = 0;; ++index) {
+            if (checks && index == checks->Members.size()) {
+                if (source.Position() != source.Size()) RaiseDamaged("bytes follow the archive's last member");
+                break;
+            }
+            if (!decoder_->ReadMemberHeader(source, header, name)) {
+                if (checks) RaiseDamaged("the archive ends before its member " + std::to_string(index + 1));
+                break;
+            }
+            if (checks) {
+                if (checked->Take() != checks->Members[index].Header)
+                    RaiseDamaged("the header of member " + baseDir + name + " does not match its CRC-32");
+                expectedData_ = checks->Members[index].Data;
+            }
             const int64_t dataStart = source.Position();
             const int64_t dataEnd = dataStart + header.CompressedSize;
             contents.Members.push_back({name, ListingInfo(header, dataStart)});
@@ -269,7 +336,19 @@ private:
                     throw EMemberNotExpanded(baseDir + name);
             }
             source.SetPosition(dataEnd);
+            CheckCodedData(source, dataEnd, baseDir + name);
         }
+        crc_ = nullptr;
+    }
+
+    // The member's coded data, up to its end, against its CRC-32; once per
+    // member, and nothing in an archive without checks.
+    void CheckCodedData(WatchedSource& source, int64_t dataEnd, const std::string& member) {
+        if (!expectedData_) return;
+        const uint32_t expected = *expectedData_;
+        expectedData_.reset();
+        if (source.Position() < dataEnd) source.SetPosition(dataEnd);
+        if (crc_->Take() != expected) RaiseDamaged("the data of member " + member + " does not match its CRC-32");
     }
 
     static TCompressedFileInfo ListingInfo(const TMemberHeader& h, int64_t dataStart) {
@@ -297,6 +376,7 @@ private:
             if (h.Method != coCustom && sink.Written() != h.ExpandedSize)
                 throw EMemberSizeMismatch(sink.Written(), h.ExpandedSize);
             if (source.Position() > dataEnd) throw ECodedDataTruncated();
+            CheckCodedData(source, dataEnd, member.StoredPath);
             ++result_.Members;
             result_.Bytes += h.ExpandedSize;
             observer_.MemberDone(member, std::string());
@@ -355,6 +435,7 @@ private:
             if (h.Method != coCustom && counted.Written() != h.ExpandedSize)
                 throw EMemberSizeMismatch(counted.Written(), h.ExpandedSize);
             if (source.Position() > dataEnd) throw ECodedDataTruncated();
+            CheckCodedData(source, dataEnd, member.StoredPath);
             file->SetDosDateTime(h.FileDate);
             file->Close();
         } catch (Exception& e) {
@@ -384,6 +465,10 @@ private:
     ExpansionResult result_;
     TArchiver* decoder_ = nullptr;
     TSegExpander* setReader_ = nullptr;
+    // The archive being read with checks: its CRC-32 of the bytes read and
+    // the CRC-32 the current member's coded data must have.
+    Crc32Source* crc_ = nullptr;
+    std::optional<uint32_t> expectedData_;
     std::string currentMember_;
     bool cancelled_ = false;
 };

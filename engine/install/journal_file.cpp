@@ -6,11 +6,11 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/crc32.h"
 #include "engine/core/paths.h"
 #include "engine/core/text.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/safe_names.h"
-#include "engine/onefile/crc32.h"
 
 namespace pellmark::install {
 

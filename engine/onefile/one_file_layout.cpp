@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/medium_names.h"
-#include "engine/onefile/crc32.h"
+#include "engine/core/crc32.h"
 #include "engine/segment/seg_names.h"
 
 namespace pellmark {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/onefile/crc32.h"
+#include "engine/core/crc32.h"
 #include "engine/onefile/pe_image.h"
 
 namespace pellmark {

@@ -4,7 +4,7 @@
 #include "engine/core/paths.h"
 #include "engine/bootstrap/run_folders.h"
 #include "engine/fs/files.h"
-#include "engine/onefile/crc32.h"
+#include "engine/core/crc32.h"
 #include "engine/onefile/one_file_layout.h"
 #include "engine/onefile/one_file_reader.h"
 #include "engine/segment/seg_names.h"

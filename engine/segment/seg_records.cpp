@@ -37,6 +37,7 @@ void PutId(uint8_t* p, const std::array<char, 4>& id) { std::memcpy(p, id.data()
 SegmentHeader DecodeSegmentHeader(const uint8_t* bytes) {
     SegmentHeader h;
     h.ID = GetId(bytes);
+    h.Reserved = Get16(bytes + 4);
     h.Number = Get16(bytes + 6);
     return h;
 }
@@ -65,6 +66,18 @@ TSegArcHeader DecodeArcHeader(const uint8_t* bytes) {
     h.Sequence = Get16(bytes + 6);
     h.ArcSize = Get32(bytes + 12);
     return h;
+}
+
+std::string TextUpToZero(const uint8_t* bytes, size_t size) {
+    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
+    return std::string(reinterpret_cast<const char*>(bytes), end ? static_cast<size_t>(end - bytes) : size);
+}
+
+std::string NameOfRecord(const uint8_t* record, size_t size) {
+    std::string text = TextUpToZero(record, size);
+    const size_t keep = text.find_last_not_of(' ');
+    text.erase(keep == std::string::npos ? 0 : keep + 1);
+    return text;
 }
 
 std::array<uint8_t, kSegHeaderSize> EncodeSegmentHeader(uint16_t number) {

@@ -22,6 +22,7 @@ inline constexpr int32_t kMaxRecordWidth = kSegBufferSize - 1;
 
 struct SegmentHeader {
     std::array<char, 4> ID{};
+    uint16_t Reserved = 0;  // offset 4; zero as written, not examined unless checked
     uint16_t Number = 0;
 };
 
@@ -59,6 +60,12 @@ ScanHeader DecodeScanHeader(const uint8_t* bytes);
 TSegArcHeader DecodeArcHeader(const uint8_t* bytes);
 
 std::array<uint8_t, kSegHeaderSize> EncodeSegmentHeader(uint16_t number);
+
+// A template's text: up to its first zero byte or all size bytes.
+std::string TextUpToZero(const uint8_t* bytes, size_t size);
+// The name a name record of size bytes holds: its text up to the first zero
+// byte, trailing blanks removed.
+std::string NameOfRecord(const uint8_t* record, size_t size);
 std::array<uint8_t, kSetHeaderSize> EncodeSetHeader(uint16_t archiveCount);
 std::array<uint8_t, kScanHeaderSize> EncodeScanHeader(const ScanHeader& header);
 std::array<uint8_t, kArcRecordSize> EncodeArcHeader(uint16_t sequence, int32_t arcSize);

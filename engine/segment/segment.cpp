@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/crc32.h"
 #include "engine/fs/files.h"
 
 namespace pellmark {
@@ -14,23 +15,21 @@ constexpr const char* kMountAdvice = "\n\rCorrect and then press OK, or Cancel t
 constexpr const char* kNoSegmentHeader = "no segment header";
 constexpr const char* kSegmentEndsEarly = "the segment ends before its data";
 constexpr const char* kBackwards = "an archive of a set is read forward only";
+// What a checked set's checks found damaged.
+constexpr const char* kSetHeaderDamaged = "the set header does not match its CRC-32";
+constexpr const char* kScanRecordsDamaged = "the scan records do not match their CRC-32";
+constexpr const char* kNoArchiveChecks = "an archive of the checked set has no CRC-32s";
+constexpr const char* kSegmentHeaderDamaged = "the segment header's reserved bytes are not zero";
+constexpr const char* kArcRecordDamaged = "the archive record does not match the archive's CRC-32s";
+
+[[noreturn]] void RaiseDamaged(const std::string& path, const char* what) {
+    throw WithContext(EBadChecksum(), path, what);
+}
 
 // A name list's text is held in memory as strings; a list this long is no
 // real set's and would only exhaust the memory.
 constexpr int32_t kMaxNameListText = 16 * 1024 * 1024;
 constexpr int32_t kMaxNameListOverhead = 64 * 1024;
-
-std::string TextUpToZero(const uint8_t* bytes, size_t size) {
-    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, size));
-    return std::string(reinterpret_cast<const char*>(bytes),
-                       end ? static_cast<size_t>(end - bytes) : size);
-}
-
-std::string WithoutTrailingBlanks(std::string text) {
-    const size_t keep = text.find_last_not_of(' ');
-    text.erase(keep == std::string::npos ? 0 : keep + 1);
-    return text;
-}
 
 }  // namespace
 
@@ -149,9 +148,12 @@ void TSegArchiver::ReadHeaderAgain() {
     } catch (const Exception& e) {
         throw WithCauseOf(ESegError(segmsg::kStreamReadFailed), e);
     }
-    if (got < kSegHeaderSize || DecodeSegmentHeader(bytes).ID != kSegmentId) {
+    const SegmentHeader header = DecodeSegmentHeader(bytes);
+    if (got < kSegHeaderSize || header.ID != kSegmentId) {
         throw ESegError(segmsg::kInvalidSegmentId);
     }
+    if (!ReservedBytesClear(header)) reservedInUse_ = true;
+    if (checked_ && reservedInUse_) RaiseDamaged(segPath_, kSegmentHeaderDamaged);
     segLeft_ -= got;
 }
 
@@ -167,6 +169,14 @@ void TSegArchiver::CloseSegment() {
 
 void TSegArchiver::ReadSeg(void* buffer, int32_t count) {
     auto* out = static_cast<uint8_t*>(buffer);
+    streamBytes_ += count;
+    if (scanRecordsAt_ < scanRecords_.size()) {
+        const auto n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(count), scanRecords_.size() - scanRecordsAt_));
+        std::memcpy(out, scanRecords_.data() + scanRecordsAt_, static_cast<size_t>(n));
+        scanRecordsAt_ += static_cast<size_t>(n);
+        out += n;
+        count -= n;
+    }
     while (count > 0) {
         if (segLeft_ <= 0) {
             CloseSegment();
@@ -284,6 +294,11 @@ void TSegArchiver::SegExpandList(TSegArcList& segArcList) {
 void TSegArchiver::SegReadList(TSegArcList& segArcList, TSegArchiveReader& reader) {
     aborted_ = false;
     segMode_ = smExpand;
+    checked_ = false;
+    reservedInUse_ = false;
+    scanRecords_.clear();
+    scanRecordsAt_ = 0;
+    checkedSizes_.clear();
     segBuffer_.assign(kSegBufferSize, 0);
     try {
         segArcList.ClearArcs();
@@ -302,13 +317,17 @@ void TSegArchiver::RunSet(TSegArcList& list, TSegArchiveReader& reader) {
     ReadSeg(setBytes, kSetHeaderSize);
     const SetHeader set = DecodeSetHeader(setBytes);
     if (set.ID != kSetId) throw ESegError(segmsg::kInvalidSetHeaderId);
+    CheckSetHeader(setBytes);
+    if (checked_) LoadScanRecords();
 
+    streamBytes_ = 0;
     for (uint32_t i = 0; i < set.ArchiveCount; ++i) {
         auto arc = std::make_unique<TSegArc>();
         ReadScanRecord(*arc);
         arc->Sequence = static_cast<uint16_t>(i);
         list.Add(std::move(arc));
     }
+    if (checked_) CheckScanRecords(list);
 
     if (onSegBeforeExpand_) onSegBeforeExpand_(list);
     if (aborted_) RaiseAborted();
@@ -316,6 +335,43 @@ void TSegArchiver::RunSet(TSegArcList& list, TSegArchiveReader& reader) {
     const int count = list.Count();
     for (int i = 0; i < count; ++i) ReadArc(list[i], reader);
     CloseSegment();
+}
+
+// A checked set's header must be whole, and so must the headers of the
+// segments read before it told what the set is.
+void TSegArchiver::CheckSetHeader(const uint8_t* setBytes) {
+    switch (DecodeSetChecks(setBytes, setChecks_)) {
+        case SetCheckState::Unchecked:
+            return;
+        case SetCheckState::Damaged:
+            RaiseDamaged(segPath_, kSetHeaderDamaged);
+        case SetCheckState::Checked:
+            break;
+    }
+    checked_ = true;
+    if (reservedInUse_) RaiseDamaged(segPath_, kSegmentHeaderDamaged);
+}
+
+// The scan records are read whole and matched against the set header before
+// any of them is taken apart: a damaged length never steers the reading.
+void TSegArchiver::LoadScanRecords() {
+    if (setChecks_.ScanBytes > kMaxCheckedScanBytes) RaiseDamaged(segPath_, kScanRecordsDamaged);
+    std::vector<uint8_t> records(setChecks_.ScanBytes);
+    ReadSeg(records.data(), static_cast<int32_t>(records.size()));
+    if (Crc32(records.data(), records.size()) != setChecks_.ScanCrc) RaiseDamaged(segPath_, kScanRecordsDamaged);
+    scanRecords_ = std::move(records);
+    scanRecordsAt_ = 0;
+}
+
+// The scan records took exactly the bytes recorded, and each names its
+// archive's checks.
+void TSegArchiver::CheckScanRecords(const TSegArcList& list) {
+    if (streamBytes_ != setChecks_.ScanBytes) RaiseDamaged(segPath_, kScanRecordsDamaged);
+    scanRecords_ = std::vector<uint8_t>();
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list[i].Checks) RaiseDamaged(segPath_, kNoArchiveChecks);
+        checkedSizes_.push_back(list[i].Checks->ArcSize);
+    }
 }
 
 void TSegArchiver::ReadScanRecord(TSegArc& arc) {
@@ -375,9 +431,17 @@ void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth, int32_t size)
     if (!named) return;
 
     const std::vector<uint8_t>& text = list.Data();
+    if (checked_) {
+        // The records behind the names that begin with a zero byte hold
+        // the archive's checks.
+        NameListParts parts = SplitNameList(text, recordWidth);
+        arc.Files = std::move(parts.Names);
+        arc.Checks = std::move(parts.Checks);
+        return;
+    }
     for (size_t at = 0; at < text.size();) {
         const size_t width = std::min(static_cast<size_t>(recordWidth), text.size() - at);
-        arc.Files.push_back(WithoutTrailingBlanks(TextUpToZero(text.data() + at, width)));
+        arc.Files.push_back(NameOfRecord(text.data() + at, width));
         at += width;
     }
 }
@@ -397,6 +461,10 @@ void TSegArchiver::ReadArc(TSegArc& arc, TSegArchiveReader& reader) {
         ReadSeg(bytes, kArcRecordSize);
         header = DecodeArcHeader(bytes);
         if (header.ID != kArcId) throw ESegError(segmsg::kInvalidArchiveId);
+        if (checked_ && (!ReservedBytesClear(bytes) || header.Sequence >= checkedSizes_.size() ||
+                         header.ArcSize != checkedSizes_[header.Sequence])) {
+            RaiseDamaged(segPath_, kArcRecordDamaged);
+        }
         if (header.ArcSize < 0) throw ESegError(segmsg::kBadArchiveSize);
         if (header.Sequence > arc.Sequence) throw ESegError(segmsg::kInvalidSequence);
         if (header.Sequence == arc.Sequence) break;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/segment/seg_names.h"
 #include "engine/segment/seg_questions.h"
 #include "engine/segment/seg_records.h"
+#include "engine/segment/set_checks.h"
 
 namespace pellmark {
 
@@ -36,6 +38,9 @@ public:
     // Before expansion the member names to expand; afterwards the full paths
     // of the files written.
     std::vector<std::string> Files;
+    // A checked set's CRC-32s of the archive's header and members, from its
+    // name list (already matched against the set header); none in an older set.
+    std::optional<ArchiveChecks> Checks;
 };
 
 // An owning list of archives, in ascending Sequence order.
@@ -192,6 +197,9 @@ private:
     void ReadNameList(TSegArc& arc, int32_t recordWidth, int32_t size);
     void ReadArc(TSegArc& arc, TSegArchiveReader& reader);
     void DiscardSeg(int32_t size);
+    void CheckSetHeader(const uint8_t* setBytes);
+    void LoadScanRecords();
+    void CheckScanRecords(const TSegArcList& list);
     [[noreturn]] void RaiseAborted();
 
     std::string segBaseName_ = "SegData";
@@ -209,6 +217,18 @@ private:
     std::vector<uint8_t> segBuffer_;  // kSegBufferSize bytes during an expansion
     int64_t segLeft_ = 0;
     std::unique_ptr<FileStream> segStream_;
+    // A segment header read so far has reserved bytes that are not zero.
+    bool reservedInUse_ = false;
+
+    // A checked set (engine/segment/set_checks.h): what its set header
+    // recorded, its scan records read ahead and matched against it (ReadSeg
+    // hands them out from there), and each archive's size by sequence.
+    bool checked_ = false;
+    SetChecks setChecks_;
+    std::vector<uint8_t> scanRecords_;
+    size_t scanRecordsAt_ = 0;
+    int64_t streamBytes_ = 0;  // handed out by ReadSeg
+    std::vector<int32_t> checkedSizes_;
 
     TSegBeforeEvent onSegBefore_;
     TSegAfterEvent onSegAfter_;

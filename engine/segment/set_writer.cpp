@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "engine/archive/archive_writer.h"
+#include "engine/core/crc32.h"
 #include "engine/fs/files.h"
 #include "engine/segment/seg_error.h"
 #include "engine/segment/seg_records.h"
+#include "engine/segment/set_checks.h"
 
 namespace pellmark {
 
@@ -81,16 +83,22 @@ private:
 
 int32_t WidthFor(const SetArchiveInput& arc) {
     if (arc.RecordWidth != 0) return arc.RecordWidth;
-    size_t width = 1;
+    // A record of the checks needs room for its zero byte and one more.
+    size_t width = 2;
     for (const auto& n : arc.Names) width = std::max(width, n.size());
     return static_cast<int32_t>(std::min<size_t>(width, static_cast<size_t>(kMaxRecordWidth) + 1));
 }
 
-std::vector<uint8_t> NameListArchive(const SetArchiveInput& arc, int32_t width, TCompressionMethod method) {
-    if (arc.Names.empty()) return {};
+// The names, then the records of the archive's checks: every archive has a
+// name list, one without names a list of those records alone.
+std::vector<uint8_t> NameListArchive(const SetArchiveInput& arc, int32_t width, TCompressionMethod method,
+                                     const ArchiveChecks& checks) {
+    std::vector<uint8_t> text = NameListText(arc.Names, width);
+    const std::vector<uint8_t> records = ChecksRecords(checks, width);
+    text.insert(text.end(), records.begin(), records.end());
     TArchiveWriter writer;
     writer.SetMethod(method);
-    writer.AddMember(kNameListMember, NameListText(arc.Names, width), kNameListDate, faArchive);
+    writer.AddMember(kNameListMember, std::move(text), kNameListDate, faArchive);
     MemoryStream out;
     writer.Write(out);
     return out.Data();
@@ -132,6 +140,10 @@ std::vector<std::string> SegmentSetWriter::Write(const std::vector<SetArchiveInp
     std::vector<std::vector<uint8_t>> scans;
     std::vector<int64_t> sizes;
     int64_t total = kSetHeaderSize;
+    // The scan records' length and CRC-32 go into the set header.
+    int64_t scanBytes = 0;
+    SetChecks scanChecks;
+    scanChecks.ScanCrc = kCrc32Start;
     for (const auto& arc : archives) {
         if (arc.Template.size() > static_cast<size_t>(kMaxTemplateLength)) {
             throw ESegError(segmsg::kTemplateTooLong);
@@ -141,7 +153,10 @@ std::vector<std::string> SegmentSetWriter::Write(const std::vector<SetArchiveInp
             if (!IsContainedName(name)) throw ESegError(segmsg::kUnsafeMemberName + name);
         }
         const int32_t width = WidthFor(arc);
-        const std::vector<uint8_t> list = NameListArchive(arc, width, nameListMethod_);
+        FileStream in(arc.ArchivePath, FileMode::OpenReadDenyWrite);
+        if (in.Size() > 0x7FFFFFFF) throw ESegError("(TSegArchiver) Archive larger than 2 GB: " + arc.ArchivePath);
+        const ArchiveChecks checks = ChecksOfArchive(in);
+        const std::vector<uint8_t> list = NameListArchive(arc, width, nameListMethod_, checks);
         ScanHeader header;
         header.TemplateLength = static_cast<uint16_t>(arc.Template.size());
         header.ScanInfo = arc.ScanInfo;
@@ -152,14 +167,16 @@ std::vector<std::string> SegmentSetWriter::Write(const std::vector<SetArchiveInp
         scan.insert(scan.end(), arc.Template.begin(), arc.Template.end());
         scan.insert(scan.end(), list.begin(), list.end());
         total += static_cast<int64_t>(scan.size());
+        scanBytes += static_cast<int64_t>(scan.size());
+        scanChecks.ScanCrc = Crc32Update(scanChecks.ScanCrc, scan.data(), scan.size());
         scans.push_back(std::move(scan));
 
-        FileStream in(arc.ArchivePath, FileMode::OpenReadDenyWrite);
-        const int64_t size = in.Size();
-        if (size > 0x7FFFFFFF) throw ESegError("(TSegArchiver) Archive larger than 2 GB: " + arc.ArchivePath);
-        sizes.push_back(size);
-        total += kArcRecordSize + size;
+        sizes.push_back(checks.ArcSize);
+        total += kArcRecordSize + checks.ArcSize;
     }
+    if (scanBytes > kMaxCheckedScanBytes) throw ESegError("(TSegArchiver) Scan records longer than 64 MB");
+    scanChecks.ScanBytes = static_cast<uint32_t>(scanBytes);
+    scanChecks.ScanCrc = Crc32Finish(scanChecks.ScanCrc);
 
     SegmentSink sink(*this, oneSegment_ ? INT64_MAX : segSize_);
     int64_t done = 0;
@@ -168,7 +185,8 @@ std::vector<std::string> SegmentSetWriter::Write(const std::vector<SetArchiveInp
         done += count;
         if (onProgress_) onProgress_(done, total);
     };
-    const auto setHeader = EncodeSetHeader(static_cast<uint16_t>(archives.size()));
+    auto setHeader = EncodeSetHeader(static_cast<uint16_t>(archives.size()));
+    EncodeSetChecks(setHeader.data(), scanChecks);
     put(setHeader.data(), kSetHeaderSize);
     for (const auto& scan : scans) put(scan.data(), static_cast<int64_t>(scan.size()));
 

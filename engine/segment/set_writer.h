@@ -1,8 +1,11 @@
 // Building segmented sets (the install-maker's side): the set header, one
 // scan record per archive (template and name-list archive), then each
 // archive behind its archive record, all cut into segment files of SegSize
-// bytes. Bytes the reader does not examine are written as zero, so the same
-// inputs always give byte-identical segment files.
+// bytes. Every set is a checked one (engine/segment/set_checks.h): the set
+// header and each name list carry CRC-32s of everything behind them, where
+// readers that do not know them never look; the other bytes the reader does
+// not examine are written as zero. The same inputs always give
+// byte-identical segment files.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "engine/core/exception.h"
-#include "engine/onefile/crc32.h"
+#include "engine/core/crc32.h"
 #include "engine/onefile/one_file_layout.h"
 #include "engine/onefile/one_file_reader.h"
 

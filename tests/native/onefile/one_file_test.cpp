@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/fs/files.h"
-#include "engine/onefile/crc32.h"
+#include "engine/core/crc32.h"
 #include "engine/onefile/one_file_layout.h"
 #include "engine/onefile/one_file_reader.h"
 #include "engine/onefile/one_file_writer.h"

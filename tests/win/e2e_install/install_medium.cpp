@@ -118,7 +118,7 @@ InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "mediu
         if (file.name == "license.txt") hasLicence_ = true;
     }
     const std::string archive = scratch_ / "payload.arc";
-    BuildArchive(members, archive, coNone, 0);
+    BuildArchive(members, archive, product.method, 0);
 
     SetArchiveInput input;
     input.Template = "C:\\*.*";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codec/codec.h"
 #include "tests/win/driver/driver.h"
 #include "tests/win/support/scratch.h"
 
@@ -30,6 +31,7 @@ struct Product {
     std::vector<std::string> productKeys;       // [Product] lines, "Publisher=Acme Corp."
     std::vector<PayloadFile> payload;           // license.txt among them shows the licence page
     int segmentSize = 64 * 1024;
+    TCompressionMethod method = coNone;  // of the payload members (those that do not shrink are stored)
 
     std::string InstallCfg() const;
     const PayloadFile& Member(const std::string& name) const;  // throws DriverError when missing

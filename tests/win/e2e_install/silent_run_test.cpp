@@ -292,6 +292,71 @@ TEST_F(SilentRunTest, ARunThatCannotGoOnFailsAndWritesNothing) {
     }
 }
 
+// A medium damaged in one bit or one byte never installs: in the headers of
+// segments, set, scan records, archive and members, in the name list and in
+// the coded data (fixed places, then places of a fixed seed), setup ends
+// with 1, shows no window and leaves the machine as it was; the same medium
+// whole installs.
+TEST_F(SilentRunTest, ADamagedMediumNeverInstalls) {
+    const std::string title = "Acme Damaged";
+    Product product = SmallProduct(title);
+    product.desktop.clear();
+    product.method = coLZH5;
+    product.segmentSize = 10 * 1024;
+    std::string readme;
+    for (int i = 0; readme.size() < 40000; ++i) readme += "Line " + std::to_string(i) + " of the readme.\r\n";
+    product.payload = {{"tool.exe", Filler(30000, 3)}, {"readme.txt", readme}, {"empty.txt", ""}};
+    product.fileList = {"Installation Directory,C:\\tool.exe", "Installation Directory,C:\\readme.txt",
+                        "Installation Directory,C:\\empty.txt"};
+    InstallMedium medium(product);
+    ASSERT_GE(medium.Segments(), 4);
+    const std::string folder = "C:\\Program Files\\" + title;
+    MachineRestorer restorer;
+    restorer.Path(folder);
+    restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
+    const MachineSnapshot before = SnapshotMachine();
+    const std::vector<std::string> workFoldersBefore = WorkFolders();
+
+    struct Damage {
+        std::string segment;
+        size_t offset;
+        int change;  // a bit flip (1 << bit) or, from 256, a byte change by change - 255
+    };
+    // Segment header, set header, the scan record's fields, the name list,
+    // the archive record and header, the first member's header and data.
+    std::vector<Damage> damages = {
+        {"disk.001", 4, 1},   {"disk.001", 14, 2},   {"disk.001", 18, 256}, {"disk.001", 38, 4},
+        {"disk.001", 50, 300}, {"disk.001", 90, 16},  {"disk.002", 5, 64},   {"disk.002", 9000, 400},
+    };
+    const std::string last = "disk.00" + std::to_string(medium.Segments());
+    damages.push_back({last, test::ReadFile(medium.Path(last)).size() - 1, 128});
+    unsigned dice = 20270101;
+    for (int i = 0; i < 7; ++i) {
+        dice = dice * 1103515245u + 12345u;
+        const std::string segment = "disk.00" + std::to_string(1 + (dice >> 8) % static_cast<unsigned>(medium.Segments()));
+        dice = dice * 1103515245u + 12345u;
+        const size_t size = test::ReadFile(medium.Path(segment)).size();
+        damages.push_back({segment, (dice >> 4) % size, i % 2 ? static_cast<int>(256 + (dice >> 20) % 255) : 1 << (dice % 8)});
+    }
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.segment + " offset " + std::to_string(d.offset) + " change " + std::to_string(d.change));
+        const std::string whole = test::ReadFile(medium.Path(d.segment));
+        std::string damaged = whole;
+        damaged[d.offset] = static_cast<char>(d.change < 256 ? damaged[d.offset] ^ d.change : damaged[d.offset] + (d.change - 255));
+        test::WriteFile(medium.Path(d.segment), damaged);
+        const SilentRun run = RunSilently(SetupCommand(medium, "/S"));
+        EXPECT_EQ(run.exitCode, kFailed);
+        EXPECT_EQ(run.windows, std::vector<std::string>{}) << "no window, no message box";
+        EXPECT_FALSE(test::Exists(folder)) << "nothing installed";
+        test::WriteFile(medium.Path(d.segment), whole);
+    }
+    ExpectSameMachine(before, SnapshotMachine());
+    EXPECT_EQ(WorkFolders(), workFoldersBefore);
+
+    EXPECT_EQ(RunSilently(SetupCommand(medium, "/S")).exitCode, kDone);
+    for (const PayloadFile& file : product.payload) EXPECT_EQ(test::ReadFile(folder + "\\" + file.name), file.bytes) << file.name;
+}
+
 // A title installed in one folder keeps its uninstall entry: a silent run
 // into another folder ends with 1 before anything is made, the reason in its
 // log; a run into the same folder installs it there again.
@@ -448,6 +513,8 @@ TEST_F(SilentRunTest, TheQuietUninstallRefusesALogChangedAfterTheInstallation) {
     MachineRestorer restorer;
     restorer.Path("C:\\Games\\");
     restorer.Path(document);
+    // The installation stays, and with it its shortcut's group folder.
+    restorer.Path(CurrentShellFolders().programs + "Kit");
     restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + title);
     const std::string othersKey = "Software\\Other Vendor\\Settings";
     restorer.Key(HKEY_LOCAL_MACHINE, "Software\\Other Vendor");
