@@ -8,11 +8,14 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 
+#include "engine/core/paths.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
 #include "tests/win/e2e_install/machine_snapshot.h"
+#include "tests/win/support/ended_runs.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -102,6 +105,25 @@ void KillAt(const InstallMedium& medium, const std::string& point) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::string UserTemp() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    return StripTrailingBackslash(temp);
+}
+
+// The Temp folders' entries a scenario may compare: the folders of runs
+// that have ended (any start removes them) left out, and the copy of
+// setup.exe the last quiet uninstall ran from, which goes at the restart or
+// the next start.
+std::set<std::string> TempEntries() {
+    std::set<std::string> entries;
+    for (const std::string& temp : {WindowsDir() + "\\Temp", UserTemp()})
+        for (const std::string& name : test::WithoutEndedRuns(temp, FolderEntries(temp, "*")))
+            if (name != "." && name != ".." && Upper(name).rfind("PELLMARK_UNINSTALL_", 0) != 0)
+                entries.insert(temp + "\\" + name);
+    return entries;
+}
+
 // Killed early and late in the copying, after the shortcuts and after the
 // uninstall entry: the next run puts everything back first, installs, and
 // its uninstall then leaves the machine as it was before the killed run,
@@ -111,6 +133,7 @@ TEST_F(InterruptedInstall, ARunKilledAtAnyPointIsUndoneByTheNextRunBeforeItInsta
     for (const char* point : {"copying-first", "copying-last", "shortcuts", "entry"}) {
         SCOPED_TRACE(point);
         const MachineSnapshot before = SnapshotMachine();
+        const std::set<std::string> tempBefore = TempEntries();
         KillAt(medium, point);
         ASSERT_EQ(RunFolders().size(), 1u) << "the killed run's folder stays";
         const std::string killedRun = RunFolders().front();
@@ -129,6 +152,7 @@ TEST_F(InterruptedInstall, ARunKilledAtAnyPointIsUndoneByTheNextRunBeforeItInsta
 
         EXPECT_EQ(UninstallSilently(), kExitDone);
         ExpectSameMachine(before, SnapshotMachine());
+        EXPECT_EQ(TempEntries(), tempBefore) << "the killed run's work folder is gone too";
         EXPECT_FALSE(test::Exists(PellmarkData())) << "no run folder, nor the folders above it";
         EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, "Software\\Pellmark"));
     }
