@@ -366,4 +366,9 @@ std::string RestoreListText(const Journal& journal) {
     return text;
 }
 
+bool UndoPutsSomethingBack(const JournalEntry& entry) {
+    return entry.existedBefore || entry.before.has_value() || entry.registryBefore.has_value() ||
+           !entry.backup.empty() || entry.kind == JournalEntry::Kind::FileReplacedAtRestart;
+}
+
 }  // namespace pellmark::install

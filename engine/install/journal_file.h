@@ -25,6 +25,11 @@ public:
     virtual void Retract() = 0;
 };
 
+// True when undoing the change puts back something that was there before
+// it (a file, a value, an INI file's text, a file replaced at the restart),
+// false when the undo only removes what the change created.
+bool UndoPutsSomethingBack(const JournalEntry& entry);
+
 // The lines of the file, each ending with "\r\n"; JournalLine is the line
 // around given fields ("key=value;..."), without the line end.
 std::string JournalLine(const std::string& fields);

@@ -21,11 +21,19 @@ class RunFolder : public install::JournalSink {
 public:
     // The folder, ending with "\".
     virtual std::string Path() const = 0;
-    // One line of the journal file, on disk when this returns; throws
+    // One line of the journal file, written through to the system when this
+    // returns (a killed process loses none); with toDisk also flushed to the
+    // disk, with every line before it (a power cut loses none). Throws
     // pellmark::Exception when it cannot be written.
-    virtual void AppendLine(const std::string& line) = 0;
-    void Append(const install::JournalEntry& entry) override { AppendLine(install::JournalRecordLine(entry)); }
-    void Retract() override { AppendLine(install::JournalRetractLine()); }
+    virtual void AppendLine(const std::string& line, bool toDisk) = 0;
+    // A change whose undo puts something back is on the disk before it is
+    // made, so no power cut loses what it replaces. One that only creates
+    // (most files) is not flushed on its own: lost, it leaves something new
+    // behind, never something old gone.
+    void Append(const install::JournalEntry& entry) override {
+        AppendLine(install::JournalRecordLine(entry), install::UndoPutsSomethingBack(entry));
+    }
+    void Retract() override { AppendLine(install::JournalRetractLine(), false); }
     // Where the run's copies go: a folder below Path(), ending with "\".
     std::string BackupFolder() const { return Path() + "backups\\"; }
     // Keeps the folder for a later undo: its journal replaced by text (what

@@ -328,7 +328,7 @@ private:
         runFolder_ = host_.CreateRunFolder();
         if (!runFolder_) return;
         installFolder_ = setup::NormaliseInstallFolder(installFolder);
-        runFolder_->AppendLine(install::JournalHeaderLine(installFolder_));
+        runFolder_->AppendLine(install::JournalHeaderLine(installFolder_), false);
         installRequest_.journalFile = runFolder_.get();
         installRequest_.backupFolder = runFolder_->BackupFolder();
     }

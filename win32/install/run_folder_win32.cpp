@@ -77,11 +77,11 @@ public:
 
     std::string Path() const override { return path_; }
 
-    void AppendLine(const std::string& line) override {
+    void AppendLine(const std::string& line, bool toDisk) override {
         if (!journal_) Open();
         DWORD written = 0;
         if (!WriteFile(journal_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
-            written != line.size() || !FlushFileBuffers(journal_.Get()))
+            written != line.size() || (toDisk && !FlushFileBuffers(journal_.Get())))
             throw Failure("Setup could not write its journal " + JournalPath(), JournalPath(), GetLastError());
     }
 

@@ -35,9 +35,11 @@ class MemoryRunFolder : public RunFolder {
 public:
     MemoryRunFolder(FakeHost& host, std::string path) : host_(host), path_(std::move(path)) {}
     std::string Path() const override { return path_; }
-    void AppendLine(const std::string& line) override {
+    void AppendLine(const std::string& line, bool toDisk) override {
         if (++host_.linesWritten == host_.killAtLine) throw Killed{};
-        host_.runs[path_].journal += line;
+        FakeHost::StoredRun& run = host_.runs[path_];
+        run.journal += line;
+        if (toDisk) run.onDisk = run.journal.size();
     }
     void Keep(const std::string& journalText, const std::string& restoreList) override {
         FakeHost::StoredRun& run = host_.runs[path_];

@@ -221,6 +221,7 @@ public:
     struct StoredRun {
         std::string journal, restoreList;
         bool kept = false;
+        size_t onDisk = 0;  // how much of the journal was flushed to the disk
     };
     bool keepsRunFolders = false;
     std::map<std::string, StoredRun> runs;  // by folder

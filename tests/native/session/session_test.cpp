@@ -689,6 +689,46 @@ TEST(SetupSession, ARunKilledAtAnyStepIsUndoneFirstByTheNextRun) {
     }
 }
 
+// A power cut at each step: the journal keeps only what was flushed to the
+// disk. The next run's undo may leave something the lost records had made,
+// but never loses what was there before: each change that replaces
+// something is on the disk before it is made.
+TEST(SetupSession, APowerCutAtAnyStepNeverLosesWhatWasThereBefore) {
+    size_t lines = 0;
+    {
+        SetupWorld world;
+        ArrangeEarlierState(world);
+        ScriptedView view({.folders = Folders({kFolder})});
+        MemoryLog log;
+        ASSERT_EQ(RunSetupSession(world.Request(false), world.host, view, log).exitCode, setup::kExitDone);
+        lines = world.host.linesWritten;
+    }
+    size_t unflushed = 0;  // power cuts that lost records: the test would be empty without
+    for (size_t cut = 1; cut <= lines; ++cut) {
+        SCOPED_TRACE("power cut writing journal line " + std::to_string(cut));
+        SetupWorld world;
+        ArrangeEarlierState(world);
+        world.host.killAtLine = cut;
+        {
+            ScriptedView view({.folders = Folders({kFolder})});
+            MemoryLog log;
+            EXPECT_THROW(RunSetupSession(world.Request(true), world.host, view, log), Killed);
+        }
+        ASSERT_EQ(world.host.runs.size(), 1u);
+        FakeHost::StoredRun& run = world.host.runs.begin()->second;
+        if (run.onDisk < run.journal.size()) ++unflushed;
+        run.journal.resize(run.onDisk);
+        world.host.killAtLine = 0;
+        ScriptedView view({});
+        MemoryLog log;
+        RunSetupSession(world.Request(false), world.host, view, log);
+        EXPECT_EQ(world.host.machine.Content(kApp), "old app");
+        EXPECT_EQ(world.host.machine.ReadRegistryValue(setup::RegistryRoot::CurrentUser, "Software\\Acme", "Version").text,
+                  "0.9");
+    }
+    EXPECT_GT(unflushed, 0u);
+}
+
 // The view of a run whose undo is blocked: the earlier app.exe cannot be put
 // back while the undo runs (another program holds it).
 class BlockedUndoView : public ScriptedView {

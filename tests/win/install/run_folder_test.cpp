@@ -89,8 +89,8 @@ TEST(RunFolder, IsMadeFreshMarkedAndRegisteredAndGoesWithoutATrace) {
     for (const std::string& made : {pellmark, RunsFolder(), folder})
         EXPECT_EQ(test::NotPrivateBecause(made, test::PrivateAcl::Own, false), "");
 
-    run->AppendLine("one\r\n");
-    run->AppendLine("two\r\n");
+    run->AppendLine("one\r\n", false);
+    run->AppendLine("two\r\n", true);
     EXPECT_EQ(ReadWhileWritten(folder + kJournalFileName), "one\r\ntwo\r\n") << "on disk as each line is written";
     run->Keep("kept\r\n", "a -> b\r\n");
     EXPECT_EQ(ReadWholeFile(folder + kJournalFileName), "kept\r\n");
