@@ -171,7 +171,9 @@ bool RecoverEndedRuns(SessionHost& host, SessionObserver& observer, install::Act
                             : install::JournalReadBack{{}, {}, false, "cannot be read"};
         if (!read.refusal.empty())
             return stop("Setup cannot undo the earlier run kept in " + where + ": " + read.refusal +
-                        ". Setup ends here, so that nothing is installed over it.");
+                        ". Setup ends here, so that nothing is installed over it. What that run replaced is kept "
+                        "in the folder's backups; once an administrator has put back what is needed and removed "
+                        "the folder, setup can run again.");
         const std::string& folder = read.installFolder;
         if (read.journal.empty()) {  // ended before it changed anything
             run.folder->Remove();

@@ -729,6 +729,38 @@ TEST(SetupSession, APowerCutAtAnyStepNeverLosesWhatWasThereBefore) {
     EXPECT_GT(unflushed, 0u);
 }
 
+// A journal damaged in the middle (not a record cut off at its end) is
+// never gone by: the run says which folder holds it and what to do, keeps
+// it, and installs nothing, attended or not.
+TEST(SetupSession, ADamagedJournalIsNeitherUndoneNorInstalledOver) {
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "attended");
+        SetupWorld world;
+        ArrangeEarlierState(world);
+        install::JournalEntry removal;
+        removal.kind = install::JournalEntry::Kind::FileWritten;
+        removal.path = kApp;
+        std::string damaged = install::JournalRecordLine(removal);
+        damaged[2] = damaged[2] == '0' ? '1' : '0';  // its checksum
+        const std::string folder = "C:\\Temp\\runs\\r9\\";
+        world.host.runs[folder].journal =
+            install::JournalHeaderLine(kInstalled) + damaged + install::JournalRecordLine(removal);
+        const std::vector<std::string> before = world.host.machine.Snapshot("C:\\Temp\\");
+        ScriptedView view({.folders = Folders({kFolder})});
+        MemoryLog log;
+        const SessionResult result = RunSetupSession(world.Request(unattended), world.host, view, log);
+
+        EXPECT_EQ(result.exitCode, setup::kExitFailed);
+        EXPECT_EQ(result.phases, (std::vector<Phase>{Recovering, Done}));
+        EXPECT_EQ(world.host.machine.Snapshot("C:\\Temp\\"), before);
+        EXPECT_EQ(world.host.machine.Content(kApp), "old app");
+        EXPECT_EQ(world.host.runs.count(folder), 1u) << "the run folder stays";
+        ExpectInOrder(log.lines, {"Error: Setup cannot undo the earlier run kept in " + folder + ": *"},
+                      "the log's lines");
+        EXPECT_NE(result.error.find("an administrator"), std::string::npos) << result.error;
+    }
+}
+
 // The view of a run whose undo is blocked: the earlier app.exe cannot be put
 // back while the undo runs (another program holds it).
 class BlockedUndoView : public ScriptedView {
