@@ -380,6 +380,7 @@ private:
     SessionResult Undo(const install::Journal& journal, install::InstallObserver& view, const std::string& why,
                        int exitCode) {
         log_.Write(request_.unattended ? std::string("Undoing the installation") : "Undoing the installation: " + why);
+        host_.Checkpoint("undoing");
         const install::RollbackResult undone = install::RollBackInstallation(journal, *machine_, view);
         for (const install::FailedItem& item : undone.notUndone)
             log_.Write("Could not undo " + item.path + (item.why.empty() ? "" : ": " + item.why));

@@ -285,8 +285,9 @@ public:
     virtual bool RunHasEnded(const RunIdentity& run) = 0;
 
     // The run has reached a named point ("expanding", "copying-first",
-    // "copying-last", "shortcuts", "entry", "removing"): where the tests
-    // that kill a run from outside hold it. Nothing happens in a real run.
+    // "copying-last", "shortcuts", "entry", "undoing", "removing"): where
+    // the tests that kill or block a run from outside hold it. Nothing
+    // happens in a real run.
     virtual void Checkpoint(std::string_view point) {}
 
     // The install run's folder on disk (its journal, its backups, the marker

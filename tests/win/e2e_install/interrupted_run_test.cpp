@@ -16,6 +16,7 @@
 #include "tests/win/e2e_install/machine_probe.h"
 #include "tests/win/e2e_install/machine_snapshot.h"
 #include "tests/win/support/ended_runs.h"
+#include "win32/os/test_hold.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(InterruptedInstall, AnUndoBlockedLateKeepsVersionOneForTheNextRun) {
     for (PayloadFile& file : two.payload)
         if (file.name == "docs\\readme.txt" || file.name == "app.exe") file.bytes = "version 2 of " + file.name;
     two.payload.push_back({"app2.txt", "new in version 2"});
-    // Many new files before the late one: time to take hold of the copies.
+    // Many new files before the late one, for the undo to take back.
     for (int i = 0; i < 300; ++i) {
         const std::string name = "bulk\\file" + std::to_string(i) + ".dat";
         two.payload.push_back({name, Filler(1024, static_cast<unsigned>(i))});
@@ -228,20 +229,31 @@ TEST_F(InterruptedInstall, AnUndoBlockedLateKeepsVersionOneForTheNextRun) {
     const MachineSnapshot beforeTwo = SnapshotMachine();
 
     const std::string log = LogPath("two.log");
-    std::map<std::string, HANDLE> held;  // each copy of version 1, held once written
+    std::map<std::string, HANDLE> held;  // each copy of version 1
     DWORD exitCode = 0;
     {
+        // Held where its undo begins: every copy is there, and taken hold
+        // of before the run goes on.
+        SetEnvironmentVariableA("PELLMARK_HOLD_AT", "undoing");
         TargetProcess setup("\"" + second.Path("setup.exe") + "\" /S /LOG=\"" + log + "\"", second.Folder());
-        while (setup.Running()) {
-            for (const std::string& run : RunFolders())
-                for (const std::string& name : FolderEntries(run + "backups", "*")) {
-                    const std::string copy = run + "backups\\" + name;
-                    if (name == "." || name == ".." || held.count(copy)) continue;
-                    HANDLE file = CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-                    if (file != INVALID_HANDLE_VALUE) held[copy] = file;
-                }
-            Sleep(2);
-        }
+        SetEnvironmentVariableA("PELLMARK_HOLD_AT", nullptr);
+        HANDLE undoing = WaitFor("setup.exe held where its undo begins", InstallRun::kPageTimeout, [&]() -> HANDLE {
+            if (!setup.Running()) throw std::runtime_error("setup.exe ended before its undo");
+            return OpenEventA(SYNCHRONIZE, FALSE, win32::HeldEventName("undoing").c_str());
+        });
+        WaitForSingleObject(undoing, INFINITE);
+        CloseHandle(undoing);
+        for (const std::string& run : RunFolders())
+            for (const std::string& name : FolderEntries(run + "backups", "*")) {
+                const std::string copy = run + "backups\\" + name;
+                if (name == "." || name == "..") continue;
+                HANDLE file = CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                if (file != INVALID_HANDLE_VALUE) held[copy] = file;
+            }
+        HANDLE go = OpenEventA(EVENT_MODIFY_STATE, FALSE, win32::GoEventName("undoing").c_str());
+        ASSERT_NE(go, nullptr) << GetLastError();
+        SetEvent(go);
+        CloseHandle(go);
         exitCode = setup.WaitForExit(InstallRun::kPageTimeout);
     }
     for (const auto& [copy, file] : held) CloseHandle(file);
