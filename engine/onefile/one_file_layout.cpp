@@ -17,16 +17,6 @@ constexpr size_t kCheckedTrailerBytes = 28;
 
 }  // namespace
 
-uint64_t GetLittleEndian(const uint8_t* bytes, int count) {
-    uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-void PutLittleEndian(uint8_t* bytes, uint64_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 void EncodeOneFileTrailer(const OneFileTrailer& trailer, uint8_t (&bytes)[kOneFileTrailerSize]) {
     std::memcpy(bytes, kMagic, kMagicSize);
     PutLittleEndian(bytes + 8, trailer.Version, 4);

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "engine/core/exception.h"
+#include "engine/core/little_endian.h"
 
 namespace pellmark {
 
@@ -66,9 +67,5 @@ std::string OneFileMemberName(uint32_t index);
 
 // The bytes before a member's data: name length, name, size.
 std::string EncodeOneFileMemberHeader(const std::string& name, uint64_t size);
-
-// Little-endian helpers of the layout.
-uint64_t GetLittleEndian(const uint8_t* bytes, int count);
-void PutLittleEndian(uint8_t* bytes, uint64_t value, int count);
 
 }  // namespace pellmark

@@ -4,6 +4,7 @@
 
 #include "engine/archive/archiver.h"
 #include "engine/core/crc32.h"
+#include "engine/core/little_endian.h"
 
 namespace pellmark {
 
@@ -22,14 +23,8 @@ constexpr size_t kHeaderCrcAt = 17;
 constexpr size_t kTableHead = 12;
 constexpr size_t kTablePerMember = 8;
 
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+uint32_t Get32(const uint8_t* p) { return static_cast<uint32_t>(GetLittleEndian(p, 4)); }
+void Put32(uint8_t* p, uint32_t v) { PutLittleEndian(p, v, 4); }
 
 void Append32(std::vector<uint8_t>& out, uint32_t v) {
     uint8_t b[4];
