@@ -1,5 +1,7 @@
 #include "engine/core/sha256.h"
 
+#include "engine/core/text.h"
+
 namespace pellmark {
 namespace {
 
@@ -88,13 +90,8 @@ std::array<uint8_t, 32> Sha256::Finish() {
 std::string Sha256Hex(std::string_view bytes) {
     Sha256 hash;
     hash.Update(bytes);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const uint8_t byte : hash.Finish()) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
+    const std::array<uint8_t, 32> digest = hash.Finish();
+    return HexOfBytes(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
 }  // namespace pellmark

@@ -3,6 +3,7 @@
 // and compared.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,15 @@ void SplitAtFirst(std::string& text, char separator, std::string& head);
 // tail := text after the last separator; text := what precedes it. Without a
 // separator tail takes the whole text and text becomes empty.
 void SplitAtLast(std::string& text, char separator, std::string& tail);
+
+// Two hex digits a byte, in lower case ("0a") or, asked for, upper case.
+std::string HexOfBytes(std::string_view bytes, bool upperCase = false);
+// A hex digit's value, -1 for any other character; upperCaseOnly refuses
+// "a".."f".
+int HexDigitValue(char c, bool upperCaseOnly = false);
+// The bytes two hex digits each stand for; nullopt for an odd count or a
+// character that is no hex digit (as HexDigitValue takes them).
+std::optional<std::string> BytesOfHex(std::string_view hex, bool upperCaseOnly = false);
 
 // The platform's font style bits.
 enum FontStyle : unsigned {

@@ -36,32 +36,6 @@ std::optional<Kind> KindNamed(const std::string& name) {
 
 constexpr const char* kHex = "0123456789ABCDEF";
 
-std::string Hex(const std::string& bytes) {
-    std::string text;
-    for (const unsigned char c : bytes) {
-        text += kHex[c >> 4];
-        text += kHex[c & 15];
-    }
-    return text;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> FromHex(const std::string& text) {
-    if (text.size() % 2) return std::nullopt;
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]), low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
-}
-
 bool Escaped(unsigned char c) { return c < 0x20 || c == 0x7F || c == '%' || c == ';' || c == '='; }
 
 std::string Escape(const std::string& value) {
@@ -87,7 +61,7 @@ std::optional<std::string> Unescape(const std::string& text) {
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
-        const auto byte = FromHex(text.substr(i + 1, 2));
+        const auto byte = BytesOfHex(text.substr(i + 1, 2), true);
         if (!byte || byte->size() != 1) return std::nullopt;
         value += *byte;
         i += 2;
@@ -110,7 +84,7 @@ std::optional<setup::RegistryRoot> RootNamed(const std::string& name) {
 }
 
 // "<type>:<hex bytes>".
-std::string RegistryDataText(const RegistryData& data) { return std::to_string(data.type) + ":" + Hex(data.bytes); }
+std::string RegistryDataText(const RegistryData& data) { return std::to_string(data.type) + ":" + HexOfBytes(data.bytes, true); }
 
 std::optional<RegistryData> RegistryDataOf(const std::string& text) {
     const size_t colon = text.find(':');
@@ -121,7 +95,7 @@ std::optional<RegistryData> RegistryDataOf(const std::string& text) {
         type = type * 10 + static_cast<uint64_t>(text[i] - '0');
     }
     if (type > 0xFFFFFFFFu) return std::nullopt;
-    const auto bytes = FromHex(text.substr(colon + 1));
+    const auto bytes = BytesOfHex(text.substr(colon + 1), true);
     if (!bytes) return std::nullopt;
     return RegistryData{static_cast<uint32_t>(type), *bytes};
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "engine/core/text.h"
 #include "engine/install/ini_reg_entry.h"
 #include "engine/install/safe_names.h"
 #include "engine/setup/config_values.h"
@@ -56,13 +57,6 @@ std::string EncodeField(const std::string& text) {
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::string> DecodeField(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -71,32 +65,10 @@ std::optional<std::string> DecodeField(std::string_view text) {
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
-        const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+        const int high = HexDigitValue(text[i + 1]), low = HexDigitValue(text[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         out += static_cast<char>(high * 16 + low);
         i += 2;
-    }
-    return out;
-}
-
-std::string HexBytes(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 15];
-    }
-    return out;
-}
-
-std::optional<std::string> BytesOfHex(std::string_view hex) {
-    if (hex.size() % 2) return std::nullopt;
-    std::string out;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
     }
     return out;
 }
@@ -167,10 +139,10 @@ std::string RenderWrittenValue(const WrittenValue& value) {
         if (value.before) fields.push_back(value.before->bytes);
     } else {
         fields = {"REG", how, std::string(RegistryRootName(value.root)) + "\\" + value.keyPath, value.name,
-                  std::to_string(value.written.type), HexBytes(value.written.bytes)};
+                  std::to_string(value.written.type), HexOfBytes(value.written.bytes)};
         if (value.before) {
             fields.push_back(std::to_string(value.before->type));
-            fields.push_back(HexBytes(value.before->bytes));
+            fields.push_back(HexOfBytes(value.before->bytes));
         }
     }
     return JoinFields(fields);
