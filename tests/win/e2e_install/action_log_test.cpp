@@ -90,13 +90,7 @@ protected:
         logPath_ = logFolder_ + "\\setup log.txt";
     }
     void TearDown() override {
-        for (DWORD id : ProcessesNamed("setup.exe")) {
-            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-                TerminateProcess(process, 0xDEAD);
-                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
-                CloseHandle(process);
-            }
-        }
+        EndProcessesNamed("setup.exe");
         SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", nullptr);
     }
 

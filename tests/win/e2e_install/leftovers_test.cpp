@@ -152,13 +152,7 @@ protected:
         StartAlone();
     }
     void TearDown() override {
-        for (DWORD id : ProcessesNamed("setup.exe")) {
-            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-                TerminateProcess(process, 0xDEAD);
-                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
-                CloseHandle(process);
-            }
-        }
+        EndProcessesNamed("setup.exe");
         StartAlone();
     }
 

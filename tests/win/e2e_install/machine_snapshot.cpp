@@ -66,6 +66,16 @@ std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
     return found;
 }
 
+void EndProcessesNamed(const std::string& exeName) {
+    for (DWORD id : ProcessesNamed(exeName)) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+            TerminateProcess(process, 0xDEAD);
+            WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
+            CloseHandle(process);
+        }
+    }
+}
+
 DWORD WaitForSetupRunningFrom(const std::string& folderPart) {
     return WaitFor("setup.exe running from " + folderPart, kStartTimeout, [&] {
         for (DWORD id : ProcessesNamed("setup.exe"))

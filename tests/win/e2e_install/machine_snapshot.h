@@ -22,6 +22,10 @@ std::string Upper(std::string text);
 std::string ProcessImage(DWORD processId);
 // Running processes whose program file is named exeName, by id.
 std::vector<DWORD> ProcessesNamed(const std::string& exeName);
+// Ends every process whose program file is named exeName and waits for each
+// to be gone: a scenario's run left going would hold the files the next
+// one's restorers remove.
+void EndProcessesNamed(const std::string& exeName);
 // Waits for a setup.exe whose program path contains folderPart (any case),
 // found by its program file: the process that started it may be gone before
 // anyone can ask it for its children. Returns its id.

@@ -133,13 +133,7 @@ protected:
     }
     void TearDown() override {
         // A process left running would hold the files the restorers remove.
-        for (DWORD id : ProcessesNamed("setup.exe")) {
-            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-                TerminateProcess(process, 0xDEAD);
-                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
-                CloseHandle(process);
-            }
-        }
+        EndProcessesNamed("setup.exe");
         SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", nullptr);
     }
 

@@ -105,13 +105,7 @@ protected:
     }
     void TearDown() override {
         // A copy left running would hold the files the restorer removes.
-        for (DWORD id : ProcessesNamed("setup.exe")) {
-            if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
-                TerminateProcess(process, 0xDEAD);
-                WaitForSingleObject(process, static_cast<DWORD>(kDefaultTimeout.count()));
-                CloseHandle(process);
-            }
-        }
+        EndProcessesNamed("setup.exe");
         SetEnvironmentVariableA("PELLMARK_WITNESS_LOG", nullptr);
     }
 
