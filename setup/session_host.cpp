@@ -11,6 +11,7 @@
 #include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
+#include "win32/os/code_pages_win32.h"
 #include "win32/os/run_identity.h"
 #include "win32/os/file_utils.h"
 #include "win32/os/restart.h"
@@ -97,6 +98,8 @@ std::unique_ptr<session::RunFolder> Win32SessionHost::CreateRunFolder() { return
 
 std::vector<session::EndedRun> Win32SessionHost::EndedRuns() { return win32::FindEndedRuns(); }
 RunIdentity Win32SessionHost::CurrentRun() { return win32::CurrentRun(); }
+
+text::ProcessCodePages Win32SessionHost::CodePages() { return win32::CurrentCodePages(); }
 
 bool Win32SessionHost::RunHasEnded(const RunIdentity& run) { return win32::RunHasEnded(run); }
 

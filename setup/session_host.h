@@ -48,6 +48,7 @@ public:
     std::unique_ptr<session::RunFolder> CreateRunFolder() override;
     std::vector<session::EndedRun> EndedRuns() override;
     RunIdentity CurrentRun() override;
+    text::ProcessCodePages CodePages() override;
     bool RunHasEnded(const RunIdentity& run) override;
 
 private:

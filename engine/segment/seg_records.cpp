@@ -53,6 +53,7 @@ SetHeader DecodeSetHeader(const uint8_t* bytes) {
 ScanHeader DecodeScanHeader(const uint8_t* bytes) {
     ScanHeader h;
     h.ID = GetId(bytes);
+    h.CodePage = Get16(bytes + 4);
     h.TemplateLength = Get16(bytes + 6);
     h.ScanInfo = bytes[8];
     h.RecordWidth = Get32(bytes + 9);
@@ -97,6 +98,7 @@ std::array<uint8_t, kSetHeaderSize> EncodeSetHeader(uint16_t archiveCount) {
 std::array<uint8_t, kScanHeaderSize> EncodeScanHeader(const ScanHeader& header) {
     std::array<uint8_t, kScanHeaderSize> b{};
     PutId(b.data(), kScanId);
+    Put16(b.data() + 4, header.CodePage);
     Put16(b.data() + 6, header.TemplateLength);
     b[8] = header.ScanInfo;
     Put32(b.data() + 9, header.RecordWidth);

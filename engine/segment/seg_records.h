@@ -34,6 +34,10 @@ struct SetHeader {
 
 struct ScanHeader {
     std::array<char, 4> ID{};
+    // Offset 4: the Windows code page of the medium's names and texts (65001:
+    // UTF-8); 0 in a set that does not say, whose text is in the reading
+    // system's ANSI code page.
+    uint16_t CodePage = 0;
     uint16_t TemplateLength = 0;
     uint8_t ScanInfo = 0;
     int32_t RecordWidth = 0;

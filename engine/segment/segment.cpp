@@ -395,6 +395,7 @@ void TSegArchiver::ReadScanRecord(TSegArc& arc) {
     if (!IsSafeTemplate(arc.Template)) throw ESegError(segmsg::kUnsafeTemplate + arc.Template);
     arc.BaseDir = TemplateFolder(arc.Template);
     arc.ScanInfo = header.ScanInfo;
+    arc.CodePage = header.CodePage;
     arc.Files.clear();
     if (header.NameListSize == 0) return;
 

@@ -35,6 +35,9 @@ public:
     std::string BaseDir;   // Template up to and including its last "\"
     uint16_t Sequence = 0;
     uint8_t ScanInfo = 0;  // byte 8 of the scan record, kept and reported
+    // Bytes 4 and 5 of the scan record: the code page of the medium's names
+    // and texts, 0 when the set does not say (ScanHeader::CodePage).
+    uint16_t CodePage = 0;
     // Before expansion the member names to expand; afterwards the full paths
     // of the files written.
     std::vector<std::string> Files;

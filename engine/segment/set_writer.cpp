@@ -160,6 +160,7 @@ std::vector<std::string> SegmentSetWriter::Write(const std::vector<SetArchiveInp
         ScanHeader header;
         header.TemplateLength = static_cast<uint16_t>(arc.Template.size());
         header.ScanInfo = arc.ScanInfo;
+        header.CodePage = arc.CodePage;
         header.RecordWidth = width;
         header.NameListSize = static_cast<int32_t>(list.size());
         const auto headerBytes = EncodeScanHeader(header);

@@ -26,6 +26,7 @@ struct SetArchiveInput {
     std::vector<std::string> Names;  // members to expand, as stored in the archive
     std::string ArchivePath;         // the archive file
     uint8_t ScanInfo = 0;
+    uint16_t CodePage = 0;           // of the names and texts (ScanHeader::CodePage)
     int32_t RecordWidth = 0;         // 0: the longest name (at least 1)
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/bootstrap/bootstrap.h"
+#include "engine/core/code_pages.h"
 #include "engine/core/run_marker.h"
 #include "engine/install/action_log.h"
 #include "engine/install/install_machine.h"
@@ -298,6 +299,12 @@ public:
     // The registered run folders whose process has ended; the folder of a
     // run that is still going is never among them.
     virtual std::vector<EndedRun> EndedRuns() { return {}; }
+
+    // The code page this process's text is in and the system's own ANSI
+    // code page (engine/core/code_pages.h), and the conversions between
+    // code pages.
+    virtual text::ProcessCodePages CodePages() { return {}; }
+    virtual const text::CodePageConverter& Converter() { return text::PlatformCodePages(); }
 };
 
 // ---- The outcome -----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 target_sources(pellmark_win32 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/code_pages_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/deltree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_remover.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_utils.cpp

@@ -160,15 +160,17 @@ TEST(SegmentRecords, LayoutsAreExact) {
     ScanHeader scan;
     scan.TemplateLength = 0x0203;
     scan.ScanInfo = 0x7F;
+    scan.CodePage = 65001;
     scan.RecordWidth = 0x01020304;
     scan.NameListSize = -2;
     const auto scanBytes = EncodeScanHeader(scan);
     EXPECT_EQ(std::vector<uint8_t>(scanBytes.begin(), scanBytes.end()),
-              (std::vector<uint8_t>{'S', 'c', 'a', 'n', 0, 0, 0x03, 0x02, 0x7F, 4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF}));
+              (std::vector<uint8_t>{'S', 'c', 'a', 'n', 0xE9, 0xFD, 0x03, 0x02, 0x7F, 4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF}));
     const ScanHeader back = DecodeScanHeader(scanBytes.data());
     EXPECT_EQ(back.ID, kScanId);
     EXPECT_EQ(back.TemplateLength, 0x0203);
     EXPECT_EQ(back.ScanInfo, 0x7F);
+    EXPECT_EQ(back.CodePage, 65001);
     EXPECT_EQ(back.RecordWidth, 0x01020304);
     EXPECT_EQ(back.NameListSize, -2);
 
