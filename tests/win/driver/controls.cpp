@@ -16,7 +16,7 @@ HWND PressButton(const TargetProcess& target, HWND parent, const std::string& ca
 bool IsChecked(HWND button) { return SendToWindow(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void SetText(HWND control, const std::string& text) {
-    SendToWindow(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SetTextOf(control, text);
     const std::string now = TextOf(control);
     if (now != text) throw DriverError("set the text \"" + text + "\" but it reads \"" + now + "\"");
 }

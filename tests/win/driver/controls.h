@@ -21,7 +21,7 @@ HWND PressButton(const TargetProcess& target, HWND parent, const std::string& ca
 // BST_CHECKED and friends of a check box or radio button.
 bool IsChecked(HWND button);
 
-// Replaces the text of an Edit (or any window) through WM_SETTEXT and checks
+// Replaces the text of an Edit (or any window, UTF-8) through WM_SETTEXT and checks
 // that it reads back unchanged.
 void SetText(HWND control, const std::string& text);
 

@@ -6,18 +6,21 @@
 #include <vector>
 
 #include "tests/win/driver/system_error.h"
+#include "tests/win/driver/wide_text.h"
 
 namespace pellmark::e2e {
 
 TargetProcess::TargetProcess(const std::string& commandLine, const std::string& currentDir)
     : commandLine_(commandLine) {
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    STARTUPINFOA startup{};
+    // Through the W call: the command line and folder may hold characters
+    // the driver's own (legacy) code page lacks.
+    std::wstring line = Wide(commandLine);
+    const std::wstring folder = Wide(currentDir);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        currentDir.empty() ? nullptr : folder.c_str(), &startup, &info))
         throw DriverError("cannot start " + commandLine + ": " + LastErrorText());
     CloseHandle(info.hThread);
     process_ = info.hProcess;

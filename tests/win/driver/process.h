@@ -12,7 +12,7 @@ namespace pellmark::e2e {
 
 class TargetProcess {
 public:
-    // Starts commandLine (quote the program path yourself) in currentDir, or
+    // Starts commandLine (UTF-8; quote the program path yourself) in currentDir, or
     // in the driver's current folder when currentDir is empty. Throws
     // DriverError with the system's error when it cannot be started.
     TargetProcess(const std::string& commandLine, const std::string& currentDir = "");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/win/driver/system_error.h"
+#include "tests/win/driver/wide_text.h"
 
 namespace pellmark::e2e {
 
@@ -48,11 +49,25 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Mi
 }
 
 std::string TextOf(HWND window, Milliseconds timeout) {
-    const auto length = static_cast<size_t>(SendToWindow(window, WM_GETTEXTLENGTH, 0, 0, timeout));
-    std::vector<char> text(length + 1);
-    const auto got = static_cast<size_t>(
-        SendToWindow(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), timeout));
-    return std::string(text.data(), got < length ? got : length);
+    // Asked in UTF-16 and given as UTF-8: the target's text may hold
+    // characters the driver's own code page lacks.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeout.count()), &length))
+        throw DriverError(Describe(window) + " did not answer message " + Hex(WM_GETTEXTLENGTH) + ": " + LastErrorText());
+    std::vector<wchar_t> text(length + 1);
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
+                             static_cast<UINT>(timeout.count()), &got))
+        throw DriverError(Describe(window) + " did not answer message " + Hex(WM_GETTEXT) + ": " + LastErrorText());
+    return Utf8(std::wstring(text.data(), got < length ? got : length));
+}
+
+void SetTextOf(HWND window, const std::string& text, Milliseconds timeout) {
+    const std::wstring wide = Wide(text);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_BLOCK,
+                             static_cast<UINT>(timeout.count()), &result))
+        throw DriverError(Describe(window) + " did not answer message " + Hex(WM_SETTEXT) + ": " + LastErrorText());
 }
 
 HWND FindTopLevelWindow(DWORD processId, const std::string& className) {

@@ -15,8 +15,10 @@ namespace pellmark::e2e {
 
 std::string ClassNameOf(HWND window);
 // The window's text as its own window procedure gives it (WM_GETTEXT, so an
-// Edit's current contents too).
+// Edit's current contents too), as UTF-8.
 std::string TextOf(HWND window, Milliseconds timeout = kDefaultTimeout);
+// Sets the window's text (WM_SETTEXT) from UTF-8.
+void SetTextOf(HWND window, const std::string& text, Milliseconds timeout = kDefaultTimeout);
 
 // Sends a message that carries no pointers to a window of another process;
 // throws DriverError when the window does not answer in time.
