@@ -7,28 +7,121 @@
 #include <algorithm>
 
 #include "tests/win/driver/wait.h"
+#include "tests/win/driver/wide_text.h"
 #include "tests/win/support/scratch.h"
 
 namespace pellmark::e2e {
 namespace {
 
+// Every name is read through the W calls and kept as UTF-8: the test program
+// runs in the legacy code page, whose ...A calls would give "?" for what it
+// lacks (a profile or product folder in Cyrillic, a file named in Greek).
+
+std::string ReadWholeFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(unreadable)";
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+// Calls visit(name, find data) for each entry of folder itself.
+template <class Visit>
+void EachEntry(const std::wstring& folder, Visit visit) {
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") visit(name, data);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+}
+
+void AddTree(const std::wstring& folder, const std::string& prefix, bool recurse, FileTree& tree) {
+    EachEntry(folder, [&](const std::wstring& name, const WIN32_FIND_DATAW& data) {
+        const std::string shown = prefix + Utf8(name);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            tree[shown + "\\"] = "<dir>";
+            if (recurse) AddTree(folder + L"\\" + name, shown + "\\", true, tree);
+        } else {
+            tree[shown] = FileTreeEntry(ReadWholeFile(folder + L"\\" + name));
+        }
+    });
+}
+
+std::string WithoutTrailingBackslash(std::string folder) {
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    return folder;
+}
+
 // The entries of a folder itself (not below it), prefixed: "<prefix>name\" -> "<dir>"
 // for folders, "<prefix>name" -> size and hash for files.
 FileTree TopLevelEntries(const std::string& folder, const std::string& prefix) {
     FileTree tree;
-    for (const std::string& name : FolderEntries(folder, "*")) {
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
-        if (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) tree[prefix + name + "\\"] = "<dir>";
-        else tree[prefix + name] = FileTreeEntry(test::ReadFile(path));
-    }
+    AddTree(Wide(WithoutTrailingBackslash(folder)), prefix, false, tree);
     return tree;
 }
 
 FileTree TreeBelow(const std::string& folder) {
     FileTree tree;
-    for (const auto& [relative, entry] : ReadFileTree(folder)) tree[folder + "\\" + relative] = entry;
+    AddTree(Wide(folder), folder + "\\", true, tree);
     return tree;
+}
+
+class RegistryKeyW {
+public:
+    RegistryKeyW(HKEY root, const std::wstring& path) {
+        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+    }
+    ~RegistryKeyW() {
+        if (key_) RegCloseKey(key_);
+    }
+    RegistryKeyW(const RegistryKeyW&) = delete;
+    RegistryKeyW& operator=(const RegistryKeyW&) = delete;
+    HKEY Get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+// A value's data as text: strings as UTF-8, anything else as its bytes.
+std::string ValueData(DWORD type, const BYTE* data, DWORD size) {
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)
+        return Utf8(std::wstring(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t)));
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+void AddRegistryTree(HKEY root, const std::wstring& path, const std::string& shownAs, RegistryTree& tree) {
+    std::vector<std::wstring> subkeys;
+    {
+        RegistryKeyW key(root, path);
+        if (!key.Get()) return;
+        tree[shownAs] = "(key)";
+        std::vector<wchar_t> name(16384);
+        std::vector<BYTE> data(1 << 16);
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, dataSize = static_cast<DWORD>(data.size());
+            if (RegEnumValueW(key.Get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) !=
+                ERROR_SUCCESS)
+                break;
+            tree[shownAs + "|" + Utf8(std::wstring(name.data(), nameSize))] =
+                std::to_string(type) + ":" + ValueData(type, data.data(), dataSize);
+        }
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = static_cast<DWORD>(name.size());
+            if (RegEnumKeyExW(key.Get(), i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            subkeys.emplace_back(name.data(), nameSize);
+        }
+    }
+    for (const std::wstring& sub : subkeys)
+        AddRegistryTree(root, path + L"\\" + sub, shownAs + "\\" + Utf8(sub), tree);
 }
 
 // What an installation may touch: C:\ and the Windows folder themselves,
@@ -40,18 +133,33 @@ constexpr const char* kWineOwnKeys[] = {"\\Software\\Wine", "\\CurrentVersion\\N
 }  // namespace
 
 std::string Upper(std::string text) {
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
+    // Upper case of every character, not only the legacy code page's: the
+    // text is UTF-8.
+    std::wstring wide = Wide(text);
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return Utf8(wide);
+}
+
+FileTree ReadFileTreeW(const std::string& folder) {
+    FileTree tree;
+    AddTree(Wide(WithoutTrailingBackslash(folder)), "", true, tree);
+    return tree;
+}
+
+RegistryTree ReadRegistryTreeW(HKEY root, const std::string& path, const std::string& shownAs) {
+    RegistryTree tree;
+    AddRegistryTree(root, Wide(path), shownAs, tree);
+    return tree;
 }
 
 std::string ProcessImage(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process) return "";
-    char path[MAX_PATH] = {};
+    wchar_t path[MAX_PATH] = {};
     DWORD size = MAX_PATH;
-    const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &size);
+    const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
     CloseHandle(process);
-    return ok ? std::string(path, size) : "";
+    return ok ? Utf8(std::wstring(path, size)) : "";
 }
 
 std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
@@ -92,13 +200,13 @@ MachineSnapshot SnapshotMachine() {
     for (const std::string& folder : {std::string("C:\\Program Files"), std::string("C:\\users"), windows + "\\System",
                                       windows + "\\Application Data"})
         snapshot.files.merge(TreeBelow(folder));
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    const std::string tempPrefix = Upper(temp);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::string tempPrefix = Upper(Utf8(temp));
     std::erase_if(snapshot.files, [&](const auto& entry) { return Upper(entry.first).rfind(tempPrefix, 0) == 0; });
 
-    snapshot.registry = ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
-    snapshot.registry.merge(ReadRegistryTree(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
+    snapshot.registry = ReadRegistryTreeW(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
+    snapshot.registry.merge(ReadRegistryTreeW(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
     // Keys Wine keeps up to date itself, at moments of its own choosing.
     std::erase_if(snapshot.registry, [](const auto& entry) {
         return std::ranges::any_of(kWineOwnKeys, [&](const char* key) { return entry.first.find(key) != std::string::npos; });
