@@ -26,6 +26,15 @@ export WINEPREFIX="$root/prefix" HOME="$root/home"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree,mshtml="
 mkdir -p "$HOME" "$WINEPREFIX"
+# PELLMARK_WINE_USER_NAME: the Windows user's name in this world, say
+# "Юзер Ωmega", so that C:\users\<name> (the profile, its Desktop, Start Menu
+# and AppData) holds characters outside the legacy code pages. Wine takes the
+# name from USER when each of its processes starts (wineboot names the profile
+# folder after it, and a later process with another USER points the shell
+# folders elsewhere), so it stays exported for the whole world.
+if [ -n "${PELLMARK_WINE_USER_NAME:-}" ]; then
+  export USER=$PELLMARK_WINE_USER_NAME LOGNAME=$PELLMARK_WINE_USER_NAME
+fi
 
 # Artefacts of the run (the end-to-end tests' screenshots) outlive the
 # throw-away world: PELLMARK_ARTEFACTS, by default build/artefacts (or
