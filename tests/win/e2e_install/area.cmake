@@ -13,3 +13,25 @@ set(area_test_properties TIMEOUT 1800)
 # own; every scenario sets up its own machine state, so any shard passes alone.
 set(area_shards 6)
 set_target_properties(exit_seven PROPERTIES WIN32_EXECUTABLE TRUE)
+
+# Names outside ASCII (names/): its own program, run by names/run.sh, which
+# builds the media with the Linux pellmark-pack and starts the program in a
+# Wine world whose user's profile lies outside the legacy code pages.
+set(names_dir ${CMAKE_CURRENT_SOURCE_DIR}/e2e_install)
+add_executable(win_e2e_names_tests ${names_dir}/names/names_test.cpp ${names_dir}/install_medium.cpp
+               ${names_dir}/machine_probe.cpp ${names_dir}/machine_snapshot.cpp)
+target_link_libraries(win_e2e_names_tests PRIVATE win_test_support pellmark_win32 pellmark_engine win_e2e_driver
+                      ole32 uuid shell32 GTest::gtest_main GTest::gmock)
+add_dependencies(win_e2e_names_tests setup ${helper_targets})
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  get_filename_component(names_build_root "${CMAKE_BINARY_DIR}" DIRECTORY)
+  set(names_linux_pack "${names_build_root}/native/tools/pack/pellmark-pack")
+  if(PELLMARK_NATIVE_PACK)
+    set(names_linux_pack "${PELLMARK_NATIVE_PACK}")
+  endif()
+  add_test(NAME win_e2e_names_tests
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e_install/names/run.sh ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:win_e2e_names_tests> ${names_linux_pack}
+            $<TARGET_FILE:setup> --gtest_brief=1)
+  set_tests_properties(win_e2e_names_tests PROPERTIES TIMEOUT 900 LABELS wine)
+endif()

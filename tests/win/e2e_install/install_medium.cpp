@@ -141,6 +141,11 @@ InstallRun::InstallRun(const InstallMedium& medium, const std::string& arguments
       form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
       hasLicence_(medium.HasLicence()) {}
 
+InstallRun::InstallRun(const std::string& mediumFolder, bool hasLicence, const std::string& arguments)
+    : target_("\"" + mediumFolder + "\\setup.exe\"" + (arguments.empty() ? "" : " " + arguments), mediumFolder),
+      form_(WaitForTopLevelWindow(target_, "TDisplayScreen")),
+      hasLicence_(hasLicence) {}
+
 InstallRun InstallRun::OfProgram(const InstallMedium& medium, const std::string& program) {
     return InstallRun(medium, program, ProgramTag{});
 }

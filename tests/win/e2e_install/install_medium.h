@@ -88,6 +88,8 @@ struct WizardChoices {
 class InstallRun {
 public:
     explicit InstallRun(const InstallMedium& medium, const std::string& arguments = "");
+    // setup.exe of a medium built elsewhere (by pellmark-pack), started from its folder.
+    InstallRun(const std::string& mediumFolder, bool hasLicence, const std::string& arguments = "");
     // Another setup.exe for that medium's product (a one-file setup), started in its own folder.
     static InstallRun OfProgram(const InstallMedium& medium, const std::string& program);
     TargetProcess& Target() { return target_; }
