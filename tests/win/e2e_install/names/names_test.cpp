@@ -32,6 +32,7 @@ constexpr const char* kFolder = "C:\\Программы\\Ça Va";
 constexpr const char* kProposedFolder = "C:\\Program Files\\Ça Va\\";
 constexpr const char* kUserName = "Юзер Ωmega";
 constexpr const char* kShortcut = "Ωmega Читать.lnk";
+constexpr const char* kGroup = "Ça Va\\Инструменты";
 constexpr const char* kVendorKey = "Software\\Ça Va\\Ωmega";
 constexpr DWORD kDone = setup::kExitDone;
 
@@ -247,9 +248,11 @@ protected:
         std::set<std::string> added;
         for (const std::string& link : Shortcuts())
             if (!shortcutsBefore.count(link)) added.insert(link);
-        for (const std::string& expected : {std::string("Desktop\\") + kShortcut, std::string("Quick Launch\\") + kShortcut,
-                                            std::string("Start Menu\\") + kShortcut})
-            EXPECT_TRUE(added.count(expected)) << "no shortcut " << expected;
+        // The Start-menu group lies in Programs, inside the Start Menu folder.
+        const std::set<std::string> expected = {
+            std::string("Desktop\\") + kShortcut, std::string("Quick Launch\\") + kShortcut,
+            std::string("Start Menu\\") + kShortcut, std::string("Start Menu\\Programs\\") + kGroup + "\\" + kShortcut};
+        EXPECT_EQ(added, expected);
         for (const std::string& label : added) {
             SCOPED_TRACE(label);
             const LinkW link = ReadLinkW(PathOf(label));
