@@ -142,9 +142,12 @@ void RemovePathW(const std::string& path) {
         DeleteFileW(wide.c_str());
         return;
     }
-    for (const auto& [relative, entry] : ReadFileTreeW(path))
-        if (relative.find('\\') == relative.size() - 1 || relative.find('\\') == std::string::npos)
-            RemovePathW(path + "\\" + (entry == "<dir>" ? relative.substr(0, relative.size() - 1) : relative));
+    // The folder's own entries: files have no "\\" in their path, folders one at the end.
+    for (const auto& [relative, entry] : ReadFileTreeW(path)) {
+        const size_t slash = relative.find('\\');
+        if (slash == std::string::npos) RemovePathW(path + "\\" + relative);
+        else if (slash + 1 == relative.size()) RemovePathW(path + "\\" + relative.substr(0, slash));
+    }
     RemoveDirectoryW(wide.c_str());
 }
 
@@ -154,7 +157,10 @@ public:
     RestorerW() = default;
     ~RestorerW() {
         for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) RemovePathW(*it);
-        for (const auto& [root, key] : keys_) RegDeleteTreeW(root, Wide(key).c_str()), RegDeleteKeyW(root, Wide(key).c_str());
+        for (const auto& [root, key] : keys_) {
+            RegDeleteTreeW(root, Wide(key).c_str());  // what the key holds
+            RegDeleteKeyW(root, Wide(key).c_str());   // and the key itself
+        }
     }
     RestorerW(const RestorerW&) = delete;
     RestorerW& operator=(const RestorerW&) = delete;
