@@ -200,10 +200,20 @@ MachineSnapshot SnapshotMachine() {
     for (const std::string& folder : {std::string("C:\\Program Files"), std::string("C:\\users"), windows + "\\System",
                                       windows + "\\Application Data"})
         snapshot.files.merge(TreeBelow(folder));
-    wchar_t temp[MAX_PATH] = {};
+    // The Temp folder: this program's own, and the user's in the profile
+    // (where Wine keeps it, and Windows), which may differ when this program
+    // points its own elsewhere.
+    wchar_t temp[MAX_PATH] = {}, profile[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::string tempPrefix = Upper(Utf8(temp));
-    std::erase_if(snapshot.files, [&](const auto& entry) { return Upper(entry.first).rfind(tempPrefix, 0) == 0; });
+    std::vector<std::string> tempPrefixes = {Upper(Utf8(temp))};
+    if (GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH))
+        for (const char* below : {"\\TEMP\\", "\\APPDATA\\LOCAL\\TEMP\\"})
+            tempPrefixes.push_back(Upper(Utf8(profile)) + below);
+    std::erase_if(snapshot.files, [&](const auto& entry) {
+        return std::ranges::any_of(tempPrefixes, [&](const std::string& prefix) {
+            return Upper(entry.first).rfind(prefix, 0) == 0;
+        });
+    });
 
     snapshot.registry = ReadRegistryTreeW(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
     snapshot.registry.merge(ReadRegistryTreeW(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));

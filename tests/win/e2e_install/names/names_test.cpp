@@ -178,14 +178,39 @@ private:
     std::vector<std::pair<HKEY, std::string>> keys_;
 };
 
+// This program's own scratch folders (made with ANSI calls) lie in the
+// Windows Temp folder, since the user's Temp lies in the profile, outside
+// code page 1252; the programs it starts while this lives get the user's.
+class UserTempForPrograms {
+public:
+    UserTempForPrograms() { Point(UserTemp()); }
+    ~UserTempForPrograms() { Point(L"C:\\windows\\temp"); }
+    UserTempForPrograms(const UserTempForPrograms&) = delete;
+    UserTempForPrograms& operator=(const UserTempForPrograms&) = delete;
+
+    static std::wstring& UserTemp() {
+        static std::wstring folder;
+        return folder;
+    }
+    static void Point(const std::wstring& folder) {
+        SetEnvironmentVariableW(L"TMP", folder.c_str());
+        SetEnvironmentVariableW(L"TEMP", folder.c_str());
+    }
+};
+
+// setup.exe started as the user starts it, with the user's Temp folder.
+TargetProcess StartSetup(const std::string& commandLine, const std::string& currentDir = "") {
+    const UserTempForPrograms userTemp;
+    return TargetProcess(commandLine, currentDir);
+}
+
 class NamesTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // This program's own scratch folders (ANSI calls) stay in the Windows
-        // Temp folder; the user's Temp lies in the profile, outside code page 1252.
-        SetEnvironmentVariableW(L"TMP", L"C:\\windows\\temp");
-        SetEnvironmentVariableW(L"TEMP", L"C:\\windows\\temp");
+        UserTempForPrograms::UserTemp() = Wide(Environment(L"TEMP"));
+        UserTempForPrograms::Point(L"C:\\windows\\temp");
     }
+    static void TearDownTestSuite() { UserTempForPrograms::Point(UserTempForPrograms::UserTemp()); }
     void SetUp() override {
         desktop_ = ShellFolder(CSIDL_DESKTOPDIRECTORY);
         programs_ = ShellFolder(CSIDL_PROGRAMS);
@@ -274,7 +299,7 @@ protected:
 
     // The quiet uninstall, started as the entry's QuietUninstallString would be.
     void UninstallQuietly() const {
-        TargetProcess uninstall("\"" + std::string(kFolder) + "\\setup.exe\" /S " + kTitle);
+        TargetProcess uninstall = StartSetup("\"" + std::string(kFolder) + "\\setup.exe\" /S " + kTitle);
         EXPECT_EQ(uninstall.WaitForExit(InstallRun::kPageTimeout), kDone);
         WaitUntil("no setup.exe left running", kStartTimeout, [] { return ProcessesNamed("setup.exe").empty(); });
     }
@@ -289,7 +314,7 @@ TEST_F(NamesTest, SilentInstallKeepsEveryNameAndTheQuietUninstallTakesItAllBack)
     RestorerW restorer;
     NameProductTraces(restorer);
 
-    TargetProcess install("\"" + medium + "\\setup.exe\" /S /D=" + kFolder, medium);
+    TargetProcess install = StartSetup("\"" + medium + "\\setup.exe\" /S /D=" + kFolder, medium);
     ASSERT_EQ(install.WaitForExit(InstallRun::kPageTimeout), kDone);
     ExpectInstalled(shortcutsBefore);
 
@@ -307,7 +332,10 @@ TEST_F(NamesTest, WizardShowsAndInstallsEveryNameAndTheQuietUninstallTakesItAllB
     RestorerW restorer;
     NameProductTraces(restorer);
 
-    InstallRun run(medium, false);
+    InstallRun run = [&] {
+        const UserTempForPrograms userTemp;
+        return InstallRun(medium, false);
+    }();
     EXPECT_EQ(run.WalkToDestination(), kProposedFolder);
     HWND destination = run.WaitForPage("Page3");
     SetText(WaitForControlOfClass(run.Target(), destination, "Edit"), kFolder);
@@ -363,7 +391,7 @@ TEST_F(NamesTest, LegacyMediaStillInstallTheirNames) {
         restorer.Path(folder);
         restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + c.title);
         for (const std::string& place : {desktop_, startMenu_, programs_}) restorer.Path(place + "\\Tool.lnk");
-        TargetProcess install("\"" + medium + "\\setup.exe\" /S /D=" + folder, medium);
+        TargetProcess install = StartSetup("\"" + medium + "\\setup.exe\" /S /D=" + folder, medium);
         EXPECT_EQ(install.WaitForExit(InstallRun::kPageTimeout), kDone);
         EXPECT_TRUE(ExistsW(folder + "\\café.txt"));
         if (ExistsW(folder + "\\café.txt")) EXPECT_EQ(ReadFileW(folder + "\\café.txt"), "café.txt\r\n");
