@@ -219,6 +219,18 @@ protected:
     }
     void TearDown() override { EndProcessesNamed("setup.exe"); }
 
+    // A file of the user's own on the Desktop, named outside code page 1252:
+    // the installation and the uninstall must leave it as it is.
+    void PlaceUsersOwnFile(RestorerW& restorer) const {
+        const std::string path = desktop_ + "\\Заметки Ωmega.txt";
+        restorer.Path(path);
+        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        DWORD written = 0;
+        WriteFile(file, "мои заметки\r\n", 23, &written, nullptr);
+        CloseHandle(file);
+    }
+
     // What the product adds, named so that a failed scenario leaves nothing.
     void NameProductTraces(RestorerW& restorer) const {
         restorer.Path(kFolder);
@@ -309,10 +321,11 @@ protected:
 
 TEST_F(NamesTest, SilentInstallKeepsEveryNameAndTheQuietUninstallTakesItAllBack) {
     const std::string medium = LinuxMedium("utf8");
+    RestorerW restorer;
+    PlaceUsersOwnFile(restorer);
+    NameProductTraces(restorer);
     const MachineSnapshot before = SnapshotMachine();
     const std::set<std::string> shortcutsBefore = Shortcuts();
-    RestorerW restorer;
-    NameProductTraces(restorer);
 
     TargetProcess install = StartSetup("\"" + medium + "\\setup.exe\" /S /D=" + kFolder, medium);
     ASSERT_EQ(install.WaitForExit(InstallRun::kPageTimeout), kDone);
@@ -327,10 +340,11 @@ TEST_F(NamesTest, SilentInstallKeepsEveryNameAndTheQuietUninstallTakesItAllBack)
 
 TEST_F(NamesTest, WizardShowsAndInstallsEveryNameAndTheQuietUninstallTakesItAllBack) {
     const std::string medium = LinuxMedium("utf8");
+    RestorerW restorer;
+    PlaceUsersOwnFile(restorer);
+    NameProductTraces(restorer);
     const MachineSnapshot before = SnapshotMachine();
     const std::set<std::string> shortcutsBefore = Shortcuts();
-    RestorerW restorer;
-    NameProductTraces(restorer);
 
     InstallRun run = [&] {
         const UserTempForPrograms userTemp;
