@@ -84,6 +84,21 @@ std::optional<std::string> RegistryStringW(HKEY root, const std::string& path, c
     return Utf8(text);
 }
 
+// The names of the uninstall entries' keys, as stored.
+std::set<std::string> UninstallKeyNames() {
+    std::set<std::string> names;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = 256;
+        if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.insert(Utf8(std::wstring(name, size)));
+    }
+    RegCloseKey(key);
+    return names;
+}
+
 std::optional<std::string> IniValueW(const std::string& file, const std::string& section, const std::string& key) {
     wchar_t value[4096] = {};
     GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"\x01(absent)", value, 4096, Wide(file).c_str());
@@ -226,8 +241,9 @@ protected:
         restorer.Path(path);
         HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        const std::string notes = "мои заметки\r\n";
         DWORD written = 0;
-        WriteFile(file, "мои заметки\r\n", 23, &written, nullptr);
+        WriteFile(file, notes.data(), static_cast<DWORD>(notes.size()), &written, nullptr);
         CloseHandle(file);
     }
 
@@ -274,7 +290,10 @@ protected:
         const FileTree installed = ReadFileTreeW(kFolder);
         for (const auto& [name, entry] : payload) EXPECT_EQ(installed.count(name) ? installed.at(name) : "(missing)", entry) << name;
 
-        // The uninstall entry: its key is the title, so is DisplayName.
+        // The uninstall entry: its key is named after the title, exactly as
+        // written (the key names as stored, not a lookup ignoring case), and
+        // so is DisplayName.
+        EXPECT_TRUE(UninstallKeyNames().count(kTitle)) << "no uninstall key " << kTitle;
         const std::string entry = std::string(kUninstallKey) + kTitle;
         EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, entry, "DisplayName"), kTitle);
         EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, entry, "Publisher"), "Ça Va Ωmega s.à r.l.");
