@@ -426,9 +426,14 @@ TEST_F(NamesTest, LegacyMediaStillInstallTheirNames) {
         for (const std::string& place : {desktop_, startMenu_, programs_}) restorer.Path(place + "\\Tool.lnk");
         TargetProcess install = StartSetup("\"" + medium + "\\setup.exe\" /S /D=" + folder, medium);
         EXPECT_EQ(install.WaitForExit(InstallRun::kPageTimeout), kDone);
-        EXPECT_TRUE(ExistsW(folder + "\\café.txt"));
+        std::string installed;
+        for (const auto& [name, entry] : ReadFileTreeW(folder)) installed += name + "; ";
+        EXPECT_TRUE(ExistsW(folder + "\\café.txt")) << "installed: " << installed;
         if (ExistsW(folder + "\\café.txt")) EXPECT_EQ(ReadFileW(folder + "\\café.txt"), "café.txt\r\n");
-        EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + c.title, "DisplayName"), c.title);
+        std::string entries;
+        for (const std::string& name : UninstallKeyNames()) entries += name + "; ";
+        EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + c.title, "DisplayName"), c.title)
+            << "uninstall entries: " << entries;
         EndProcessesNamed("setup.exe");
     }
 }
