@@ -289,6 +289,12 @@ protected:
         for (const std::string& name : kNamedMembers) EXPECT_TRUE(payload.count(name)) << "payload lacks " << name;
         const FileTree installed = ReadFileTreeW(kFolder);
         for (const auto& [name, entry] : payload) EXPECT_EQ(installed.count(name) ? installed.at(name) : "(missing)", entry) << name;
+        // Nothing else but setup's own files: no name written twice in two spellings.
+        std::vector<std::string> others;
+        for (const auto& [name, entry] : installed)
+            if (!payload.count(name) && !std::set<std::string>{"setup.exe", "install.cfg", "finstall.cfg", "uninstaller.cfg"}.count(name))
+                others.push_back(name);
+        EXPECT_EQ(others, std::vector<std::string>{});
 
         // The uninstall entry: its key is named after the title, exactly as
         // written (the key names as stored, not a lookup ignoring case), and
@@ -320,12 +326,12 @@ protected:
             const LinkW link = ReadLinkW(PathOf(label));
             EXPECT_EQ(link.target, std::string(kFolder) + "\\Кириллица\\Файл данных.txt");
             EXPECT_EQ(link.arguments, "");
+            std::string working = link.workingFolder;
+            if (!working.empty() && working.back() == '\\') working.pop_back();
+            EXPECT_EQ(working, std::string(kFolder) + "\\Кириллица");
             EXPECT_EQ(link.iconFile, std::string(kFolder) + "\\tool.exe");
             EXPECT_EQ(link.iconIndex, 0);
         }
-        std::string list;
-        for (const std::string& link : added) list += link + "; ";
-        RecordProperty("shortcuts", list);
     }
 
     // The quiet uninstall, started as the entry's QuietUninstallString would be.
