@@ -53,7 +53,8 @@ std::string TextOf(HWND window, Milliseconds timeout) {
     // characters the driver's own code page lacks.
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeout.count()), &length))
-        throw DriverError(Describe(window) + " did not answer message " + Hex(WM_GETTEXTLENGTH) + ": " + LastErrorText());
+        throw DriverError(Describe(window) + " did not answer message " + Hex(WM_GETTEXTLENGTH) + ": " +
+                          LastErrorText());
     std::vector<wchar_t> text(length + 1);
     DWORD_PTR got = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,

@@ -288,12 +288,13 @@ protected:
         const FileTree payload = ReadFileTreeW(LinuxPayload());
         for (const std::string& name : kNamedMembers) EXPECT_TRUE(payload.count(name)) << "payload lacks " << name;
         const FileTree installed = ReadFileTreeW(kFolder);
-        for (const auto& [name, entry] : payload) EXPECT_EQ(installed.count(name) ? installed.at(name) : "(missing)", entry) << name;
+        for (const auto& [name, entry] : payload)
+            EXPECT_EQ(installed.count(name) ? installed.at(name) : "(missing)", entry) << name;
         // Nothing else but setup's own files: no name written twice in two spellings.
+        const std::set<std::string> setupsOwn = {"setup.exe", "install.cfg", "finstall.cfg", "uninstaller.cfg"};
         std::vector<std::string> others;
         for (const auto& [name, entry] : installed)
-            if (!payload.count(name) && !std::set<std::string>{"setup.exe", "install.cfg", "finstall.cfg", "uninstaller.cfg"}.count(name))
-                others.push_back(name);
+            if (!payload.count(name) && !setupsOwn.count(name)) others.push_back(name);
         EXPECT_EQ(others, std::vector<std::string>{});
 
         // The uninstall entry: its key is named after the title, exactly as
