@@ -6,6 +6,7 @@
 
 #include "tests/win/driver/remote_memory.h"
 #include "tests/win/driver/wait.h"
+#include "tests/win/driver/wide_text.h"
 #include "tests/win/driver/window_query.h"
 
 namespace pellmark::e2e {
@@ -45,18 +46,20 @@ void SetListRowChecked(HWND list, int row, bool checked) {
 void ToggleListRow(HWND list, int row) { SetListRowChecked(list, row, !IsListRowChecked(list, row)); }
 
 std::string ListRowText(HWND list, int row, int column) {
+    // In UTF-16, given as UTF-8: an ...A message would be answered in the
+    // target's own code page, whichever that is.
     CheckRow(list, row);
-    constexpr size_t kTextSize = 1024;
-    RemoteMemory remote(list, sizeof(LVITEMA) + kTextSize);
-    LVITEMA item{};
+    constexpr size_t kTextSize = 1024;  // characters
+    RemoteMemory remote(list, sizeof(LVITEMW) + kTextSize * sizeof(wchar_t));
+    LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = reinterpret_cast<LPSTR>(remote.Address(sizeof item));
+    item.pszText = reinterpret_cast<LPWSTR>(remote.Address(sizeof item));
     item.cchTextMax = kTextSize;
     remote.Write(&item, sizeof item);
-    const auto length = static_cast<size_t>(SendToWindow(list, LVM_GETITEMTEXTA, row, remote.Address()));
-    std::vector<char> text(kTextSize);
-    remote.Read(text.data(), text.size(), sizeof item);
-    return std::string(text.data(), length < kTextSize ? length : kTextSize - 1);
+    const auto length = static_cast<size_t>(SendToWindow(list, LVM_GETITEMTEXTW, row, remote.Address()));
+    std::vector<wchar_t> text(kTextSize);
+    remote.Read(text.data(), text.size() * sizeof(wchar_t), sizeof item);
+    return Utf8(std::wstring(text.data(), length < kTextSize ? length : kTextSize - 1));
 }
 
 }  // namespace pellmark::e2e

@@ -14,6 +14,7 @@ bool IsListRowChecked(HWND list, int row);
 // Sets the row's check box and checks that it reads back so.
 void SetListRowChecked(HWND list, int row, bool checked);
 void ToggleListRow(HWND list, int row);
+// A cell's text as UTF-8.
 std::string ListRowText(HWND list, int row, int column = 0);
 
 }  // namespace pellmark::e2e
