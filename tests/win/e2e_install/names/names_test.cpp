@@ -382,7 +382,13 @@ TEST_F(NamesTest, WizardShowsAndInstallsEveryNameAndTheQuietUninstallTakesItAllB
     Screenshot::OfSettledScreen().SaveArtefact("install-names-folder");
     PressButton(run.Target(), run.Form(), "&Next >>");
     HWND shortcuts = run.WaitForPage("Page4", kDefaultTimeout);
-    WaitForControlOfClass(run.Target(), shortcuts, "SysListView32");
+    // The shortcut list as offered: each place of the one entry, under its own name.
+    HWND list = WaitForControlOfClass(run.Target(), shortcuts, "SysListView32");
+    std::vector<std::string> rows;
+    for (int row = 0; row < ListRowCount(list); ++row)
+        rows.push_back(ListRowText(list, row, 0) + " | " + ListRowText(list, row, 1));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Ωmega Читать | StartMenu", "Ωmega Читать | Desktop",
+                                              "Ωmega Читать | Quick Launch"}));
     Screenshot::OfSettledScreen().SaveArtefact("install-names-shortcuts");
     PressButton(run.Target(), run.Form(), "&Next >>");
     run.WaitForPage("ReadyToInstall", kDefaultTimeout);
