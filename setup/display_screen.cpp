@@ -454,7 +454,7 @@ void DisplayScreen::ShowFirstPage() {
     Relayout();
     InvalidateRect(form_.Handle(), nullptr, TRUE);
     animatedLogo_.Start();
-    LoadLicence();
+    LoadLicence(medium.licence);
     flow_.firstPage = setup::FirstPage(config_.settings.restartOption);
     flow_.displayDesktopOptions = config_.settings.displayDesktopOptions;
     // The first page is chosen (the licence passed over when there is none)
@@ -550,8 +550,7 @@ void DisplayScreen::LoadLogo() {
     }
 }
 
-void DisplayScreen::LoadLicence() {
-    const std::optional<std::string> text = win32::ReadWholeFile(folders_.workDir + "license.txt");
+void DisplayScreen::LoadLicence(const std::optional<std::string>& text) {
     licence_.licence.SetLines(text ? setup::SplitTextLines(*text) : std::vector<std::string>{});
     flow_.skipLicence = !text;
 }

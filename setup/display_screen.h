@@ -125,7 +125,7 @@ private:
     void ApplyLooks(const std::string& folder);
     void ApplyTextLines();
     void LoadLogo();
-    void LoadLicence();
+    void LoadLicence(const std::optional<std::string>& text);
     void Relayout();
     // The pages.
     void OnPageChanged();
