@@ -446,6 +446,7 @@ bool DisplayScreen::OnCloseQuery() {
 void DisplayScreen::ApplyConfiguration(const session::SetupMedium& medium) {
     config_ = medium.config;
     installFileLines_ = medium.fileListLines;
+    licenceText_ = medium.licence;
     ApplyLooks(medium.workDir);
     if (mode_ == RunMode::Setup) destination_.mainDir.SetText(medium.proposedFolder);
 }
@@ -454,7 +455,7 @@ void DisplayScreen::ShowFirstPage() {
     Relayout();
     InvalidateRect(form_.Handle(), nullptr, TRUE);
     animatedLogo_.Start();
-    LoadLicence(medium.licence);
+    LoadLicence();
     flow_.firstPage = setup::FirstPage(config_.settings.restartOption);
     flow_.displayDesktopOptions = config_.settings.displayDesktopOptions;
     // The first page is chosen (the licence passed over when there is none)
@@ -550,7 +551,8 @@ void DisplayScreen::LoadLogo() {
     }
 }
 
-void DisplayScreen::LoadLicence(const std::optional<std::string>& text) {
+void DisplayScreen::LoadLicence() {
+    const std::optional<std::string>& text = licenceText_;
     licence_.licence.SetLines(text ? setup::SplitTextLines(*text) : std::vector<std::string>{});
     flow_.skipLicence = !text;
 }

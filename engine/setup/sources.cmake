@@ -1,4 +1,5 @@
 target_sources(pellmark_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/command_line_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config_values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desktop_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/destination_check.cpp
