@@ -24,17 +24,17 @@ constexpr text::ProcessCodePages kWestern1252{1252, 1252};  // an older Windows
 
 // One archive of a set: its template, its list names (the members' own
 // names unless given) and its members, all as bytes of the mark's code page.
-struct ArcSpec {
+struct ArcLayout {
     std::string templ;
     std::vector<std::string> members;
     std::vector<std::string> names;
 };
 
-ExpansionResult ExpandSet(const ScratchDir& dir, uint16_t mark, const std::vector<ArcSpec>& arcs,
+ExpansionResult ExpandSet(const ScratchDir& dir, uint16_t mark, const std::vector<ArcLayout>& arcs,
                           text::ProcessCodePages pages, ExpansionAction action = ExpansionAction::Extract) {
     RawStream s;
     s.SetHeader(static_cast<uint16_t>(arcs.size()));
-    for (const ArcSpec& a : arcs) s.ScanNames(a.templ, a.names.empty() ? a.members : a.names, 0, mark);
+    for (const ArcLayout& a : arcs) s.ScanNames(a.templ, a.names.empty() ? a.members : a.names, 0, mark);
     for (size_t i = 0; i < arcs.size(); ++i) {
         // Laid out by hand: the archive writer refuses the hostile names.
         RawArchive archive;
@@ -65,7 +65,7 @@ TEST(MediumCodePage, NamesLandAsWrittenWhateverTheMediumsCodePage) {
         const char* what;
         uint16_t mark;
         text::ProcessCodePages pages;
-        ArcSpec arc;
+        ArcLayout arc;
         std::vector<std::string> landed;  // below the target
         int textCodePage;
     } cases[] = {
@@ -109,7 +109,7 @@ TEST(MediumCodePage, RefusesWhatCannotBeReadBeforeWritingAnything) {
         const char* what;
         uint16_t mark;
         text::ProcessCodePages pages;
-        std::vector<ArcSpec> arcs;
+        std::vector<ArcLayout> arcs;
         std::vector<std::string> errorHolds;
     } cases[] = {
         {"a Cyrillic member name on an older Windows in 1252", 65001, kWestern1252,
