@@ -137,17 +137,30 @@ std::string WideCommandLine() {
     return text;
 }
 
+std::wstring WideFromUtf8(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+// A /D= or /LOG= path this process cannot speak ends the run before anything
+// is written, the log among them. The refusal names what the process code
+// page cannot show, so its box goes through the wide call.
+bool RefusesCommandLinePaths() {
+    const auto refusal = setup::CommandLinePathRefusal(text::PlatformCodePages(), WideCommandLine(),
+                                                       win32::CurrentCodePages().process);
+    if (!refusal) return false;
+    if (!setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).silent)
+        MessageBoxW(nullptr, WideFromUtf8(*refusal).c_str(), WideFromUtf8(kSetupTitle).c_str(), MB_OK | MB_SETFOREGROUND);
+    return true;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ui::RestrictDllSearchToSystem32();
-    // A /D= or /LOG= path this process cannot speak ends the run before
-    // anything is written, the log among them.
-    if (const auto refusal = setup::CommandLinePathRefusal(text::PlatformCodePages(), WideCommandLine(),
-                                                           win32::CurrentCodePages().process)) {
-        if (!setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).silent) ui::ShowMessage(*refusal);
-        return setup::kExitFailed;
-    }
+    if (RefusesCommandLinePaths()) return setup::kExitFailed;
     // A relative log path means the folder setup was started in, which the
     // run may leave.
     std::optional<std::string> logPath = setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).logFile;
