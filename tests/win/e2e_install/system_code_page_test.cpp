@@ -25,8 +25,8 @@ std::wstring Wide(const std::string& utf8) {
 bool ExistsW(const std::string& utf8Path) { return GetFileAttributesW(Wide(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Started through the wide call, as Explorer starts a program: the command
-// line keeps what the code page lacks. Returns the exit code.
-DWORD RunWide(const std::string& utf8CommandLine, const std::string& currentDir) {
+// line keeps what the code page lacks. The process handle is the caller's.
+HANDLE StartWide(const std::string& utf8CommandLine, const std::string& currentDir, DWORD& processId) {
     std::wstring line = Wide(utf8CommandLine);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -35,14 +35,25 @@ DWORD RunWide(const std::string& utf8CommandLine, const std::string& currentDir)
                         &info))
         throw DriverError("cannot start " + utf8CommandLine);
     CloseHandle(info.hThread);
+    processId = info.dwProcessId;
+    return info.hProcess;
+}
+
+// Waits for the process (ended after the page timeout) and returns its exit code.
+DWORD ExitCodeOf(HANDLE process) {
     DWORD exitCode = 0xDEAD;
-    if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(InstallRun::kPageTimeout.count())) != WAIT_OBJECT_0) {
-        TerminateProcess(info.hProcess, exitCode);
-        WaitForSingleObject(info.hProcess, INFINITE);
+    if (WaitForSingleObject(process, static_cast<DWORD>(InstallRun::kPageTimeout.count())) != WAIT_OBJECT_0) {
+        TerminateProcess(process, exitCode);
+        WaitForSingleObject(process, INFINITE);
     }
-    GetExitCodeProcess(info.hProcess, &exitCode);
-    CloseHandle(info.hProcess);
+    GetExitCodeProcess(process, &exitCode);
+    CloseHandle(process);
     return exitCode;
+}
+
+DWORD RunWide(const std::string& utf8CommandLine, const std::string& currentDir) {
+    DWORD processId = 0;
+    return ExitCodeOf(StartWide(utf8CommandLine, currentDir, processId));
 }
 
 Product CodePageProduct(std::vector<PayloadFile> payload) {
@@ -104,6 +115,23 @@ TEST(SystemCodePage, NamesTheCodePageHoldsInstallAsWrittenTheOthersAreRefused) {
             EXPECT_NE(text.find(c.logHolds), std::string::npos) << text;
         }
     }
+}
+
+// Attended, the refusal is a box that names the folder as typed.
+TEST(SystemCodePage, AnAttendedRunSaysWhichFolderItCannotUse) {
+    test::ScratchDir scratch;
+    const InstallMedium medium(CodePageProduct({{"a.txt", "a"}}));
+    const std::string folder = scratch.Path() + "\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\\App";
+    DWORD processId = 0;
+    const HANDLE process = StartWide("\"" + medium.Path("setup.exe") + "\" /D=" + folder, medium.Folder(), processId);
+    TargetProcess target(processId);
+    const MessageBoxInfo box = WaitForMessageBox(target, kStartTimeout);
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box.window, 0xFFFF, text, 1024);
+    EXPECT_NE(std::wstring(text).find(L"\"" + Wide(folder) + L"\" holds the character \"\u041F\""), std::wstring::npos);
+    AnswerMessageBox(box, IDOK);
+    EXPECT_EQ(ExitCodeOf(process), static_cast<DWORD>(setup::kExitFailed));
+    EXPECT_FALSE(ExistsW(folder));
 }
 
 }  // namespace
