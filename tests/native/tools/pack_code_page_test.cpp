@@ -10,6 +10,7 @@
 #include "engine/segment/segment.h"
 #include "tests/native/support/scratch.h"
 #include "tests/native/support/segment_fixture.h"
+#include "tools/arc/set_commands.h"
 #include "tools/pack/pack.h"
 
 namespace pellmark {
@@ -95,6 +96,9 @@ TEST_F(PackCodePages, Utf8MediumByDefaultMarkedAndReadBack) {
     EXPECT_EQ(scanned.names, (std::vector<std::string>{"café.txt", "Łódź\\plan.txt", "Ελληνικά.txt", "Кириллица.txt",
                                                        "日本語\\説明.txt", "\xF0\x9F\x98\x80.txt"}));
     for (const auto& n : names) EXPECT_EQ(ReadText(work.At("work/" + n)), "content of " + n + "\r\n") << n;
+    // The checked-set reader of setup and pellmark-arc takes the mark too.
+    std::ostringstream o, e;
+    EXPECT_EQ(RunSetCommand('t', out, {}, o, e), 0) << e.str();
 }
 
 // A legacy medium: names, finstall.cfg lines and install.cfg in code page N,
