@@ -419,7 +419,7 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     }
     CheckOneFileTarget(options);
     // Names are checked and split as UTF-8 (in code page 932 a trail byte
-    // may be "\\") and stored in the medium's code page.
+    // may be "\") and stored in the medium's code page.
     std::vector<PackEntry> entries = ResolveFileMap(map, options);
     std::vector<std::string> textNames;
     for (auto& e : entries) {
