@@ -15,7 +15,7 @@
 # scripts (Latin-1, Central European, Greek, Cyrillic, Japanese, an emoji and
 # a full-width letter, which UTF-16 and UTF-8 put in different orders) with a
 # UTF-8 install.cfg that starts with a byte order mark; a fourth is written
-# in code page 1252 (--code-page 1252).
+# in code page 1252 (--code-page 1252), a fifth in code page 932.
 set -euo pipefail
 
 if [ $# -ne 5 ]; then
@@ -129,3 +129,12 @@ printf '\xEF\xBB\xBF[Setup Screen]\r\nText Line 1=Café Über\r\n' >"$root/weste
 pack_both western "$root/western" "$root/western.cfg" "$root/all.map" --code-page 1252 --one-file @OUT@/setup-one.exe
 grep -qF $'C:\\caf\xe9.txt' "$root/linux/western/finstall.cfg" ||
   { echo "western: finstall.cfg not in code page 1252" >&2; exit 1; }
+
+# Code page 932, whose second bytes may be that of "\": iconv on Linux and
+# Windows' own conversion must give the same bytes.
+japanese=("表/ソ.txt" "日本語.txt" "ソcon.txt" "license.txt")
+make_named "$root/japanese" "${japanese[@]}"
+printf '[Setup Screen]\r\nText Line 1=表示ソフト\r\n' >"$root/japanese.cfg"
+pack_both japanese "$root/japanese" "$root/japanese.cfg" "$root/all.map" --code-page 932
+grep -qF $'\t\x95\x5c\tC:\\\x95\x5c\\\x83\x5c.txt' "$root/linux/japanese/finstall.cfg" ||
+  { echo "japanese: finstall.cfg not in code page 932" >&2; exit 1; }
