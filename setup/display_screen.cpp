@@ -446,6 +446,7 @@ bool DisplayScreen::OnCloseQuery() {
 void DisplayScreen::ApplyConfiguration(const session::SetupMedium& medium) {
     config_ = medium.config;
     installFileLines_ = medium.fileListLines;
+    licenceText_ = medium.licence;
     ApplyLooks(medium.workDir);
     if (mode_ == RunMode::Setup) destination_.mainDir.SetText(medium.proposedFolder);
 }
@@ -551,7 +552,7 @@ void DisplayScreen::LoadLogo() {
 }
 
 void DisplayScreen::LoadLicence() {
-    const std::optional<std::string> text = win32::ReadWholeFile(folders_.workDir + "license.txt");
+    const std::optional<std::string>& text = licenceText_;
     licence_.licence.SetLines(text ? setup::SplitTextLines(*text) : std::vector<std::string>{});
     flow_.skipLicence = !text;
 }

@@ -206,6 +206,7 @@ private:
     ui::Button cancel_, decline_, accept_, back_, next_;
     WelcomePage welcome_;
     LicencePage licence_;
+    std::optional<std::string> licenceText_;  // the medium's licence in the process code page
     DestinationPage destination_;
     ShortcutPage shortcuts_;
     ReadyPage ready_;

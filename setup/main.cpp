@@ -13,6 +13,7 @@
 #include "engine/core/exception.h"
 #include "engine/install/action_texts.h"
 #include "engine/install/removal_copy.h"
+#include "engine/setup/command_line_text.h"
 #include "engine/setup/leftovers.h"
 #include "engine/setup/product_title.h"
 #include "engine/setup/run_switches.h"
@@ -22,6 +23,7 @@
 #include "setup/silent_run.h"
 #include "win32/install/file_action_log.h"
 #include "win32/install/removal_copy_win32.h"
+#include "win32/os/code_pages_win32.h"
 #include "win32/os/routines.h"
 #include "win32/setup/ended_runs.h"
 #include "win32/ui/application.h"
@@ -124,10 +126,41 @@ int RunWithWindow(const RunStart& start, install::ActionLog& log) {
     return exitCode;
 }
 
+// The wide command line as UTF-8: it keeps what the ANSI one turns into "?"
+// on a system whose code page lacks it.
+std::string WideCommandLine() {
+    const std::wstring wide = GetCommandLineW();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+std::wstring WideFromUtf8(const std::string& text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+// A /D= or /LOG= path this process cannot speak ends the run before anything
+// is written, the log among them. The refusal names what the process code
+// page cannot show, so its box goes through the wide call.
+bool RefusesCommandLinePaths() {
+    const auto refusal = setup::CommandLinePathRefusal(text::PlatformCodePages(), WideCommandLine(),
+                                                       win32::CurrentCodePages().process);
+    if (!refusal) return false;
+    if (!setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).silent)
+        MessageBoxW(nullptr, WideFromUtf8(*refusal).c_str(), WideFromUtf8(kSetupTitle).c_str(), MB_OK | MB_SETFOREGROUND);
+    return true;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ui::RestrictDllSearchToSystem32();
+    if (RefusesCommandLinePaths()) return setup::kExitFailed;
     // A relative log path means the folder setup was started in, which the
     // run may leave.
     std::optional<std::string> logPath = setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).logFile;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/core/code_pages.h"
 #include "engine/core/ordered_pool.h"
 #include "engine/fs/files.h"
 
@@ -46,7 +47,11 @@ int TArchiveWriter::Threads() const {
 }
 
 void TArchiveWriter::Add(Pending p) {
-    if (p.Name.empty() || !TArchiver::IsSafeMemberName(p.Name)) throw EUnsafeMemberName(p.Name);
+    std::optional<std::string> text = p.Name;
+    if (text::IsLegacyMediumCodePage(nameCodePage_)) {
+        text = text::ConvertText(text::PlatformCodePages(), p.Name, nameCodePage_, text::kUtf8CodePage);
+    }
+    if (p.Name.empty() || !text || !TArchiver::IsSafeMemberName(*text)) throw EUnsafeMemberName(p.Name);
     if (p.Name.size() > 32767) throw Exception("Member name too long: " + p.Name);
     if (p.Size > INT32_MAX) throw Exception("Member too large: " + (p.SourcePath.empty() ? p.Name : p.SourcePath));
     CheckMethod(p.Method);

@@ -49,6 +49,10 @@ public:
     // Threads that code members: n < 1 means one per processor; 1 codes
     // every member on the thread that calls Write.
     void SetThreads(int n);
+    // The code page the stored names are written in (0 or 65001: checked as
+    // they are). In a legacy code page the safety check reads a name as the
+    // text it stands for: a trail byte of code page 932 may be "\".
+    void SetNameCodePage(int codePage) { nameCodePage_ = codePage; }
     int Threads() const;
     // Called on the thread that calls Write: once before the first member
     // and after each member written, with the expanded bytes written so far
@@ -95,6 +99,7 @@ private:
     std::optional<int32_t> fixedDate_;
     std::optional<uint16_t> fixedAttributes_;
     int threads_ = 0;  // 0: one per processor
+    int nameCodePage_ = 0;
     TWriteProgressEvent onProgress_;
     std::vector<Pending> pending_;
     std::vector<WrittenMember> written_;

@@ -12,6 +12,7 @@
 #include "engine/install/free_space.h"
 #include "engine/segment/seg_error.h"
 #include "engine/segment/seg_questions.h"
+#include "engine/setup/medium_texts.h"
 
 namespace pellmark {
 
@@ -116,7 +117,27 @@ ExpansionRequest SessionRequest(const BootstrapRequest& request) {
     r.TargetRoot = request.WorkDir;
     r.Key = 0;
     r.CheckSpace = false;
+    r.CodePages = request.CodePages;
+    r.Converter = request.Converter;
     return r;
+}
+
+// The work folder's copies of install.cfg and finstall.cfg in the process
+// code page, so that every reader after the expansion (the profile reads,
+// the installed copies, the uninstaller) sees the text as it was written.
+void ConvertSetupFiles(const BootstrapRequest& request, int mediumCodePage) {
+    const text::CodePageConverter& converter = request.Converter ? *request.Converter : text::PlatformCodePages();
+    for (const char* name : {medium::kInstallConfig, medium::kFileList}) {
+        const std::string path = InFolder(request.WorkDir, name);
+        if (!files::FileExists(path)) continue;
+        const std::string bytes = files::ReadWholeFile(path);
+        const std::string converted =
+            setup::ConfigTextIn(converter, bytes, mediumCodePage, request.CodePages.process, name);
+        if (converted == bytes) continue;
+        files::WriteOrRemove(path, [&converted](FileStream& out) {
+            out.WriteBuffer(converted.data(), static_cast<int32_t>(converted.size()));
+        });
+    }
 }
 
 void Expand(const BootstrapRequest& request, BootstrapUi& ui, BootstrapResult& result) {
@@ -126,8 +147,10 @@ void Expand(const BootstrapRequest& request, BootstrapUi& ui, BootstrapResult& r
     result.Members = expansion.Members;
     result.Bytes = expansion.Bytes;
     result.Written = std::move(expansion.Written);
+    result.TextCodePage = expansion.TextCodePage;
     switch (expansion.Outcome) {
         case ExpansionOutcome::Done:
+            ConvertSetupFiles(request, expansion.TextCodePage);
             if (request.AfterExpansion) request.AfterExpansion(result);
             return;
         case ExpansionOutcome::Cancelled:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/code_pages.h"
 #include "engine/core/medium_names.h"
 
 namespace pellmark {
@@ -35,6 +36,12 @@ struct BootstrapRequest {
     // the configuration from WorkDir here and refuses a medium that gives
     // nothing to install); an exception from it fails the run like any other.
     std::function<void(const BootstrapResult& expanded)> AfterExpansion;
+    // The process's code pages and the converter (the platform's when
+    // unset): the set's names, install.cfg and finstall.cfg are brought into
+    // the process code page; the work folder's copies of the two files are
+    // rewritten in it before AfterExpansion runs.
+    text::ProcessCodePages CodePages;
+    const text::CodePageConverter* Converter = nullptr;
 };
 
 // Ok: look again; Cancel: the person cancelled; GiveUp: nobody is there to
@@ -67,6 +74,7 @@ struct BootstrapResult {
     int64_t Members = 0;               // payload members written
     int64_t Bytes = 0;                 // their expanded bytes
     std::vector<std::string> Written;  // their paths, in order
+    int TextCodePage = 0;              // of the medium's names and texts (its mark's, or the system's)
 };
 
 BootstrapResult RunBootstrapExpansion(const BootstrapRequest& request, BootstrapUi& ui);

@@ -10,6 +10,8 @@ inline constexpr char kSetupProgram[] = "setup.exe";
 inline constexpr char kInstallConfig[] = "install.cfg";
 // The list of files to install, one line each.
 inline constexpr char kFileList[] = "finstall.cfg";
+// The licence text among the expanded payload.
+inline constexpr char kLicence[] = "license.txt";
 // The uninstall log written into the installation folder.
 inline constexpr char kUninstallLog[] = "uninstaller.cfg";
 // The segments' default base name: "disk.001", "disk.002", ...

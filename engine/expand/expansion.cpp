@@ -7,6 +7,7 @@
 #include "engine/core/crc32.h"
 #include "engine/core/paths.h"
 #include "engine/fs/files.h"
+#include "engine/segment/medium_text.h"
 #include "engine/segment/seg_names.h"
 #include "engine/segment/segment.h"
 
@@ -113,7 +114,9 @@ namespace {
 class Session : public SegmentQuestions, public TSegArchiveReader {
 public:
     Session(const ExpansionRequest& request, ExpansionObserver& observer)
-        : request_(request), observer_(observer) {}
+        : request_(request),
+          observer_(observer),
+          medium_{request.Converter ? request.Converter : &text::PlatformCodePages(), request.CodePages} {}
 
     ExpansionResult Run() {
         try {
@@ -190,8 +193,11 @@ private:
         ArchiveContents contents;
         std::optional<std::vector<std::string>> only;
         if (!request_.Only.empty()) only = request_.Only;
+        const int codePage = MediumCodePage(request_.ArchiveCodePage, medium_.pages);
+        result_.TextCodePage = codePage;
         FileStream source(request_.ArchivePath, FileMode::OpenReadDenyWrite);
-        ProcessArchive(source, "", only, contents, nullptr);
+        if (request_.Action == ExpansionAction::Extract && !only) CheckMemberNames(source, codePage);
+        ProcessArchive(source, "", only, contents, nullptr, codePage);
         if (only) {
             const CaseBlindNames held = MemberNames(contents);
             for (const auto& name : *only)
@@ -208,6 +214,7 @@ private:
         reader.SetSegDir(request_.SetFolder);
         reader.SetSegPopUp(false);
         reader.SetQuestions(this);
+        reader.SetMediumText(medium_);
         result_.Segments = 1;
         reader.SetOnSegBefore([this, &reader](TSegMode, const std::string&, uint16_t number) {
             if (!observer_.BeforeMount(number, reader.SegPath())) {
@@ -217,6 +224,8 @@ private:
         });
         reader.SetOnSegAfter([this](TSegMode, const std::string&, uint16_t) { ++result_.Segments; });
         reader.SetOnSegBeforeExpand([this](TSegArcList& list) {
+            // Every archive's names have been converted by now.
+            result_.TextCodePage = list.Count() > 0 ? list[0].TextCodePage : MediumCodePage(0, medium_.pages);
             for (int i = 0; i < list.Count(); ++i) {
                 ArchiveContents c;
                 c.Sequence = list[i].Sequence;
@@ -239,7 +248,8 @@ private:
             if (c.Sequence == arc.Sequence) contents = &c;
         if (!contents) return;
         contents->Size = header.ArcSize;
-        ProcessArchive(data, arc.BaseDir, contents->Names, *contents, arc.Checks ? &*arc.Checks : nullptr);
+        ProcessArchive(data, arc.BaseDir, contents->Names, *contents, arc.Checks ? &*arc.Checks : nullptr,
+                       arc.TextCodePage);
         const CaseBlindNames held = MemberNames(*contents);
         for (const auto& name : contents->Names)
             if (!name.empty() && !held.Contains(name)) MissingMember(name);
@@ -268,9 +278,26 @@ private:
     // archive; testing and extracting match every header against them before
     // it is used, and every member's coded data before the member counts as
     // good (or, skipped, once it is passed).
+    // An archive file's names, all converted before the first member is
+    // written: one that cannot be fails the run with nothing written.
+    void CheckMemberNames(Stream& archive, int codePage) {
+        const int64_t start = archive.Position();
+        if (archive.Size() - start >= kArchiveHeaderSize + kMemberHeaderSize) {
+            std::string methodID, name;
+            int32_t totalSize = 0;
+            TMemberHeader header;
+            decoder_->ReadArchiveHeader(archive, methodID, totalSize);
+            while (decoder_->ReadMemberHeader(archive, header, name)) {
+                MediumName(medium_, name, codePage);
+                archive.Seek(header.CompressedSize, SeekOrigin::Current);
+            }
+        }
+        archive.Seek(start, SeekOrigin::Begin);
+    }
+
     void ProcessArchive(Stream& archive, const std::string& baseDir,
                         const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents,
-                        const ArchiveChecks* recorded) {
+                        const ArchiveChecks* recorded, int codePage) {
         const bool listing = request_.Action == ExpansionAction::List;
         const ArchiveChecks* checks = listing ? nullptr : recorded;
         // Only an archive with checks is read through a CRC-32: any other
@@ -285,7 +312,8 @@ private:
         const bool everyMember = request_.Action == ExpansionAction::Test || !selection;
         std::optional<CaseBlindNames> chosen;
         if (!everyMember) chosen.emplace(*selection);
-        auto selected = [&](const std::string& name) { return everyMember || chosen->Contains(name); };
+        bool readable = true;
+        auto selected = [&](const std::string& name) { return everyMember || (readable && chosen->Contains(name)); };
 
         std::string methodID;
         int32_t totalSize = 0;
@@ -295,15 +323,25 @@ private:
             observer_.BeforeArchiveExtract(contents.Sequence, std::max<int64_t>(totalSize, 0));
         int64_t running = 0;
         TMemberHeader header;
-        std::string name;
+        std::string stored, name;
         for (size_t index = 0;; ++index) {
             if (checks && index == checks->Members.size()) {
                 if (source.Position() != source.Size()) RaiseDamaged("bytes follow the archive's last member");
                 break;
             }
-            if (!decoder_->ReadMemberHeader(source, header, name)) {
+            if (!decoder_->ReadMemberHeader(source, header, stored)) {
                 if (checks) RaiseDamaged("the archive ends before its member " + std::to_string(index + 1));
                 break;
+            }
+            // A name the process code page cannot hold is never one of the
+            // chosen (their names were converted already): it is passed over.
+            readable = true;
+            try {
+                name = MediumName(medium_, stored, codePage);
+            } catch (const EMediumText&) {
+                if (request_.Action != ExpansionAction::Extract || everyMember) throw;
+                name = stored;
+                readable = false;
             }
             if (checks) {
                 if (checked->Take() != checks->Members[index].Header)
@@ -463,6 +501,7 @@ private:
     const ExpansionRequest& request_;
     ExpansionObserver& observer_;
     ExpansionResult result_;
+    const MediumTextPages medium_;
     TArchiver* decoder_ = nullptr;
     TSegExpander* setReader_ = nullptr;
     // The archive being read with checks: its CRC-32 of the bytes read and

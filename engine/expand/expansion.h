@@ -16,7 +16,11 @@
 //    unknown; a member that fails, or that the observer cancels, leaves no
 //    file behind;
 //  - the written size is the member's expanded size, or the member fails;
-//  - a listed member that the archive's total size leaves out is reported.
+//  - a listed member that the archive's total size leaves out is reported;
+//  - every name (a set's templates and name lists, the members' names) is
+//    converted from the medium's code page into the process code page before
+//    any check or path is made of it; a name that cannot be converted fails
+//    the run (EMediumText) before the first member file is written.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "engine/archive/archiver.h"
+#include "engine/core/code_pages.h"
 #include "engine/core/medium_names.h"
 
 namespace pellmark {
@@ -102,6 +107,13 @@ struct ExpansionRequest {
     // Archives: the stored names to extract or test (case-blind); empty
     // means every member.
     std::vector<std::string> Only;
+    // The process's code pages, into which the medium's names are converted
+    // with Converter (the platform's when unset). A set says its code page in
+    // its mark; ArchiveCodePage stands for the mark of an archive file (0:
+    // the system's legacy code page).
+    text::ProcessCodePages CodePages;
+    const text::CodePageConverter* Converter = nullptr;
+    int ArchiveCodePage = 0;
 };
 
 // A member as the loop meets it.
@@ -178,6 +190,9 @@ struct ExpansionResult {
     int64_t Members = 0;  // listed, verified or extracted
     int64_t Bytes = 0;    // expanded bytes verified or written
     int Segments = 0;     // sets: segments read
+    // The code page the medium's names and texts are in (its mark's, or the
+    // system's legacy one); 0 when the run failed before it was known.
+    int TextCodePage = 0;
     std::vector<std::string> Written;  // output paths, in order
     std::vector<ArchiveContents> Archives;
     // Members that are listed (and named) but lie behind the point where the

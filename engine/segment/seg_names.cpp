@@ -1,6 +1,8 @@
 #include "engine/segment/seg_names.h"
 
+#include "engine/core/code_pages.h"
 #include "engine/core/paths.h"
+#include "engine/segment/medium_text.h"
 #include "engine/archive/archiver.h"
 #include "engine/fs/files.h"
 
@@ -60,6 +62,42 @@ std::string AnsiLowerCase(std::string text) {
         ch = static_cast<char>(lower);
     }
     return text;
+}
+
+namespace {
+
+uint32_t LowerCodePoint(uint32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return c % 2 == 0 ? c + 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
+    if (c == 0x178) return 0xFF;
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    return c;
+}
+
+}  // namespace
+
+std::string NameLowerCase(const std::string& text) {
+    if (text::IsAscii(text) || !text::IsValidUtf8(text)) return AnsiLowerCase(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        AppendUtf8(out, LowerCodePoint(c));
+        at += length;
+    }
+    return out;
 }
 
 std::string NormaliseSegBaseName(const std::string& value) {

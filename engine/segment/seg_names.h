@@ -24,7 +24,12 @@ std::string SegmentFilePath(const std::string& dir, const std::string& fileName)
 // accented Latin letters.
 std::string AnsiLowerCase(std::string text);
 
-// Names asked after without regard to case, as AnsiLowerCase folds them: a
+// Lower case of a name in the process code page: valid UTF-8 that is not
+// plain ASCII is folded by its characters (the Latin, Greek and Cyrillic
+// letters), any other text as AnsiLowerCase folds it.
+std::string NameLowerCase(const std::string& text);
+
+// Names asked after without regard to case, as NameLowerCase folds them: a
 // question costs one fold and one hash however many names are held, where a
 // walk along a list of them would cost a comparison with each.
 class CaseBlindNames {
@@ -33,9 +38,9 @@ public:
     explicit CaseBlindNames(const std::vector<std::string>& names) {
         for (const auto& name : names) Add(name);
     }
-    void Add(const std::string& name) { folded_.insert(AnsiLowerCase(name)); }
+    void Add(const std::string& name) { folded_.insert(NameLowerCase(name)); }
     // True when a name equal to this one but for case was added.
-    bool Contains(const std::string& name) const { return folded_.count(AnsiLowerCase(name)) != 0; }
+    bool Contains(const std::string& name) const { return folded_.count(NameLowerCase(name)) != 0; }
 
 private:
     std::unordered_set<std::string> folded_;

@@ -391,7 +391,8 @@ void TSegArchiver::ReadScanRecord(TSegArc& arc) {
 
     std::fill(segBuffer_.begin(), segBuffer_.end(), 0);
     ReadSeg(segBuffer_.data(), header.TemplateLength);
-    arc.Template = TextUpToZero(segBuffer_.data(), header.TemplateLength);
+    if (mediumText_.converter) arc.TextCodePage = MediumCodePage(header.CodePage, mediumText_.pages);
+    arc.Template = MediumName(mediumText_, TextUpToZero(segBuffer_.data(), header.TemplateLength), arc.TextCodePage);
     if (!IsSafeTemplate(arc.Template)) throw ESegError(segmsg::kUnsafeTemplate + arc.Template);
     arc.BaseDir = TemplateFolder(arc.Template);
     arc.ScanInfo = header.ScanInfo;
@@ -438,13 +439,14 @@ void TSegArchiver::ReadNameList(TSegArc& arc, int32_t recordWidth, int32_t size)
         NameListParts parts = SplitNameList(text, recordWidth);
         arc.Files = std::move(parts.Names);
         arc.Checks = std::move(parts.Checks);
-        return;
+    } else {
+        for (size_t at = 0; at < text.size();) {
+            const size_t width = std::min(static_cast<size_t>(recordWidth), text.size() - at);
+            arc.Files.push_back(NameOfRecord(text.data() + at, width));
+            at += width;
+        }
     }
-    for (size_t at = 0; at < text.size();) {
-        const size_t width = std::min(static_cast<size_t>(recordWidth), text.size() - at);
-        arc.Files.push_back(NameOfRecord(text.data() + at, width));
-        at += width;
-    }
+    for (std::string& name : arc.Files) name = MediumName(mediumText_, name, arc.TextCodePage);
 }
 
 void TSegArchiver::DiscardSeg(int32_t size) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/archive/archiver.h"
+#include "engine/segment/medium_text.h"
 #include "engine/segment/seg_error.h"
 #include "engine/segment/seg_names.h"
 #include "engine/segment/seg_questions.h"
@@ -38,6 +39,9 @@ public:
     // Bytes 4 and 5 of the scan record: the code page of the medium's names
     // and texts, 0 when the set does not say (ScanHeader::CodePage).
     uint16_t CodePage = 0;
+    // The code page its names were read in (the mark's, or the system's for
+    // an unmarked set); 0 when the reader took them as they came.
+    int TextCodePage = 0;
     // Before expansion the member names to expand; afterwards the full paths
     // of the files written.
     std::vector<std::string> Files;
@@ -136,6 +140,12 @@ public:
     // Who answers the mount and folder questions; nullptr answers Cancel.
     // The object must outlive the expansions it serves.
     void SetQuestions(SegmentQuestions* questions) { questions_ = questions; }
+
+    // The templates and name lists are converted from the set's code page
+    // into the process code page as they are read, before any check of
+    // them; without a converter they are taken as they come.
+    void SetMediumText(const MediumTextPages& value) { mediumText_ = value; }
+    const MediumTextPages& MediumText() const { return mediumText_; }
 
     // Properties with their writing rules.
     const std::string& SegBaseName() const { return segBaseName_; }
@@ -240,6 +250,7 @@ private:
     TSegShowProgressEvent onSegShowProgress_;
 
     SegmentQuestions* questions_ = nullptr;
+    MediumTextPages mediumText_;
     CancelAllQuestions cancelAll_;
 };
 

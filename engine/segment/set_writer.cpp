@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/archive/archive_writer.h"
+#include "engine/core/code_pages.h"
 #include "engine/core/crc32.h"
 #include "engine/fs/files.h"
 #include "engine/segment/seg_error.h"
@@ -13,6 +14,15 @@
 namespace pellmark {
 
 namespace {
+
+// A template or member name as the text it stands for, for the safety
+// checks: in a legacy code page a trail byte may be "\" (code page 932), so
+// the stored bytes are read in their code page first. nullopt when they are
+// no text of it.
+std::optional<std::string> TextOfName(const std::string& name, uint16_t codePage) {
+    if (!text::IsLegacyMediumCodePage(codePage)) return name;
+    return text::ConvertText(text::PlatformCodePages(), name, codePage, text::kUtf8CodePage);
+}
 
 // The name list is the one member of its archive; the reader writes it to a
 // temporary file of its own choosing.
@@ -148,9 +158,11 @@ std::vector<std::string> SegmentSetWriter::Write(const std::vector<SetArchiveInp
         if (arc.Template.size() > static_cast<size_t>(kMaxTemplateLength)) {
             throw ESegError(segmsg::kTemplateTooLong);
         }
-        if (!IsSafeTemplate(arc.Template)) throw ESegError(segmsg::kUnsafeTemplate + arc.Template);
+        const auto text = TextOfName(arc.Template, arc.CodePage);
+        if (!text || !IsSafeTemplate(*text)) throw ESegError(segmsg::kUnsafeTemplate + arc.Template);
         for (const auto& name : arc.Names) {
-            if (!IsContainedName(name)) throw ESegError(segmsg::kUnsafeMemberName + name);
+            const auto nameText = TextOfName(name, arc.CodePage);
+            if (!nameText || !IsContainedName(*nameText)) throw ESegError(segmsg::kUnsafeMemberName + name);
         }
         const int32_t width = WidthFor(arc);
         FileStream in(arc.ArchivePath, FileMode::OpenReadDenyWrite);

@@ -26,7 +26,9 @@ struct SetArchiveInput {
     std::vector<std::string> Names;  // members to expand, as stored in the archive
     std::string ArchivePath;         // the archive file
     uint8_t ScanInfo = 0;
-    uint16_t CodePage = 0;           // of the names and texts (ScanHeader::CodePage)
+    // Of the names and texts (ScanHeader::CodePage). In a legacy code page
+    // the names are checked as the text they stand for.
+    uint16_t CodePage = 0;
     int32_t RecordWidth = 0;         // 0: the longest name (at least 1)
 };
 

@@ -19,6 +19,7 @@
 #include "engine/setup/destinations.h"
 #include "engine/setup/file_list.h"
 #include "engine/setup/install_folder.h"
+#include "engine/setup/medium_texts.h"
 #include "engine/setup/memory_ini.h"
 #include "engine/setup/product_title.h"
 
@@ -246,6 +247,8 @@ private:
         expansion.SourceDir = folders_.sourceDir;
         expansion.WorkDir = folders_.workDir;
         expansion.ProgramPath = folders_.programPath;
+        expansion.CodePages = host_.CodePages();
+        expansion.Converter = &host_.Converter();
         medium_.workDir = folders_.workDir;
         // Read here, inside the expansion: a configuration that cannot be
         // used fails it like a damaged disk.
@@ -255,6 +258,10 @@ private:
                 setup::SplitTextLines(host_.ReadWholeFile(folders_.workDir + medium::kFileList).value_or(""));
             windowsDir_ = host_.WindowsDir();
             medium_.proposedFolder = ProposedFolder(medium_.config, windowsDir_, host_.Registry());
+            if (const auto licence = host_.ReadWholeFile(folders_.workDir + medium::kLicence)) {
+                medium_.licence = setup::LicenceTextIn(host_.Converter(), *licence, expanded.TextCodePage,
+                                                       host_.CodePages().process, medium::kLicence);
+            }
             RefuseNothingToInstall(medium_.config, medium_.fileListLines, folders_.workDir, expanded.Written,
                                    medium_.proposedFolder, windowsDir_);
         };

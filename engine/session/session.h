@@ -100,6 +100,9 @@ struct SetupMedium {
     std::string workDir;                     // the expanded medium, ending with "\"
     uint64_t payloadBytes = 0;               // the payload's expanded size
     std::string proposedFolder;              // the destination page's first folder
+    // license.txt of the expanded medium in the process code page; none
+    // when the medium has no licence.
+    std::optional<std::string> licence;
 };
 
 // Choosing: the destination folder and the shortcuts. The first time the

@@ -16,6 +16,7 @@
 #include "engine/expand/expansion.h"
 #include "engine/fs/files.h"
 #include "tools/common/member_dating.h"
+#include "tools/common/tool_code_pages.h"
 
 #ifdef PELLMARK_ARC_SETS
 #include "tools/arc/set_commands.h"
@@ -46,6 +47,9 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --key N              key of locked members (c: lock every member with it)\n"
     "  --base NAME          base name of a set's segment files (default disk)\n"
+    "  --code-page N        l, t, x: the Windows code page the names of an archive\n"
+    "                       file or of an unmarked set are in (65001 for UTF-8,\n"
+    "                       or 874, 932, 936, 949, 950, 1250 to 1258)\n"
     "  -o DIR               x: the folder to extract into (default: current folder)\n"
     "  -m none|rle|lzh|lh5  c: method (default lh5; members that do not shrink are\n"
     "                       stored)\n"
@@ -55,6 +59,14 @@ constexpr const char* kHelp =
     "                       the archive is the same for any N\n"
     "  -v                   x: name every file written\n"
     "  -h, --help           this text\n"
+    "\n"
+    "Names are shown and written in this program's code page (UTF-8 on Linux and,\n"
+    "through its manifest, on Windows). A set written by pellmark-pack carries\n"
+    "the code page of its names and that one is used; an archive file or a set\n"
+    "without that mark is read in the system's ANSI code page on Windows and in\n"
+    "code page 1252 on Linux, unless --code-page says otherwise. A name that is\n"
+    "not valid text of its code page, or that this program's code page cannot\n"
+    "hold, is an error naming it.\n"
     "\n"
     "SOURCE_DATE_EPOCH, when set, makes c reproducible: it is a count of seconds\n"
     "since 1970-01-01 00:00 UTC, and a member whose file is newer gets that date\n"
@@ -71,6 +83,7 @@ struct Options {
     std::optional<int32_t> key;
     std::string base = medium::kSegmentBaseName;
     bool baseGiven = false;
+    std::optional<int> codePage;
     std::string outputDir;
     TCompressionMethod method = coLZH5;
     bool fixedTime = false;
@@ -124,6 +137,11 @@ Options Parse(const std::vector<std::string>& args) {
                 o.base = take();
                 o.baseGiven = true;
                 if (o.base.empty()) throw UsageError{"empty base name"};
+            } else if (name == "--code-page") {
+                const std::string v = take();
+                o.codePage = ParseMediumCodePage(v);
+                if (!o.codePage)
+                    throw UsageError{"--code-page needs 65001 or one of 874, 932, 936, 949, 950, 1250 to 1258: " + v};
             } else if (name == "-o") {
                 o.outputDir = take();
                 if (o.outputDir.empty()) throw UsageError{"empty output folder"};
@@ -226,6 +244,7 @@ ExpansionRequest ArchiveRequest(const Options& o, ExpansionAction action) {
     r.Source = ExpansionSource::Archive;
     r.ArchivePath = o.operands[0];
     r.Key = o.key.value_or(0);
+    r.CodePages = ToolCodePages(o.codePage);
     return r;
 }
 
@@ -391,6 +410,7 @@ int RunArc(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 so.OutputDir = o.outputDir;
                 so.Key = o.key.value_or(0);
                 so.Verbose = o.verbose;
+                so.CodePages = ToolCodePages(o.codePage);
                 return RunSetCommand(o.command, *set, so, out, err);
 #endif
             }

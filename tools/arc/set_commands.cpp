@@ -110,6 +110,7 @@ int RunSet(char command, const SetLocation& where, const SetCommandOptions& opti
     request.SetFolder = where.Dir;
     request.SetBaseName = where.Base;
     request.Key = options.Key;
+    request.CodePages = options.CodePages;
     request.Action = command == 'l' ? ExpansionAction::List
                      : command == 't' ? ExpansionAction::Test
                                       : ExpansionAction::Extract;

@@ -19,6 +19,9 @@ struct SetCommandOptions {
     std::string OutputDir;  // x: the folder the members land below ("" = current folder)
     int32_t Key = 0;        // unlocks locked members
     bool Verbose = false;   // x: one line per file written
+    // The code pages the set's names are converted with (an unmarked set
+    // is in systemLegacy).
+    text::ProcessCodePages CodePages;
     // Who answers when a segment is missing or another is in its place.
     // Unset: on a terminal ask for the folder that holds it; otherwise fail
     // naming the file.

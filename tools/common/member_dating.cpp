@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/fs/files.h"
+#include "tools/common/host_paths.h"
 
 namespace pellmark {
 
@@ -16,7 +17,7 @@ namespace {
 // conversion of the system's own takes part.
 std::optional<int64_t> FileUnixSeconds(const std::string& path) {
     std::error_code ec;
-    const auto written = std::filesystem::last_write_time(files::HostPath(path), ec);
+    const auto written = std::filesystem::last_write_time(FsPath(path), ec);
     if (ec) return std::nullopt;
     const auto utc = std::chrono::file_clock::to_sys(written);
     return std::chrono::floor<std::chrono::seconds>(utc).time_since_epoch().count();

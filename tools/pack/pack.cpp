@@ -17,6 +17,7 @@
 #include "engine/onefile/one_file_writer.h"
 #include "engine/segment/seg_names.h"
 #include "engine/segment/set_writer.h"
+#include "tools/common/host_paths.h"
 
 namespace pellmark {
 
@@ -41,7 +42,8 @@ constexpr const char* kHelp =
     "path relative to PAYLOAD_DIR. A field is a destination keyword\n"
     "(Installation Directory, Program Files, Windows, System, System32, Fonts,\n"
     "Root) or a sub-folder name. A folder path (ending in / or \\) stands for\n"
-    "every file below it, its sub-folders becoming further sub-folder fields.\n"
+    "every file below it, in the order of their names' UTF-8 bytes, its\n"
+    "sub-folders becoming further sub-folder fields.\n"
     "Empty lines and lines starting with # are skipped. Example:\n"
     "  Installation Directory<TAB>bin<TAB>bin/app.exe\n"
     "\n"
@@ -64,6 +66,10 @@ constexpr const char* kHelp =
     "                         install.cfg, finstall.cfg and the segments, a\n"
     "                         whole setup in one file (needs setup.exe)\n"
     "  --drive X              drive letter of the recorded paths (default C)\n"
+    "  --code-page N          write the names, finstall.cfg and install.cfg in\n"
+    "                         Windows code page N (874, 932, 936, 949, 950,\n"
+    "                         1250 to 1258) for setup programs of earlier\n"
+    "                         versions; the default is UTF-8\n"
     "  --fixed-time           give every member 1980-01-01 00:00 and the archive\n"
     "                         attribute, for reproducible media\n"
     "  --threads N            compress on N threads (default: one per\n"
@@ -84,6 +90,11 @@ constexpr const char* kHelp =
     "the Windows pellmark-pack write the same bytes from the same files. A value\n"
     "that is no such count is an error.\n"
     "\n"
+    "Names and texts: payload file names and FILE_MAP are UTF-8; INSTALL_CFG\n"
+    "is UTF-8 (with or without a byte order mark) or, with --code-page N,\n"
+    "may also be written in code page N. The medium records its code page in\n"
+    "its scan header; a name or text its code page cannot hold is an error.\n"
+    "\n"
     "Exit status: 0 done, 1 failed (one line on stderr), 2 usage error.\n";
 
 std::string HelpText(const std::vector<std::string>& builtSetupExes) {
@@ -103,7 +114,7 @@ std::string ChooseSetupExe(const std::string& given, const std::vector<std::stri
     std::error_code ec;
     std::string looked;
     for (const auto& p : builtSetupExes) {
-        if (stdfs::is_regular_file(files::HostPath(p), ec)) return p;
+        if (stdfs::is_regular_file(FsPath(p), ec)) return p;
         looked += (looked.empty() ? "" : ", ") + p;
     }
     throw Exception("no setup.exe: none given and " + (looked.empty() ? std::string("no built one is known") : "none built at " + looked) +
@@ -135,7 +146,7 @@ std::string ReadInput(const std::string& path, const char* what) {
 
 void CopyInto(const std::string& source, const std::string& dest, const char* what) {
     std::error_code ec;
-    stdfs::copy_file(files::HostPath(source), files::HostPath(dest), stdfs::copy_options::overwrite_existing, ec);
+    stdfs::copy_file(FsPath(source), FsPath(dest), stdfs::copy_options::overwrite_existing, ec);
     if (ec) throw Exception(std::string("cannot copy the ") + what + " " + source + " to " + dest + ": " + ec.message());
 }
 
@@ -207,16 +218,76 @@ int64_t ParseNumber(const std::string& option, const std::string& text, int64_t 
     return value;
 }
 
+std::string CodePageName(int codePage) {
+    return codePage == text::kUtf8CodePage ? std::string("UTF-8") : "code page " + std::to_string(codePage);
+}
+
+// A name or line of the medium, given in UTF-8, in the medium's code page.
+// what names it in the message when the code page cannot hold it.
+std::string InMediumCodePage(const std::string& utf8, int codePage, const std::string& what) {
+    const text::CodePageConverter& converter = text::PlatformCodePages();
+    if (const auto missing = text::FirstCharacterNotIn(converter, utf8, codePage)) {
+        throw Exception(what + " holds \"" + *missing + "\", which " + CodePageName(codePage) + " cannot hold");
+    }
+    const auto converted = text::ConvertText(converter, utf8, text::kUtf8CodePage, codePage);
+    if (!converted) throw Exception(what + " cannot be written in " + CodePageName(codePage));
+    return *converted;
+}
+
+// The lines of a text, each with its line end.
+std::vector<std::string> LinesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        lines.emplace_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return lines;
+}
+
+// install.cfg as the medium stores it. For a UTF-8 medium it must be UTF-8
+// (a byte order mark is dropped). For a medium in a legacy code page, text
+// in UTF-8 (a byte order mark, or valid UTF-8 with bytes outside ASCII) is
+// converted; any other text is taken as written in that code page and must
+// be valid there.
+std::string InstallCfgForMedium(const std::string& given, const std::string& path, int codePage) {
+    const text::CodePageConverter& converter = text::PlatformCodePages();
+    const bool bom = text::WithoutUtf8Bom(given).size() != given.size();
+    const std::string body(text::WithoutUtf8Bom(given));
+    const bool utf8 = bom || codePage == text::kUtf8CodePage || (!text::IsAscii(body) && text::IsValidUtf8(body));
+    const std::vector<std::string> lines = LinesOf(body);
+    std::string stored;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string where = "install.cfg " + path + " line " + std::to_string(i + 1);
+        if (!utf8) {
+            if (!text::ConvertText(converter, lines[i], codePage, codePage)) {
+                throw Exception(where + " is not text of " + CodePageName(codePage));
+            }
+            stored += lines[i];
+        } else if (!text::IsValidUtf8(lines[i])) {
+            throw Exception(where + " is not UTF-8 text" +
+                            (codePage == text::kUtf8CodePage
+                                 ? "; give --code-page N for an install.cfg written in Windows code page N"
+                                 : std::string()));
+        } else {
+            stored += InMediumCodePage(lines[i], codePage, where);
+        }
+    }
+    return stored;
+}
+
 }  // namespace
 
-std::vector<FileMapLine> ParseFileMap(const std::string& text) {
+std::vector<FileMapLine> ParseFileMap(const std::string& mapText) {
     std::vector<FileMapLine> map;
-    std::istringstream in(text);
+    std::istringstream in(std::string(text::WithoutUtf8Bom(mapText)));
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!text::IsValidUtf8(line)) throw Exception("file map line " + std::to_string(number) + ": not UTF-8 text");
         if (line.empty() || line[0] == '#') continue;
         FileMapLine entry;
         entry.LineNumber = number;
@@ -249,35 +320,48 @@ std::vector<FileMapLine> ParseFileMap(const std::string& text) {
 
 std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const PackOptions& options) {
     const std::string drive = std::string(1, options.Drive) + ":\\";
-    const stdfs::path payload(files::HostPath(options.PayloadDir));
+    const stdfs::path payload(FsPath(options.PayloadDir));
     std::vector<PackEntry> entries;
     for (const auto& line : map) {
         const std::string where = "file map line " + std::to_string(line.LineNumber) + ": ";
-        const stdfs::path host = line.Path.empty() ? payload : payload / files::HostPath(line.Path);
+        const stdfs::path host = line.Path.empty() ? payload : payload / FsPath(line.Path);
         std::error_code ec;
         const bool isFolder = stdfs::is_directory(host, ec);
-        if (!isFolder && line.Folder) throw Exception(where + "no folder " + host.string());
+        if (!isFolder && line.Folder) throw Exception(where + "no folder " + FsText(host));
         if (!isFolder) {
-            if (!stdfs::is_regular_file(host, ec)) throw Exception(where + "no payload file " + host.string());
+            if (!stdfs::is_regular_file(host, ec)) throw Exception(where + "no payload file " + FsText(host));
             CheckStoredName(line.Path, line.LineNumber);
-            entries.push_back({host.string(), line.Path, ListLine(line.Fields, drive + line.Path)});
+            entries.push_back({FsText(host), line.Path, ListLine(line.Fields, drive + line.Path)});
             continue;
         }
-        // Every file below the folder, in name order; empty folders become
-        // folder lines so that setup creates them.
-        std::vector<stdfs::path> found;
+        // Every file below the folder; empty folders become folder lines so
+        // that setup creates them.
+        struct Found {
+            std::string rel;  // UTF-8, "\" separated
+            stdfs::path path;
+        };
+        std::vector<Found> found;
         for (auto it = stdfs::recursive_directory_iterator(host, ec); !ec && it != stdfs::recursive_directory_iterator();
              it.increment(ec)) {
             if (it->is_regular_file(ec) || (it->is_directory(ec) && stdfs::is_empty(it->path(), ec))) {
-                found.push_back(it->path());
+                // Lexical: every path found lies below host as written, and
+                // stdfs::relative would resolve both paths on disk for each file.
+                std::string rel = ToBackslashes(FsText(it->path().lexically_relative(host)));
+                if (!text::IsValidUtf8(rel)) {
+                    throw Exception(where + "the payload name " + FsText(it->path()) + " is not UTF-8 text; rename it");
+                }
+                found.push_back({std::move(rel), it->path()});
             }
         }
-        if (ec) throw Exception(where + "cannot read the folder " + host.string() + ": " + ec.message());
-        std::sort(found.begin(), found.end());
-        for (const auto& p : found) {
-            // Lexical: every path found lies below host as written, and
-            // stdfs::relative would resolve both paths on disk for each file.
-            const std::string rel = ToBackslashes(p.lexically_relative(host).generic_string());
+        if (ec) throw Exception(where + "cannot read the folder " + FsText(host) + ": " + ec.message());
+        // In the order of the names' UTF-8 bytes, folder by folder, whatever
+        // order (or UTF-16 order) the system lists them in.
+        const auto key = [](std::string rel) {
+            std::replace(rel.begin(), rel.end(), '\\', '\0');
+            return rel;
+        };
+        std::sort(found.begin(), found.end(), [&](const Found& a, const Found& b) { return key(a.rel) < key(b.rel); });
+        for (const auto& [rel, p] : found) {
             const std::string stored = line.Path.empty() ? rel : line.Path + "\\" + rel;
             CheckStoredName(stored, line.LineNumber);
             std::vector<std::string> fields = line.Fields;
@@ -292,7 +376,7 @@ std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const
                 fields.push_back(rest);
                 entries.push_back({"", stored + "\\", ListLine(fields, drive + stored + "\\")});
             } else {
-                entries.push_back({p.string(), stored, ListLine(fields, drive + stored)});
+                entries.push_back({FsText(p), stored, ListLine(fields, drive + stored)});
             }
         }
     }
@@ -304,15 +388,15 @@ std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const
 void CheckOneFileTarget(const PackOptions& options) {
     if (options.OneFile.empty()) return;
     if (options.SetupExe.empty()) throw Exception("a one-file setup needs setup.exe");
-    const stdfs::path target = files::HostPath(options.OneFile);
-    if (IsInside(target, files::HostPath(options.PayloadDir))) {
+    const stdfs::path target = FsPath(options.OneFile);
+    if (IsInside(target, FsPath(options.PayloadDir))) {
         throw Exception("the one-file setup " + options.OneFile + " lies inside the payload folder");
     }
-    const std::string name = Lower(target.filename().string());
+    const std::string name = Lower(FsText(target.filename()));
     const bool mediumName = std::find(std::begin(medium::kOwnFiles), std::end(medium::kOwnFiles), name) != std::end(medium::kOwnFiles) ||
                             name.rfind(std::string(medium::kSegmentBaseName) + ".", 0) == 0;
     std::error_code ec;
-    if (mediumName && stdfs::weakly_canonical(target.parent_path(), ec) == stdfs::weakly_canonical(files::HostPath(options.OutputDir), ec)) {
+    if (mediumName && stdfs::weakly_canonical(target.parent_path(), ec) == stdfs::weakly_canonical(FsPath(options.OutputDir), ec)) {
         throw Exception("the one-file setup " + options.OneFile + " would replace a file of the medium");
     }
 }
@@ -322,22 +406,32 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
         if (progress) progress(phase, done);
     };
     std::error_code ec;
-    if (!stdfs::is_directory(files::HostPath(options.PayloadDir), ec)) {
+    if (!stdfs::is_directory(FsPath(options.PayloadDir), ec)) {
         throw Exception("no payload folder " + options.PayloadDir);
     }
-    const std::string installCfg = ReadInput(options.InstallCfg, "install.cfg");
+    const std::string installCfg =
+        InstallCfgForMedium(ReadInput(options.InstallCfg, "install.cfg"), options.InstallCfg, options.CodePage);
     const std::vector<FileMapLine> map = ParseFileMap(ReadInput(options.FileMap, "file map"));
-    if (!options.SetupExe.empty() && !stdfs::is_regular_file(files::HostPath(options.SetupExe), ec)) {
+    if (!options.SetupExe.empty() && !stdfs::is_regular_file(FsPath(options.SetupExe), ec)) {
         throw Exception("no setup.exe at " + options.SetupExe);
     }
-    if (IsInside(files::HostPath(options.OutputDir), files::HostPath(options.PayloadDir))) {
+    if (IsInside(FsPath(options.OutputDir), FsPath(options.PayloadDir))) {
         throw Exception("the output folder " + options.OutputDir + " lies inside the payload folder");
     }
     CheckOneFileTarget(options);
-    const std::vector<PackEntry> entries = ResolveFileMap(map, options);
+    // Names are checked and split as UTF-8 (in code page 932 a trail byte
+    // may be "\") and stored in the medium's code page.
+    std::vector<PackEntry> entries = ResolveFileMap(map, options);
+    std::vector<std::string> textNames;
+    for (auto& e : entries) {
+        textNames.push_back(e.StoredName);
+        const std::string what = "payload path " + e.StoredName;
+        e.StoredName = InMediumCodePage(e.StoredName, options.CodePage, what);
+        e.ListLine = InMediumCodePage(e.ListLine, options.CodePage, "the finstall.cfg line of " + what);
+    }
 
-    stdfs::create_directories(files::HostPath(options.OutputDir), ec);
-    if (!stdfs::is_directory(files::HostPath(options.OutputDir))) {
+    stdfs::create_directories(FsPath(options.OutputDir), ec);
+    if (!stdfs::is_directory(FsPath(options.OutputDir))) {
         throw Exception("cannot create the output folder " + options.OutputDir);
     }
 
@@ -346,10 +440,12 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     writer.SetMethod(options.Method);
     writer.SetKey(options.Key);
     writer.SetThreads(options.Threads);
+    writer.SetNameCodePage(options.CodePage);
     std::set<std::string> seen;
     std::vector<std::string> names;
-    for (const auto& e : entries) {
-        if (e.SourcePath.empty() || !seen.insert(Lower(e.StoredName)).second) continue;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const PackEntry& e = entries[i];
+        if (e.SourcePath.empty() || !seen.insert(Lower(textNames[i])).second) continue;
         AddDatedFile(writer, e.SourcePath, e.StoredName, options.Dating);
         names.push_back(e.StoredName);
     }
@@ -376,12 +472,13 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     in.Template = std::string(1, options.Drive) + ":\\*.*";
     in.Names = names;
     in.ArchivePath = archive.Path();
+    in.CodePage = static_cast<uint16_t>(options.CodePage);
     result.Segments = set.Write({in});
 
     {
-        std::ofstream cfg(files::HostPath(files::JoinPath(options.OutputDir, medium::kInstallConfig)), std::ios::binary | std::ios::trunc);
+        std::ofstream cfg(FsPath(files::JoinPath(options.OutputDir, medium::kInstallConfig)), std::ios::binary | std::ios::trunc);
         cfg << installCfg;
-        std::ofstream list(files::HostPath(files::JoinPath(options.OutputDir, medium::kFileList)), std::ios::binary | std::ios::trunc);
+        std::ofstream list(FsPath(files::JoinPath(options.OutputDir, medium::kFileList)), std::ios::binary | std::ios::trunc);
         for (const auto& e : entries) list << e.ListLine << "\r\n";
         if (!cfg || !list) throw Exception("cannot write install.cfg or finstall.cfg in " + options.OutputDir);
     }
@@ -431,6 +528,20 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 const std::string& d = value();
                 if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError{"--drive needs one letter"};
                 options.Drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+            } else if (a == "--code-page") {
+                const std::string& n = value();
+                size_t used = 0;
+                int page = 0;
+                try {
+                    page = std::stoi(n, &used, 10);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used == 0 || used != n.size() || !text::IsLegacyMediumCodePage(page)) {
+                    throw UsageError{"--code-page needs a Windows code page a medium may be written in: 874, 932, 936, 949, "
+                                     "950 or 1250 to 1258 (without it the medium is UTF-8)"};
+                }
+                options.CodePage = page;
             } else if (a == "--fixed-time") {
                 options.Dating.FixedTime = true;
             } else if (a == "--threads") {

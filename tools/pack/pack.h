@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/codec/codec.h"
+#include "engine/core/code_pages.h"
 #include "tools/common/member_dating.h"
 
 namespace pellmark {
@@ -24,13 +25,15 @@ struct FileMapLine {
     int LineNumber = 0;
 };
 
-// Reads a file map: the finstall.cfg line format (TAB-ended fields first,
-// then comma-ended fields, then the path). Empty lines and lines starting
-// with "#" are skipped. Raises Exception naming the line for a bad one.
-std::vector<FileMapLine> ParseFileMap(const std::string& text);
+// Reads a file map: UTF-8 text (a byte order mark is skipped) in the
+// finstall.cfg line format (TAB-ended fields first, then comma-ended fields,
+// then the path). Empty lines and lines starting with "#" are skipped.
+// Raises Exception naming the line for a bad one, and for one that is not
+// UTF-8.
+std::vector<FileMapLine> ParseFileMap(const std::string& mapText);
 
 // One payload file of the medium: the member's stored name and its
-// finstall.cfg line.
+// finstall.cfg line, both in UTF-8 (the medium stores them in its code page).
 struct PackEntry {
     std::string SourcePath;  // the file on this machine ("" for a folder line)
     std::string StoredName;  // member name, relative to the template's folder
@@ -51,9 +54,14 @@ struct PackOptions {
     char Drive = 'C';  // drive of the recorded source paths
     MemberDating Dating;  // --fixed-time and SOURCE_DATE_EPOCH
     int Threads = 0;      // threads that compress; 0: one per processor
+    // The code page of the medium's names and texts, marked in its scan
+    // header: UTF-8, or a legacy one (text::LegacyMediumCodePages()).
+    int CodePage = text::kUtf8CodePage;
 };
 
-// The entries the map gives, in map order, folders expanded in name order.
+// The entries the map gives, in map order, folders expanded in the order of
+// their names' UTF-8 bytes (the same on every system). A payload name that
+// is not UTF-8 is refused naming its file.
 std::vector<PackEntry> ResolveFileMap(const std::vector<FileMapLine>& map, const PackOptions& options);
 
 struct PackResult {

@@ -315,6 +315,8 @@ TEST(ExpansionSet, NameListNamesMembersWithoutRegardToCase) {
         request.Source = ExpansionSource::SegmentSet;
         request.SetFolder = dir.Sub("media");
         request.TargetRoot = dir.Sub("out");
+        // The names are in code page 1252 and so is the process.
+        request.CodePages = {1252, 1252};
         Recorder observer;
         const ExpansionResult r = RunExpansion(request, observer);
         EXPECT_EQ(r.Outcome, c.outcome) << r.Error;

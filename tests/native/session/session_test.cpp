@@ -938,3 +938,41 @@ TEST(UninstallSession, ARemovalThatEndsLeavesNoRecordOfItsRun) {
 
 }  // namespace
 }  // namespace pellmark::session::testing
+
+namespace pellmark::session::testing {
+namespace {
+
+// The licence reaches the view in the process code page: an unmarked
+// medium's in the system's code page, one that says its encoding in that.
+TEST(SetupSession, TheLicenceReachesTheViewInTheProcessCodePage) {
+    struct LicenceView : ScriptedView {
+        using ScriptedView::ScriptedView;
+        std::optional<std::optional<std::string>> licence;
+        void Configured(const SetupMedium& medium) override {
+            licence = medium.licence;
+            ScriptedView::Configured(medium);
+        }
+    };
+    const struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        std::optional<std::string> shown;
+    } cases[] = {
+        {"in the system's 1252", "Caf\xE9\r\n", "Caf\xC3\xA9\r\n"},
+        {"in UTF-16 LE", std::string("\xFF\xFE\x1F\x04", 4), "\xD0\x9F"},
+        {"none", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupWorld world;
+        if (c.file) pellmark::testing::WriteFile(world.fs.HostPath(std::string(kWork) + "license.txt"), TextBytes(*c.file));
+        LicenceView view(Script{});
+        MemoryLog log;
+        RunSetupSession(world.Request(false), world.host, view, log);
+        ASSERT_TRUE(view.licence.has_value());
+        EXPECT_EQ(*view.licence, c.shown);
+    }
+}
+
+}  // namespace
+}  // namespace pellmark::session::testing

@@ -24,8 +24,10 @@ Bytes MakeArchive(const std::vector<Member>& members, pellmark::TCompressionMeth
 
 void RawStream::SetHeader(uint16_t count) { Append(pellmark::EncodeSetHeader(count)); }
 
-void RawStream::Scan(const std::string& templ, int32_t width, const Bytes& nameListArchive, uint8_t scanInfo) {
+void RawStream::Scan(const std::string& templ, int32_t width, const Bytes& nameListArchive, uint8_t scanInfo,
+                     uint16_t codePage) {
     pellmark::ScanHeader h;
+    h.CodePage = codePage;
     h.TemplateLength = static_cast<uint16_t>(templ.size());
     h.ScanInfo = scanInfo;
     h.RecordWidth = width;
@@ -35,12 +37,13 @@ void RawStream::Scan(const std::string& templ, int32_t width, const Bytes& nameL
     Append(nameListArchive);
 }
 
-void RawStream::ScanNames(const std::string& templ, const std::vector<std::string>& names, int32_t width) {
+void RawStream::ScanNames(const std::string& templ, const std::vector<std::string>& names, int32_t width,
+                          uint16_t codePage) {
     if (width == 0) {
         width = 1;
         for (const auto& n : names) width = std::max(width, static_cast<int32_t>(n.size()));
     }
-    Scan(templ, width, MakeArchive({{"names.lst", pellmark::NameListText(names, width)}}));
+    Scan(templ, width, MakeArchive({{"names.lst", pellmark::NameListText(names, width)}}), 0, codePage);
 }
 
 void RawStream::Archive(uint16_t sequence, const Bytes& archive) {

@@ -36,9 +36,12 @@ struct RawStream {
     void Append(const std::array<uint8_t, N>& b) { Data.insert(Data.end(), b.begin(), b.end()); }
     void SetHeader(uint16_t count);
     // Scan record with the given name-list archive (empty: L = 0).
-    void Scan(const std::string& templ, int32_t width, const Bytes& nameListArchive, uint8_t scanInfo = 0);
+    // codePage: the mark of the record's names (0: none).
+    void Scan(const std::string& templ, int32_t width, const Bytes& nameListArchive, uint8_t scanInfo = 0,
+              uint16_t codePage = 0);
     // Scan record whose name list is built from names, padded to width.
-    void ScanNames(const std::string& templ, const std::vector<std::string>& names, int32_t width = 0);
+    void ScanNames(const std::string& templ, const std::vector<std::string>& names, int32_t width = 0,
+                   uint16_t codePage = 0);
     void Archive(uint16_t sequence, const Bytes& archive);
 };
 

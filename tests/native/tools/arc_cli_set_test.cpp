@@ -79,7 +79,7 @@ TEST(ArcCliSets, ListingMarksTheMembersTheNameListLeavesOut) {
     const struct Case {
         const char* member;
         const char* mark;  // two blanks: named; "- ": left out
-    } cases[] = {{"a.txt", "  "}, {"B.txt", "  "}, {"\xC9.txt", "  "}, {"c.txt", "- "}};
+    } cases[] = {{"a.txt", "  "}, {"B.txt", "  "}, {"\xC3\x89.txt", "  "}, {"c.txt", "- "}};  // the unmarked set's 1252 "É" printed as UTF-8
     for (const auto& c : cases) {
         const std::string line = std::string(" ") + c.mark + c.member + "\n";
         EXPECT_NE(r.out.find(line), std::string::npos) << c.member << "\n" << r.out;

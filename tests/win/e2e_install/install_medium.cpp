@@ -55,6 +55,8 @@ std::string Filler(size_t size, unsigned seed) {
     return text;
 }
 
+std::string SystemCodePageSetupExe() { return test::ProgramDir() + "\\..\\setup-system-code-page.exe"; }
+
 std::string HelperProgram(const std::string& exeName) { return test::ReadFile(test::ProgramDir() + "\\" + exeName); }
 
 Product RichProduct() {
@@ -124,6 +126,7 @@ InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "mediu
     input.Template = "C:\\*.*";
     for (const auto& member : members) input.Names.push_back(member.StoredName);
     input.ArchivePath = archive;
+    input.CodePage = product.codePage;
     SegmentSetWriter writer(folder_);
     writer.SetSegSizeUnchecked(product.segmentSize);
     segments_ = static_cast<int>(writer.Write({input}).size());
@@ -132,8 +135,8 @@ InstallMedium::InstallMedium(const Product& product) : folder_(scratch_ / "mediu
     std::string fileList;
     for (const std::string& line : product.fileList) fileList += line + "\r\n";
     test::WriteFile(Path("finstall.cfg"), fileList);
-    if (!CopyFileA(BuiltSetupExe().c_str(), Path("setup.exe").c_str(), FALSE))
-        throw DriverError("cannot copy " + BuiltSetupExe());
+    const std::string program = product.setupProgram.empty() ? BuiltSetupExe() : product.setupProgram;
+    if (!CopyFileA(program.c_str(), Path("setup.exe").c_str(), FALSE)) throw DriverError("cannot copy " + program);
 }
 
 InstallRun::InstallRun(const InstallMedium& medium, const std::string& arguments)

@@ -32,6 +32,8 @@ struct Product {
     std::vector<PayloadFile> payload;           // license.txt among them shows the licence page
     int segmentSize = 64 * 1024;
     TCompressionMethod method = coNone;  // of the payload members (those that do not shrink are stored)
+    uint16_t codePage = 0;               // the set's mark of its names and texts (0: none)
+    std::string setupProgram;            // copied as setup.exe; "" the built setup.exe
 
     std::string InstallCfg() const;
     const PayloadFile& Member(const std::string& name) const;  // throws DriverError when missing
@@ -39,6 +41,9 @@ struct Product {
 
 // Text that does not compress, size bytes.
 std::string Filler(size_t size, unsigned seed);
+// setup.exe built without the manifest's UTF-8 code page, as older Windows
+// run it: its "...A" calls speak the system's code page.
+std::string SystemCodePageSetupExe();
 // The bytes of a test helper program built beside the tests.
 std::string HelperProgram(const std::string& exeName);
 
