@@ -407,6 +407,7 @@ TEST_F(NamesTest, WizardShowsAndInstallsEveryNameAndTheQuietUninstallTakesItAllB
 // installs café.txt as café.txt.
 TEST_F(NamesTest, LegacyMediaStillInstallTheirNames) {
     Product unmarked;
+    unmarked.codePage = 0;               // no mark, as every earlier set
     unmarked.title = "Caf\xe9 Old 1.0";  // code page 1252, as an old medium holds it
     unmarked.mainDirectory = "Caf\xe9 Old";
     unmarked.fileList = {"Installation Directory,C:\\caf\xe9.txt"};
