@@ -270,14 +270,6 @@ private:
             throw EMemberMissing(name);
     }
 
-    // The one member loop, for an archive file and for each archive of a
-    // set: one pass along the members, each listed as its header is read and
-    // tested or extracted right there. selection: the names to extract
-    // (case-blind); none means every member. Testing looks at every member
-    // whatever the selection. recorded: a checked set's CRC-32s of the
-    // archive; testing and extracting match every header against them before
-    // it is used, and every member's coded data before the member counts as
-    // good (or, skipped, once it is passed).
     // An archive file's names, all converted before the first member is
     // written: one that cannot be fails the run with nothing written.
     void CheckMemberNames(Stream& archive, int codePage) {
@@ -295,6 +287,14 @@ private:
         archive.Seek(start, SeekOrigin::Begin);
     }
 
+    // The one member loop, for an archive file and for each archive of a
+    // set: one pass along the members, each listed as its header is read and
+    // tested or extracted right there. selection: the names to extract
+    // (case-blind); none means every member. Testing looks at every member
+    // whatever the selection. recorded: a checked set's CRC-32s of the
+    // archive; testing and extracting match every header against them before
+    // it is used, and every member's coded data before the member counts as
+    // good (or, skipped, once it is passed).
     void ProcessArchive(Stream& archive, const std::string& baseDir,
                         const std::optional<std::vector<std::string>>& selection, ArchiveContents& contents,
                         const ArchiveChecks* recorded, int codePage) {

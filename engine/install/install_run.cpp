@@ -836,6 +836,7 @@ InstallResult InstallRun::Run() {
     // Every log written carries the title, so a run cut short leaves a log
     // the next run over it recognises as its own.
     log_.SetTitle(request_.title);
+    log_.SetCodePage(request_.codePages.process);
     RecordStart();
     Attempt("Setup stopped", [&] {
         const auto lines = PayloadLines();
@@ -881,7 +882,15 @@ InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machin
             if (!text)
                 return Problem(start, InstallStart::Problem::LogNotWritable,
                                "Setup cannot write its log in " + folder + ": the log there cannot be read");
-            UninstallLog earlier = UninstallLog::Parse(*text);
+            // An earlier version's log is in the system's code page: read in
+            // this process's, it merges with this run's keys.
+            const int codePage = LogCodePageOf(*text, request.codePages.systemLegacy);
+            const std::optional<std::string> inProcess = InstalledTextInProcess(*text, codePage, request.codePages);
+            if (!inProcess)
+                return Problem(start, InstallStart::Problem::LogNotWritable,
+                               "Setup cannot write its log in " + folder + ": " +
+                                   UnreadableInstalledText(logPath, codePage, request.codePages));
+            UninstallLog earlier = UninstallLog::Parse(*inProcess);
             const auto title = earlier.Title();
             if (!title)
                 return Problem(start, InstallStart::Problem::OtherProduct,
@@ -900,6 +909,7 @@ InstallStart WriteStartLog(const InstallRequest& request, InstallMachine& machin
 
         UninstallLog now;
         now.SetTitle(request.title);
+        now.SetCodePage(request.codePages.process);
         for (const auto& path : start.createdFolders) now.Add(LogSection::Created, path);
         machine.WriteTextFile(logPath, LogToWrite(start.earlierLog, now).Render());
     } catch (const std::exception& e) {

@@ -25,6 +25,9 @@ struct InstallRequest {
     std::string windowsDir;     // the Windows directory, no trailing "\"
     std::string workDir;        // the expanded payload, ending with "\"
     std::string title;          // the product title, trimmed once when read
+    // The process code page, which the log is marked with, and the system's,
+    // which an earlier log without a mark is in.
+    text::ProcessCodePages codePages;
     std::vector<std::string> fileListLines;      // finstall.cfg
     std::vector<setup::DesktopEntry> desktop;    // [Desktop]
     std::vector<ShortcutChoice> shortcutChoices; // one per [Desktop] entry

@@ -17,6 +17,7 @@ namespace {
 constexpr std::array<LogSection, 4> kKeySections = {LogSection::Files, LogSection::Folder, LogSection::Registry,
                                                     LogSection::Created};
 constexpr const char* kTitleKey = "Title";
+constexpr const char* kCodePageKey = "Code Page";
 
 bool IsTrimmedByReader(char c) { return std::string_view(" \t\r\n\v\f\x1a").find(c) != std::string_view::npos; }
 
@@ -28,6 +29,18 @@ std::string TitleValueText(const std::string& title) {
     const bool quoted = title.size() >= 2 && (title.front() == '"' || title.front() == '\'') &&
                         title.back() == title.front();
     return trimmed || quoted ? '"' + title + '"' : title;
+}
+
+// The "Code Page" of [Name]: a number of one to five digits, else none.
+std::optional<int> CodePageValue(const setup::MemoryIni& ini) {
+    const std::optional<std::string> value = ini.Value(LogSectionName(LogSection::Name), kCodePageKey);
+    if (!value || value->empty() || value->size() > 5) return std::nullopt;
+    int codePage = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        codePage = codePage * 10 + (c - '0');
+    }
+    return codePage > 0 ? std::optional(codePage) : std::nullopt;
 }
 
 std::optional<LogSection> KeySectionNamed(const std::string& name) {
@@ -295,9 +308,9 @@ std::string UninstallLog::Render() const {
     records.clear();
     for (const auto& value : writtenValues_) records.push_back(RenderWrittenValue(value));
     RenderRecords(text, kValuesSection, records);
-    if (title_)
-        text += std::string("[") + LogSectionName(LogSection::Name) + "]\r\n" + kTitleKey + "=" +
-                TitleValueText(*title_) + "\r\n";
+    if (title_ || codePage_) text += std::string("[") + LogSectionName(LogSection::Name) + "]\r\n";
+    if (title_) text += std::string(kTitleKey) + "=" + TitleValueText(*title_) + "\r\n";
+    if (codePage_) text += std::string(kCodePageKey) + "=" + std::to_string(*codePage_) + "\r\n";
     return text;
 }
 
@@ -316,7 +329,23 @@ UninstallLog UninstallLog::Parse(std::string_view text) {
         if (const auto value = ParseWrittenValue(ini.Value(kValuesSection, key).value_or("")))
             log.AddWrittenValue(*value);
     if (const auto title = ini.Value(LogSectionName(LogSection::Name), kTitleKey)) log.SetTitle(*title);
+    if (const auto codePage = CodePageValue(ini)) log.SetCodePage(*codePage);
     return log;
+}
+
+int LogCodePageOf(std::string_view logBytes, int systemLegacy) {
+    return CodePageValue(setup::MemoryIni(logBytes)).value_or(systemLegacy);
+}
+
+std::optional<std::string> InstalledTextInProcess(std::string_view bytes, int from,
+                                                  const text::ProcessCodePages& pages) {
+    return text::ConvertText(text::PlatformCodePages(), bytes, from, pages.process);
+}
+
+std::string UnreadableInstalledText(const std::string& path, int from, const text::ProcessCodePages& pages) {
+    return "Cannot read " + path + ": its text is not valid in code page " + std::to_string(from) +
+           ", or holds a character that this program's code page " + std::to_string(pages.process) +
+           " cannot hold.";
 }
 
 UninstallLog UninstallLog::Merge(const UninstallLog& earlier, const UninstallLog& now) {
@@ -326,6 +355,7 @@ UninstallLog UninstallLog::Merge(const UninstallLog& earlier, const UninstallLog
     for (const auto& kept : now.keptFiles_) merged.AddKeptFile(kept);
     for (const auto& value : now.writtenValues_) merged.AddWrittenValue(value);
     if (now.title_) merged.title_ = now.title_;
+    if (now.codePage_) merged.codePage_ = now.codePage_;
     return merged;
 }
 

@@ -16,6 +16,12 @@
 //              "N=REG,was|new,HKEY_...\key,name,type,hex bytes[,type,hex
 //              bytes before]" ("was": it was there before, with that value)
 //   [Name]     Title=the product title
+//              Code Page=the Windows code page of the log's text (65001
+//              for UTF-8): the process code page of the installation that
+//              wrote it, which its installed copies of install.cfg and
+//              finstall.cfg are in too. Readers of the old format ignore
+//              the key; a log without it (every log of an earlier version)
+//              is in the system's ANSI code page.
 // The key sections' values are empty. Their keys are unique within a
 // section and compare without regard to case; a section lists its keys in
 // the order of their first writing, and sections stand in the order of
@@ -31,6 +37,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/code_pages.h"
 #include "engine/core/medium_names.h"
 #include "engine/install/registry_data.h"
 #include "engine/setup/registry_source.h"
@@ -86,6 +93,11 @@ public:
     bool SetTitle(const std::string& title);
     std::optional<std::string> Title() const;
 
+    // The code page the log's text is in (the "Code Page" key of [Name]);
+    // nullopt for a log that does not say.
+    void SetCodePage(int codePage) { codePage_ = codePage; }
+    std::optional<int> CodePage() const { return codePage_; }
+
     const std::vector<std::string>& Keys(LogSection section) const;
 
     // A record for a path (a value) that has one already keeps what was
@@ -127,6 +139,18 @@ private:
     std::vector<KeptFile> keptFiles_;
     std::vector<WrittenValue> writtenValues_;
     std::optional<std::string> title_;
+    std::optional<int> codePage_;
 };
+
+// The code page of a log's bytes: its "Code Page" key, else systemLegacy.
+// The key is ASCII, so it is found whatever the rest of the text is in.
+int LogCodePageOf(std::string_view logBytes, int systemLegacy);
+
+// An installation's text (its log, or its copy of install.cfg or
+// finstall.cfg) in code page `from`, in the process code page; nullopt
+// when it is not valid in `from` or holds what the process cannot.
+std::optional<std::string> InstalledTextInProcess(std::string_view bytes, int from, const text::ProcessCodePages& pages);
+// Why such a text is refused, naming its file.
+std::string UnreadableInstalledText(const std::string& path, int from, const text::ProcessCodePages& pages);
 
 }  // namespace pellmark::install

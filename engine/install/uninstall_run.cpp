@@ -610,7 +610,19 @@ void UninstallRun::RemoveCreatedParents() {
 }
 
 UninstallResult UninstallRun::Run() {
-    const auto text = request_.logText ? request_.logText : machine_.ReadTextFile(logPath_);
+    std::optional<std::string> text = request_.logText;
+    if (!text) {
+        if (const std::optional<std::string> bytes = machine_.ReadTextFile(logPath_)) {
+            const int codePage = LogCodePageOf(*bytes, request_.codePages.systemLegacy);
+            text = InstalledTextInProcess(*bytes, codePage, request_.codePages);
+            if (!text) {
+                // Names this process cannot hold are never guessed at: nothing goes.
+                result_.logFound = true;
+                Failed(logPath_, UnreadableInstalledText(logPath_, codePage, request_.codePages));
+                return std::move(result_);
+            }
+        }
+    }
     if (text) log_ = UninstallLog::Parse(*text);
     if (log_.Keys(LogSection::Files).empty()) {
         observer_.StatusText(kNoLog);

@@ -34,6 +34,9 @@ struct UninstallRequest {
     // from the folder. Given, nothing read later can differ from what was
     // checked.
     std::optional<std::string> logText;
+    // Read here, the log is converted from its code page (uninstall_log.h)
+    // into this process's; a log given as logText is in it already.
+    text::ProcessCodePages codePages;
 };
 
 enum class SystemFileAnswer { Yes, No, All };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/core/exception.h"
 #include "engine/core/medium_names.h"
 #include "engine/core/paths.h"
 #include "engine/install/action_texts.h"
@@ -311,6 +312,7 @@ private:
                                                   {windowsDir_, host_.ShellFolders()});
             installRequest_.payloadBytes = medium_.payloadBytes;
             installRequest_.failedFileEndsRun = request_.unattended;
+            installRequest_.codePages = host_.CodePages();
             if (!machine_) machine_ = host_.MakeInstallMachine();
             OpenRunFolder(choices->installFolder);
             start_ = install::PrepareInstallation(installRequest_, *machine_);
@@ -584,7 +586,29 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             if (known == readFiles.end()) known = readFiles.emplace(path, host.ReadWholeFile(path)).first;
             return known->second;
         };
-        const std::optional<std::string> logText = readOnce(folder + medium::kUninstallLog);
+        // The log and the copies of install.cfg and finstall.cfg beside it
+        // are in the code page of the installation that wrote them (the
+        // system's, for an earlier version): used in this process's, their
+        // digests checked on the bytes as stored.
+        const text::ProcessCodePages pages = host.CodePages();
+        const std::optional<std::string> logBytes = readOnce(folder + medium::kUninstallLog);
+        const int logCodePage = logBytes ? install::LogCodePageOf(*logBytes, pages.systemLegacy) : pages.process;
+        const auto readInProcess = [&](const std::string& path) -> std::optional<std::string> {
+            const std::optional<std::string> bytes = readOnce(path);
+            if (!bytes) return std::nullopt;
+            std::optional<std::string> text = install::InstalledTextInProcess(*bytes, logCodePage, pages);
+            if (!text) throw Exception(install::UnreadableInstalledText(path, logCodePage, pages));
+            return text;
+        };
+        std::optional<std::string> logText;
+        try {
+            logText = readInProcess(folder + medium::kUninstallLog);
+        } catch (const Exception& error) {
+            road.result.refusal = error.what();
+            log.Write(std::string("Error: ") + error.what());
+            observer.ShowMessage(error.what());
+            return end(refusedExit);
+        }
         info.logFound = logText.has_value();
         install::UninstallLog readLog;
         if (logText) readLog = install::UninstallLog::Parse(*logText);
@@ -601,8 +625,9 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
         if (!info.title.empty()) {
             try {
                 medium.config = setup::ReadSetupConfig(
-                    setup::MemoryIni(readOnce(folder + medium::kInstallConfig).value_or("")), true);
-                medium.fileListLines = setup::SplitTextLines(readOnce(folder + medium::kFileList).value_or(""));
+                    setup::MemoryIni(readInProcess(folder + medium::kInstallConfig).value_or("")), true);
+                medium.fileListLines =
+                    setup::SplitTextLines(readInProcess(folder + medium::kFileList).value_or(""));
             } catch (const std::exception& error) {
                 // An install.cfg beside the log that cannot be used: say so and end.
                 road.result.error = error.what();
@@ -658,6 +683,7 @@ SessionResult RunUninstallSession(const UninstallSessionRequest& request, Sessio
             folder, info.title, medium.config, medium.fileListLines, host.OwnFolders(), shell.quickLaunch);
         removal.onlyInsideFolder = digests.outcome == install::DigestCheck::Outcome::NoDigest;
         removal.logText = logText;
+        removal.codePages = pages;
         // Recorded before the first removal: a later start of this title's
         // uninstaller finishes it should this run be killed midway.
         const bool recorded = RecordRemoval(*target, folder, info.title, host.CurrentRun());

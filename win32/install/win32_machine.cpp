@@ -5,12 +5,14 @@
 #include "engine/core/exception.h"
 #include "engine/core/paths.h"
 #include "engine/install/empty_ini.h"
+#include "engine/install/ini_editor.h"
+#include "engine/install/ini_file_encoding.h"
 #include "engine/install/registry_key_path.h"
 #include "win32/install/registry_writer.h"
 #include "win32/install/text_file.h"
+#include "win32/os/code_pages_win32.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
-#include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
 
 namespace pellmark::win32 {
@@ -45,6 +47,37 @@ std::optional<DWORD> EntryCount(HKEY key) {
     return subKeys + values;
 }
 
+// An INI file's text in the process code page, in the file's own encoding
+// (a missing file: a new one, empty). Windows' profile functions would read
+// a file without a mark in the process code page, and rewrite all of it so
+// on every write: the text is read and changed here instead.
+std::optional<install::IniFileText> ReadIniFile(const std::string& iniFile, bool& missing) {
+    const std::optional<std::string> bytes = ReadWholeFile(iniFile);
+    missing = !bytes;
+    if (!bytes) return install::IniFileText{};
+    return install::DecodeIniFile(text::PlatformCodePages(), *bytes, CurrentCodePages());
+}
+
+// The text of an INI file about to change, or an error naming it: a file
+// whose bytes do not read as its encoding is left as it is.
+install::IniFileText IniFileToChange(const std::string& iniFile, const std::string& message) {
+    bool missing = false;
+    std::optional<install::IniFileText> file = ReadIniFile(iniFile, missing);
+    if (missing && GetFileAttributesA(iniFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+        throw WithContext(Exception(message), iniFile, LastErrorText());
+    if (!file)
+        throw WithContext(Exception(message), iniFile,
+                          "Its text is not valid in its encoding (system code page " +
+                              std::to_string(CurrentCodePages().systemLegacy) + " without a byte order mark)");
+    return *file;
+}
+
+void WriteIniFile(const std::string& iniFile, const install::IniFileText& file, const std::string& message) {
+    const std::optional<std::string> bytes = install::EncodeIniFile(text::PlatformCodePages(), file, CurrentCodePages());
+    if (!bytes) throw WithContext(Exception(message), iniFile, "The text is not valid in the process code page");
+    ReplaceWholeFile(iniFile, *bytes);
+}
+
 }  // namespace
 
 bool Win32Machine::FileExists(const std::string& path) const {
@@ -73,8 +106,10 @@ bool Win32Machine::FolderIsEmpty(const std::string& folder) const {
 std::optional<std::string> Win32Machine::ReadTextFile(const std::string& path) const { return ReadWholeFile(path); }
 
 bool Win32Machine::IniFileIsEmpty(const std::string& iniFile) const {
-    const std::optional<std::string> text = ReadWholeFile(iniFile);
-    return text && install::IniTextIsEmpty(*text);
+    bool missing = false;
+    const std::optional<install::IniFileText> file = ReadIniFile(iniFile, missing);
+    // A file that does not read as text is not known to be empty.
+    return !missing && file && install::IniTextIsEmpty(file->text);
 }
 
 bool Win32Machine::RegistryKeyExists(setup::RegistryRoot root, const std::string& keyPath) const {
@@ -123,13 +158,12 @@ void Win32Machine::RemoveEmptyFolder(const std::string& folder) {
 void Win32Machine::DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) {
     // Deleting from a missing file would create it.
     if (!FileExists(iniFile)) return;
-    // The key is never NULL here: a NULL key would delete the whole section.
-    SetLastError(ERROR_SUCCESS);
-    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, iniFile.c_str()))
-        ThrowUnlessGone("Cannot delete the INI value " + section + "\\" + key, iniFile, GetLastError());
-    // Flush the profile cache so the file on disk no longer holds the value.
-    // (This call always returns FALSE.)
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str());
+    const std::string message = "Cannot delete the INI value " + section + "\\" + key;
+    install::IniFileText file = IniFileToChange(iniFile, message);
+    std::string edited = install::WithoutIniValue(file.text, section, key);
+    if (edited == file.text) return;
+    file.text = std::move(edited);
+    WriteIniFile(iniFile, file, message);
 }
 
 void Win32Machine::DeleteRegistryValue(setup::RegistryRoot root, const std::string& keyPath, const std::string& name) {
@@ -156,17 +190,21 @@ void Win32Machine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::s
 
 std::optional<std::string> Win32Machine::ReadIniValue(const std::string& iniFile, const std::string& section,
                                                       const std::string& key) const {
-    return ProfileIni(iniFile).Value(section, key);
+    bool missing = false;
+    const std::optional<install::IniFileText> file = ReadIniFile(iniFile, missing);
+    if (missing) return std::nullopt;
+    if (file) return install::IniValueIn(file->text, section, key);
+    // Bytes that do not read as the file's encoding: the value as they are.
+    const std::optional<std::string> bytes = ReadWholeFile(iniFile);
+    return bytes ? install::IniValueIn(*bytes, section, key) : std::nullopt;
 }
 
 void Win32Machine::WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
                                  const std::string& value) {
-    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), iniFile.c_str()))
-        throw WithContext(Exception("Cannot write the INI value " + section + "\\" + key), iniFile, LastErrorText());
-    // The profile functions may keep the change in a cache: flush it to the
-    // file now, so a value reported written is on disk. (This call always
-    // returns FALSE.)
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniFile.c_str());
+    const std::string message = "Cannot write the INI value " + section + "\\" + key;
+    install::IniFileText file = IniFileToChange(iniFile, message);
+    file.text = install::WithIniValue(file.text, section, key, value);
+    WriteIniFile(iniFile, file, message);
 }
 
 std::optional<install::RegistryData> Win32Machine::ReadRegistryData(setup::RegistryRoot root,

@@ -193,7 +193,8 @@ const char* const kRichLog =
     "3=REG,new,HKEY_LOCAL_MACHINE\\Software\\Acme\\App,Dir,1,433a5c50726f6772616d2046696c65735c41636d6500\r\n"
     "4=REG,new,HKEY_CURRENT_USER\\Software\\Acme\\App,Lang,1,656e00\r\n"
     "[Name]\r\n"
-    "Title=Acme App\r\n";
+    "Title=Acme App\r\n"
+    "Code Page=65001\r\n";
 
 TEST(InstallRun, RichProductLandsWholeAndItsLogNamesEveryPieceByFullPath) {
     FakeMachine machine;
@@ -752,11 +753,13 @@ struct PrepareCase {
 };
 
 const char* const kEarlierLog = "[Files]\r\nC:\\Program Files\\Acme\\old.exe=\r\n[Name]\r\nTitle=Acme App\r\n";
+// "café" in cp1252 under a UTF-8 mark.
+const char* const kBrokenLog = "[Files]\r\nC:\\Program Files\\Acme\\caf\xE9.txt=\r\n[Name]\r\nTitle=Acme App\r\nCode Page=65001\r\n";
 const char* const kOtherLog = "[Files]\r\nC:\\Program Files\\Acme\\tool.exe=\r\n[Name]\r\nTitle=Other Tool\r\n";
 
 const PrepareCase kPrepareCases[] = {
     {"a fresh folder", [](FakeMachine&) {}, InstallStart::Problem::None, "",
-     "[Created]\r\nC:\\Program Files\\Acme\\=\r\n[Name]\r\nTitle=Acme App\r\n"},
+     "[Created]\r\nC:\\Program Files\\Acme\\=\r\n[Name]\r\nTitle=Acme App\r\nCode Page=65001\r\n"},
     {"the folder cannot be made", [](FakeMachine& m) { m.failFolders.insert(kFolder); },
      InstallStart::Problem::FolderNotCreated,
      "Setup cannot create the folder C:\\Program Files\\Acme\\: Access is denied.", std::nullopt},
@@ -776,7 +779,13 @@ const PrepareCase kPrepareCases[] = {
      "Another product is installed in C:\\Program Files\\Acme\\. Please choose another folder.",
      "[Files]\r\nC:\\x.exe=\r\n"},
     {"the same product's log", [](FakeMachine& m) { m.AddFile(kLog, kEarlierLog); }, InstallStart::Problem::None,
-     "", kEarlierLog},
+     "", std::string(kEarlierLog) + "Code Page=65001\r\n"},  // rewritten in this process's code page
+    {"a log whose text is not valid in the code page it names", [](FakeMachine& m) { m.AddFile(kLog, kBrokenLog); },
+     InstallStart::Problem::LogNotWritable,
+     "Setup cannot write its log in C:\\Program Files\\Acme\\: Cannot read C:\\Program Files\\Acme\\uninstaller.cfg: "
+     "its text is not valid in code page 65001, or holds a character that this program's code page 65001 cannot "
+     "hold.",
+     kBrokenLog},
 };
 
 TEST(InstallRun, PrepareMakesTheFolderAndLogOrSaysWhyNot) {
@@ -803,6 +812,39 @@ TEST(InstallRun, PrepareMakesTheFolderAndLogOrSaysWhyNot) {
     InstallRequest request = RichRequest(machine);
     request.installFolder = "";
     EXPECT_EQ(PrepareInstallation(request, machine).problem, InstallStart::Problem::FolderNotCreated);
+}
+
+// An earlier version wrote its log in the system's code page, without a
+// mark: merged into this run's log, its names are in the process code page,
+// and the whole log says so.
+TEST(InstallRun, AnEarlierVersionsLogIsMergedInTheProcessCodePage) {
+    const struct {
+        const char* name;
+        text::ProcessCodePages pages;
+        std::string earlierLog;
+    } cases[] = {
+        {"cp1252, no mark", {text::kUtf8CodePage, 1252},
+         "[Files]\r\nC:\\Program Files\\Acme\\caf\xE9.txt=\r\n[Name]\r\nTitle=Acme App\r\n"},
+        {"cp1251 marked, on a cp1252 system", {text::kUtf8CodePage, 1252},
+         "[Files]\r\nC:\\Program Files\\Acme\\\xEF\xF0\xEE.txt=\r\n[Name]\r\nTitle=Acme App\r\nCode Page=1251\r\n"},
+    };
+    const std::string names[] = {"C:\\Program Files\\Acme\\caf\xC3\xA9.txt=\r\n",
+                                 "C:\\Program Files\\Acme\\\xD0\xBF\xD1\x80\xD0\xBE.txt=\r\n"};  // café, про
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        FakeMachine machine;
+        RecordingObserver observer;
+        InstallRequest request = RichRequest(machine);
+        request.codePages = cases[i].pages;
+        machine.AddFolder(kFolder);
+        machine.AddFile(kLog, cases[i].earlierLog);
+        const auto [start, result] = Install(request, machine, observer);
+        ASSERT_EQ(start.problem, InstallStart::Problem::None) << start.message;
+        const std::string log = machine.Content(kLog).value_or("");
+        EXPECT_NE(log.find("[Files]\r\n" + names[i]), std::string::npos) << log;
+        EXPECT_NE(log.find("Code Page=65001\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Code Page=1251"), std::string::npos) << log;
+    }
 }
 
 // The title's uninstall entry, as an earlier installation (or a hand) left it.

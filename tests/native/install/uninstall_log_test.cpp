@@ -119,6 +119,29 @@ TEST(UninstallLog, ParseOfRenderGivesTheLogBack) {
     ExpectKeys(back, {{"C:\\a;b\\[x]"}, {}, {"HKEY_LOCAL_MACHINE\\Software\\Acme"}, {}});
 }
 
+TEST(UninstallLog, TheCodePageMarkReadsBackAndALogWithoutOneIsInTheSystems) {
+    UninstallLog log = SampleLog();
+    log.SetCodePage(65001);
+    const std::string text = log.Render();
+    EXPECT_NE(text.find("[Name]\r\nTitle=My App\r\nCode Page=65001\r\n"), std::string::npos) << text;
+    EXPECT_EQ(UninstallLog::Parse(text).CodePage(), 65001);
+    EXPECT_EQ(UninstallLog::Parse(text).Render(), text);
+
+    const struct {
+        std::string log;
+        int codePage;
+    } cases[] = {
+        {text, 65001},
+        {"[Files]\r\nC:\\Caf\xE9=\r\n[Name]\r\nTitle=My App\r\n", 1252},  // an earlier version's
+        {"[name]\r\ncode page = 1251\r\n", 1251},
+        {"[Name]\r\nCode Page=utf-8\r\n", 1252},  // not a number: no mark
+        {"[Name]\r\nCode Page=0\r\n", 1252},
+        {"[Name]\r\nCode Page=9999999\r\n", 1252},
+        {"[Files]\r\nCode Page=65001\r\n", 1252},  // not in [Name]
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogCodePageOf(c.log, 1252), c.codePage) << c.log;
+}
+
 TEST(UninstallLog, MergeKeepsTheEarlierKeysInPlaceAndAddsTheNewOnes) {
     UninstallLog earlier;
     earlier.Add(LogSection::Files, "C:\\App\\old.dll");

@@ -444,6 +444,49 @@ TEST(UninstallRun, WithoutALogNothingIsRemoved) {
     }
 }
 
+// A log the run reads itself is in its own code page: an earlier version's
+// without a mark in the system's. One this process cannot read removes
+// nothing and says why.
+TEST(UninstallRun, TheLogIsReadInItsCodePageOrNothingGoes) {
+    const std::string cafe = "C:\\Program Files\\Acme\\caf\xC3\xA9.txt";  // as the machine names it
+    const struct {
+        const char* name;
+        text::ProcessCodePages pages;
+        std::string log;
+        bool removed;
+    } cases[] = {
+        {"cp1252 without a mark", {text::kUtf8CodePage, 1252},
+         "[Files]\r\nC:\\Program Files\\Acme\\caf\xE9.txt=\r\n[Name]\r\nTitle=Acme App\r\n", true},
+        {"UTF-8 with its mark", {text::kUtf8CodePage, 1252},
+         "[Files]\r\n" + cafe + "=\r\n[Name]\r\nTitle=Acme App\r\nCode Page=65001\r\n", true},
+        {"UTF-8 that this cp1251 process cannot hold", {1251, 1251},
+         "[Files]\r\n" + cafe + "=\r\n[Name]\r\nTitle=Acme App\r\nCode Page=65001\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUninstallMachine machine;
+        PrepareMachine(machine);
+        machine.AddFile(cafe, "x");
+        RegisterEntry(machine, "\"C:\\Program Files\\Acme\\setup.exe\" Acme App");
+        machine.AddFile(kLog, c.log);
+        const auto before = machine.Snapshot();
+        UninstallRequest request = Request();
+        request.codePages = c.pages;
+        RecordingObserver observer;
+        const UninstallResult result = RunUninstall(request, machine, observer);
+
+        EXPECT_EQ(machine.FileExists(cafe), !c.removed);
+        if (c.removed) continue;
+        EXPECT_EQ(machine.Snapshot(), before);
+        ASSERT_EQ(result.notRemoved.size(), 1u);
+        EXPECT_EQ(result.notRemoved[0].path, kLog);
+        EXPECT_EQ(result.notRemoved[0].why,
+                  "Cannot read " + std::string(kLog) +
+                      ": its text is not valid in code page 65001, or holds a character that this program's code "
+                      "page 1251 cannot hold.");
+    }
+}
+
 // An older log has no [Created]: values go, a logged key only when it is
 // left empty, and nothing the log does not name.
 TEST(UninstallRun, OlderLogRemovesValuesAndOnlyEmptiedLoggedKeys) {

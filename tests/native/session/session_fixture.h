@@ -173,6 +173,9 @@ public:
     // Called after each ReadWholeFile (OpenIni too): another process may
     // change a file between two reads.
     std::function<void(const std::string& path)> afterRead;
+    text::ProcessCodePages codePages;  // what CodePages() says
+
+    text::ProcessCodePages CodePages() override { return codePages; }
 
     std::unique_ptr<setup::IniSource> OpenIni(const std::string& path) override;
     std::optional<std::string> ReadWholeFile(const std::string& path) override;

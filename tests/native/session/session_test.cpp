@@ -596,6 +596,66 @@ TEST(UninstallSession, AnEntryWithoutDigestsRemovesOnlyWhatLiesInTheFolder) {
                   "the log's lines");
 }
 
+// The log and its copies of install.cfg and finstall.cfg are in the code
+// page their installation wrote them in: the "Code Page" of the log, or the
+// system's for an earlier version's log without one. The removal goes by
+// their names in the process code page; a log this process cannot read is
+// refused before anything goes.
+TEST(UninstallSession, TheLogIsReadInItsOwnCodePageOrRefused) {
+    const std::string cafe = "C:\\Program Files\\Caf\xC3\xA9";  // as the machine names it
+    const std::string refusal = "Cannot read " + kInstalled + "uninstaller.cfg: its text is not valid in code page ";
+    const struct {
+        const char* name;
+        text::ProcessCodePages pages;
+        const char* codePageLine;  // the log's mark, "" for none
+        std::string folderInLog;   // the folder's name in the log's bytes
+        bool removed;
+    } cases[] = {
+        {"an earlier version's log in cp1252", {text::kUtf8CodePage, 1252}, "", "C:\\Program Files\\Caf\xE9", true},
+        {"a UTF-8 log", {text::kUtf8CodePage, 1252}, "Code Page=65001\r\n", cafe, true},
+        {"a cp1250 log on a cp1252 system", {text::kUtf8CodePage, 1252}, "Code Page=1250\r\n",
+         "C:\\Program Files\\Caf\xE9", true},
+        {"a UTF-8 log holding what this process's cp1252 lacks", {1252, 1252}, "Code Page=65001\r\n",
+         cafe + "\xD0\x96", false},
+        {"broken UTF-8 under a UTF-8 mark", {text::kUtf8CodePage, 1252}, "Code Page=65001\r\n",
+         "C:\\Program Files\\Caf\xE9", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallWorld world;
+        world.host.codePages = c.pages;
+        install::testing::FakeUninstallMachine& machine = world.host.uninstaller;
+        const std::string notes = cafe + "\\notes.txt";
+        machine.AddFile(notes, "notes");
+        std::string log = *machine.ReadTextFile(world.log);
+        log.erase(log.find("Code Page=65001\r\n"), 17);
+        log.insert(log.find("[Files]\r\n") + 9, c.folderInLog + "\\notes.txt=\r\n");
+        log.insert(log.find("[Folder]\r\n") + 10, c.folderInLog + "=\r\n");
+        log += c.codePageLine;
+        machine.AddFile(world.log, log);
+        const std::string entry = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName("Acme App");
+        machine.SetRegistry(setup::RegistryRoot::LocalMachine, entry, install::kDigestedFiles[0].valueName,
+                            install::FileDigest(log));
+        const std::vector<std::string> installed = machine.Snapshot(kWork);
+        ScriptedView view({});
+        MemoryLog lines;
+        const SessionResult result = RunUninstallSession({kInstalled, "", true}, world.host, view, lines);
+
+        if (c.removed) {
+            EXPECT_EQ(result.exitCode, setup::kExitDone);
+            EXPECT_FALSE(machine.FileExists(notes));
+            EXPECT_FALSE(machine.FolderExists(cafe));
+            EXPECT_FALSE(machine.FileExists(kApp));
+        } else {
+            EXPECT_EQ(result.exitCode, setup::kExitFailed);
+            EXPECT_EQ(result.phases, (std::vector<Phase>{Reading, Done}));
+            ExpectInOrder(lines.lines, {"Error: " + refusal + "*"}, "the log's lines");
+            ExpectInOrder(view.shown, {"message " + refusal + "*"}, "the view's events");
+            EXPECT_EQ(machine.Snapshot(kWork), installed) << "nothing removed";
+        }
+    }
+}
+
 // Unattended, nobody answers the system-file question: a file the
 // installation made in a system folder goes, one that was there before it
 // (and that the log names all the same) stays.

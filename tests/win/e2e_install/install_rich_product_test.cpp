@@ -246,6 +246,7 @@ TEST_F(RichProductInstall, InstallsEverythingAndLeavesWhatWasThere) {
         "3=REG,new,HKEY_CURRENT_USER\\Software\\Acme\\Suite,User,1,54657374657200",
         "[Name]",
         "Title=Acme Suite",
+        "Code Page=65001",  // setup.exe runs with the UTF-8 code page
     };
     EXPECT_EQ(SplitLines(log), expectedLog) << log;
 

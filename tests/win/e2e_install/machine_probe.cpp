@@ -12,6 +12,33 @@
 namespace pellmark::e2e {
 namespace {
 
+// The probes take and give UTF-8 and call the Unicode functions: this
+// program runs in the system's code page, which cannot name everything an
+// installation makes.
+std::wstring Wide(const std::string& utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* wide, size_t length) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), n, nullptr, nullptr);
+    return text;
+}
+std::string Utf8(const wchar_t* wide) { return Utf8(wide, wcslen(wide)); }
+std::string Utf8(const std::wstring& wide) { return Utf8(wide.data(), wide.size()); }
+
+// A registry value's bytes as the installation wrote them through the
+// "...A" calls in UTF-8: string types in UTF-8, other types as stored.
+std::string ValueBytes(DWORD type, const BYTE* data, DWORD size) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ)
+        return std::string(reinterpret_cast<const char*>(data), size);
+    return Utf8(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t));
+}
+
 class ComScope {
 public:
     ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -44,7 +71,7 @@ private:
 class RegistryKey {
 public:
     RegistryKey(HKEY root, const std::string& path, REGSAM access = KEY_READ) {
-        if (RegOpenKeyExA(root, path.c_str(), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
+        if (RegOpenKeyExW(root, Wide(path).c_str(), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
     }
     ~RegistryKey() {
         if (key_) RegCloseKey(key_);
@@ -62,28 +89,29 @@ std::string WithBackslash(std::string folder) {
     return folder;
 }
 
-std::string Upper(std::string text) {
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
+std::string Upper(const std::string& text) {
+    std::wstring wide = Wide(text);
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return Utf8(wide);
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && Upper(text.substr(0, prefix.size())) == Upper(prefix);
 }
 
-// Calls visit(relative path, find data) for everything below folder, parents first.
+// Calls visit(relative path, attributes) for everything below folder, parents first.
 template <class Visit>
 void Walk(const std::string& folder, const std::string& relative, Visit visit) {
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return;
     std::vector<std::string> subfolders;
     do {
-        const std::string name = data.cFileName;
+        const std::string name = Utf8(data.cFileName);
         if (name == "." || name == "..") continue;
-        visit(relative + name, data);
+        visit(relative + name, data.dwFileAttributes);
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) subfolders.push_back(name);
-    } while (FindNextFileA(search, &data));
+    } while (FindNextFileW(search, &data));
     FindClose(search);
     for (const std::string& name : subfolders) Walk(folder + "\\" + name, relative + name + "\\", visit);
 }
@@ -93,15 +121,28 @@ void RemoveKeyTree(HKEY root, const std::string& path) {
     {
         RegistryKey key(root, path);
         if (!key.Get()) return;
-        char name[256];
+        wchar_t name[256];
         for (DWORD i = 0;; ++i) {
-            DWORD size = sizeof name;
-            if (RegEnumKeyExA(key.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-            subkeys.emplace_back(name, size);
+            DWORD size = 256;
+            if (RegEnumKeyExW(key.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            subkeys.push_back(Utf8(name, size));
         }
     }
     for (const std::string& sub : subkeys) RemoveKeyTree(root, path + "\\" + sub);
-    RegDeleteKeyA(root, path.c_str());
+    RegDeleteKeyW(root, Wide(path).c_str());
+}
+
+// The whole file; throws DriverError when it cannot be read.
+std::string ReadWholeFile(const std::string& path) {
+    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw DriverError("cannot read " + path);
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(h);
+    return bytes;
 }
 
 }  // namespace
@@ -110,24 +151,23 @@ void RemoveKeyTree(HKEY root, const std::string& path) {
 
 ShortcutInfo ReadShortcut(const std::string& linkFile) {
     ComScope com;
-    ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(link.Out()))))
         throw DriverError("cannot create a shell link object");
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))))
         throw DriverError("the shell link object has no IPersistFile");
-    std::wstring wide(MAX_PATH, L'\0');
-    wide.resize(static_cast<size_t>(
-        MultiByteToWideChar(CP_ACP, 0, linkFile.c_str(), -1, wide.data(), static_cast<int>(wide.size()))));
-    if (FAILED(file->Load(wide.c_str(), STGM_READ))) throw DriverError("cannot load the shortcut " + linkFile);
+    if (FAILED(file->Load(Wide(linkFile).c_str(), STGM_READ)))
+        throw DriverError("cannot load the shortcut " + linkFile);
     ShortcutInfo info;
-    char text[MAX_PATH] = {};
-    if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) info.target = text;
+    constexpr int kSize = 4 * MAX_PATH;
+    wchar_t text[kSize] = {};
+    if (SUCCEEDED(link->GetPath(text, kSize, nullptr, SLGP_RAWPATH))) info.target = Utf8(text);
     text[0] = 0;
-    if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) info.workingFolder = text;
+    if (SUCCEEDED(link->GetWorkingDirectory(text, kSize))) info.workingFolder = Utf8(text);
     text[0] = 0;
-    if (SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &info.iconIndex))) info.iconFile = text;
+    if (SUCCEEDED(link->GetIconLocation(text, kSize, &info.iconIndex))) info.iconFile = Utf8(text);
     return info;
 }
 
@@ -149,8 +189,8 @@ std::set<std::string> ShortcutsBelowShellFolders(const ShellFolders& shell) {
         {shell.desktop, "Desktop\\"}, {shell.quickLaunch, "Quick Launch\\"}};
     std::set<std::string> found;
     for (const auto& [folder, label] : places) {
-        Walk(folder.substr(0, folder.size() - 1), "", [&](const std::string& relative, const WIN32_FIND_DATAA& data) {
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
+        Walk(folder.substr(0, folder.size() - 1), "", [&](const std::string& relative, DWORD attributes) {
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
             if (relative.size() < 4 || !StartsWithNoCase(relative.substr(relative.size() - 4), ".lnk")) return;
             const std::string full = folder + relative;
             for (const auto& [inner, innerLabel] : places) {
@@ -167,11 +207,11 @@ std::set<std::string> ShortcutsBelowShellFolders(const ShellFolders& shell) {
 // ---- INI and registry ------------------------------------------------------------------------
 
 std::optional<std::string> ReadIniValue(const std::string& file, const std::string& section, const std::string& key) {
-    static const char kAbsent[] = "\x01(absent)";
-    char value[4096] = {};
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), kAbsent, value, sizeof value, file.c_str());
-    if (std::string(value) == kAbsent) return std::nullopt;
-    return std::string(value);
+    static const wchar_t kAbsent[] = L"\x01(absent)";
+    wchar_t value[4096] = {};
+    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), kAbsent, value, 4096, Wide(file).c_str());
+    if (std::wstring(value) == kAbsent) return std::nullopt;
+    return Utf8(value);
 }
 
 bool RegistryKeyExists(HKEY root, const std::string& path) { return RegistryKey(root, path).Get() != nullptr; }
@@ -179,23 +219,25 @@ bool RegistryKeyExists(HKEY root, const std::string& path) { return RegistryKey(
 std::optional<std::string> ReadRegistryString(HKEY root, const std::string& path, const std::string& name) {
     RegistryKey key(root, path);
     if (!key.Get()) return std::nullopt;
+    const std::wstring wideName = Wide(name);
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+    if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
         return std::nullopt;
-    std::string value(size, '\0');
-    if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
         ERROR_SUCCESS)
         return std::nullopt;
-    value.resize(size);
-    while (!value.empty() && value.back() == '\0') value.pop_back();
-    return value;
+    value.resize(size / sizeof(wchar_t));
+    while (!value.empty() && value.back() == L'\0') value.pop_back();
+    return Utf8(value);
 }
 
 std::optional<DWORD> ReadRegistryDword(HKEY root, const std::string& path, const std::string& name) {
     RegistryKey key(root, path);
     if (!key.Get()) return std::nullopt;
     DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+    if (RegQueryValueExW(key.Get(), Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
             ERROR_SUCCESS ||
         type != REG_DWORD)
         return std::nullopt;
@@ -209,10 +251,14 @@ void WriteRegistryString(HKEY root, const std::string& path, const std::string& 
 void WriteRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
                         const std::string& bytes) {
     HKEY key;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, Wide(path).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         throw DriverError("cannot create the key " + path);
-    const LONG result = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                                       static_cast<DWORD>(bytes.size()));
+    // String types go in as UTF-16, their NULs included.
+    const bool text = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+    const std::wstring wide = text ? Wide(bytes) : std::wstring();
+    const BYTE* data = text ? reinterpret_cast<const BYTE*>(wide.data()) : reinterpret_cast<const BYTE*>(bytes.data());
+    const DWORD size = static_cast<DWORD>(text ? wide.size() * sizeof(wchar_t) : bytes.size());
+    const LONG result = RegSetValueExW(key, Wide(name).c_str(), 0, type, data, size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) throw DriverError("cannot write " + path + "\\" + name);
 }
@@ -224,22 +270,22 @@ RegistryTree ReadRegistryTree(HKEY root, const std::string& path, const std::str
         RegistryKey key(root, path);
         if (!key.Get()) return tree;
         tree[shownAs] = "(key)";
-        std::vector<char> name(16384);
-        std::vector<BYTE> data(1 << 16);
+        std::vector<wchar_t> name(16384);
+        std::vector<BYTE> data(1 << 17);
         for (DWORD i = 0;; ++i) {
             DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, dataSize = static_cast<DWORD>(data.size());
-            if (RegEnumValueA(key.Get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) !=
+            if (RegEnumValueW(key.Get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) !=
                 ERROR_SUCCESS)
                 break;
-            tree[shownAs + "|" + std::string(name.data(), nameSize)] =
-                std::to_string(type) + ":" + std::string(data.begin(), data.begin() + dataSize);
+            tree[shownAs + "|" + Utf8(name.data(), nameSize)] =
+                std::to_string(type) + ":" + ValueBytes(type, data.data(), dataSize);
         }
         for (DWORD i = 0;; ++i) {
             DWORD nameSize = static_cast<DWORD>(name.size());
-            if (RegEnumKeyExA(key.Get(), i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+            if (RegEnumKeyExW(key.Get(), i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) !=
                 ERROR_SUCCESS)
                 break;
-            subkeys.emplace_back(name.data(), nameSize);
+            subkeys.push_back(Utf8(name.data(), nameSize));
         }
     }
     for (const std::string& sub : subkeys) tree.merge(ReadRegistryTree(root, path + "\\" + sub, shownAs + "\\" + sub));
@@ -265,28 +311,28 @@ FileTree ReadFileTree(const std::string& folder) {
     FileTree tree;
     std::string root = folder;
     while (!root.empty() && root.back() == '\\') root.pop_back();
-    Walk(root, "", [&](const std::string& relative, const WIN32_FIND_DATAA& data) {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) tree[relative + "\\"] = "<dir>";
-        else tree[relative] = FileTreeEntry(test::ReadFile(root + "\\" + relative));
+    Walk(root, "", [&](const std::string& relative, DWORD attributes) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) tree[relative + "\\"] = "<dir>";
+        else tree[relative] = FileTreeEntry(ReadWholeFile(root + "\\" + relative));
     });
     return tree;
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder, const std::string& pattern) {
     std::vector<std::string> found;
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((WithBackslash(folder) + pattern).c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(Wide(WithBackslash(folder) + pattern).c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return found;
-    do found.push_back(data.cFileName);
-    while (FindNextFileA(search, &data));
+    do found.push_back(Utf8(data.cFileName));
+    while (FindNextFileW(search, &data));
     FindClose(search);
     return found;
 }
 
 std::string WindowsDir() {
-    char windows[MAX_PATH] = {};
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    std::string dir = windows;
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    std::string dir = Utf8(windows);
     while (!dir.empty() && dir.back() == '\\') dir.pop_back();
     return dir;
 }
@@ -301,23 +347,24 @@ bool RunningUnderWine() {
 void RemovePath(const std::string& path) {
     std::string target = path;
     while (target.size() > 3 && target.back() == '\\') target.pop_back();
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const std::wstring wide = Wide(target);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileA(target.c_str());
+        DeleteFileW(wide.c_str());
         return;
     }
     std::vector<std::string> children;
-    Walk(target, "", [&](const std::string& relative, const WIN32_FIND_DATAA&) {
+    Walk(target, "", [&](const std::string& relative, DWORD) {
         if (relative.find('\\') == std::string::npos) children.push_back(relative);
     });
     for (const std::string& child : children) RemovePath(target + "\\" + child);
-    RemoveDirectoryA(target.c_str());
+    RemoveDirectoryW(wide.c_str());
 }
 
 void MachineRestorer::Path(const std::string& path) {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) paths_.push_back(path);
+    if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) paths_.push_back(path);
 }
 
 void MachineRestorer::Key(HKEY root, const std::string& path) {

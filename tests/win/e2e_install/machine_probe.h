@@ -1,7 +1,10 @@
 // Reading the machine back after an installation, from outside setup.exe:
 // shortcuts through the shell's link object, INI values through the profile
 // functions, registry values and whole key trees, file trees with a hash of
-// each file's contents, and putting back what a scenario changed.
+// each file's contents, and putting back what a scenario changed. Every
+// name, path and text is UTF-8 (string registry data too: as setup.exe
+// writes it through its "...A" calls); the probes call the Unicode
+// functions, so they see what this program's own code page cannot name.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +25,7 @@ struct ShortcutInfo {
     std::string iconFile;
     int iconIndex = 0;
 };
-// Loads the .lnk file through IShellLinkA / IPersistFile; throws DriverError
+// Loads the .lnk file through IShellLinkW / IPersistFile; throws DriverError
 // when it cannot be loaded.
 ShortcutInfo ReadShortcut(const std::string& linkFile);
 
@@ -41,7 +44,7 @@ std::set<std::string> ShortcutsBelowShellFolders(const ShellFolders& shell);
 
 // ---- INI and registry ------------------------------------------------------------------------
 
-// GetPrivateProfileStringA; nullopt when the key is absent.
+// GetPrivateProfileStringW; nullopt when the key is absent.
 std::optional<std::string> ReadIniValue(const std::string& file, const std::string& section, const std::string& key);
 
 bool RegistryKeyExists(HKEY root, const std::string& path);
