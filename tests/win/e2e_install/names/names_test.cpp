@@ -133,7 +133,14 @@ LinkW ReadLinkW(const std::string& linkFile) {
         failure = "cannot load the shortcut " + linkFile;
     else {
         wchar_t text[MAX_PATH] = {};
-        if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) info.target = Utf8(text);
+        // The target as the shell starts it: from the link's item list. The
+        // raw path (GetPath) comes from the link's ANSI location, which Wine
+        // decodes in the reader's code page: a link a UTF-8 process saved reads
+        // back garbled in this code page 1252 program, though the link is right.
+        PIDLIST_ABSOLUTE items = nullptr;
+        if (SUCCEEDED(link->GetIDList(&items)) && items && SHGetPathFromIDListW(items, text)) info.target = Utf8(text);
+        else if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) info.target = Utf8(text);
+        CoTaskMemFree(items);
         text[0] = 0;
         if (SUCCEEDED(link->GetArguments(text, MAX_PATH))) info.arguments = Utf8(text);
         text[0] = 0;
