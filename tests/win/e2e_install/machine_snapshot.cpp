@@ -69,59 +69,8 @@ FileTree TopLevelEntries(const std::string& folder, const std::string& prefix) {
 
 FileTree TreeBelow(const std::string& folder) {
     FileTree tree;
-    AddTree(Wide(folder), folder + "\\", true, tree);
+    for (const auto& [relative, entry] : ReadFileTree(folder)) tree[folder + "\\" + relative] = entry;
     return tree;
-}
-
-class RegistryKeyW {
-public:
-    RegistryKeyW(HKEY root, const std::wstring& path) {
-        if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-    }
-    ~RegistryKeyW() {
-        if (key_) RegCloseKey(key_);
-    }
-    RegistryKeyW(const RegistryKeyW&) = delete;
-    RegistryKeyW& operator=(const RegistryKeyW&) = delete;
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-// A value's data as text: strings as UTF-8, anything else as its bytes.
-std::string ValueData(DWORD type, const BYTE* data, DWORD size) {
-    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)
-        return Utf8(std::wstring(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t)));
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
-void AddRegistryTree(HKEY root, const std::wstring& path, const std::string& shownAs, RegistryTree& tree) {
-    std::vector<std::wstring> subkeys;
-    {
-        RegistryKeyW key(root, path);
-        if (!key.Get()) return;
-        tree[shownAs] = "(key)";
-        std::vector<wchar_t> name(16384);
-        std::vector<BYTE> data(1 << 16);
-        for (DWORD i = 0;; ++i) {
-            DWORD nameSize = static_cast<DWORD>(name.size()), type = 0, dataSize = static_cast<DWORD>(data.size());
-            if (RegEnumValueW(key.Get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) !=
-                ERROR_SUCCESS)
-                break;
-            tree[shownAs + "|" + Utf8(std::wstring(name.data(), nameSize))] =
-                std::to_string(type) + ":" + ValueData(type, data.data(), dataSize);
-        }
-        for (DWORD i = 0;; ++i) {
-            DWORD nameSize = static_cast<DWORD>(name.size());
-            if (RegEnumKeyExW(key.Get(), i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) !=
-                ERROR_SUCCESS)
-                break;
-            subkeys.emplace_back(name.data(), nameSize);
-        }
-    }
-    for (const std::wstring& sub : subkeys)
-        AddRegistryTree(root, path + L"\\" + sub, shownAs + "\\" + Utf8(sub), tree);
 }
 
 // What an installation may touch: C:\ and the Windows folder themselves,
@@ -138,18 +87,6 @@ std::string Upper(std::string text) {
     std::wstring wide = Wide(text);
     CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
     return Utf8(wide);
-}
-
-FileTree ReadFileTreeW(const std::string& folder) {
-    FileTree tree;
-    AddTree(Wide(WithoutTrailingBackslash(folder)), "", true, tree);
-    return tree;
-}
-
-RegistryTree ReadRegistryTreeW(HKEY root, const std::string& path, const std::string& shownAs) {
-    RegistryTree tree;
-    AddRegistryTree(root, Wide(path), shownAs, tree);
-    return tree;
 }
 
 std::string ProcessImage(DWORD processId) {
@@ -215,8 +152,8 @@ MachineSnapshot SnapshotMachine() {
         });
     });
 
-    snapshot.registry = ReadRegistryTreeW(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
-    snapshot.registry.merge(ReadRegistryTreeW(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
+    snapshot.registry = ReadRegistryTree(HKEY_LOCAL_MACHINE, "Software", "HKLM\\Software");
+    snapshot.registry.merge(ReadRegistryTree(HKEY_CURRENT_USER, "Software", "HKCU\\Software"));
     // Keys Wine keeps up to date itself, at moments of its own choosing.
     std::erase_if(snapshot.registry, [](const auto& entry) {
         return std::ranges::any_of(kWineOwnKeys, [&](const char* key) { return entry.first.find(key) != std::string::npos; });

@@ -19,10 +19,6 @@ namespace pellmark::e2e {
 // Names, paths and values here are UTF-8, read through the W calls.
 std::string Upper(std::string text);
 
-// ReadFileTree and ReadRegistryTree of machine_probe.h with every name (and
-// string value) read in UTF-16 and given as UTF-8.
-FileTree ReadFileTreeW(const std::string& folder);
-RegistryTree ReadRegistryTreeW(HKEY root, const std::string& path, const std::string& shownAs);
 
 // The full path of a running process's program; "" when it cannot be asked.
 std::string ProcessImage(DWORD processId);

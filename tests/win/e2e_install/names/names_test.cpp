@@ -71,19 +71,6 @@ std::string LinuxMedium(const std::string& name) {
 }
 std::string LinuxPayload() { return Environment(L"PELLMARK_NAMES_MEDIA") + "\\payload"; }
 
-std::optional<std::string> RegistryStringW(HKEY root, const std::string& path, const std::string& name) {
-    HKEY key;
-    if (RegOpenKeyExW(root, Wide(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-    wchar_t value[4096] = {};
-    DWORD type = 0, size = sizeof value - sizeof(wchar_t);
-    const LONG result = RegQueryValueExW(key, Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-    std::wstring text(value, size / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
-    return Utf8(text);
-}
-
 // The names of the uninstall entries' keys, as stored.
 std::set<std::string> UninstallKeyNames() {
     std::set<std::string> names;
@@ -97,13 +84,6 @@ std::set<std::string> UninstallKeyNames() {
     }
     RegCloseKey(key);
     return names;
-}
-
-std::optional<std::string> IniValueW(const std::string& file, const std::string& section, const std::string& key) {
-    wchar_t value[4096] = {};
-    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"\x01(absent)", value, 4096, Wide(file).c_str());
-    if (std::wstring(value) == L"\x01(absent)") return std::nullopt;
-    return Utf8(value);
 }
 
 std::string ShellFolder(int csidl) {
@@ -155,51 +135,6 @@ LinkW ReadLinkW(const std::string& linkFile) {
     return info;
 }
 
-void RemovePathW(const std::string& path) {
-    const std::wstring wide = Wide(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileW(wide.c_str());
-        return;
-    }
-    // The folder's own entries: files have no "\\" in their path, folders one at the end.
-    for (const auto& [relative, entry] : ReadFileTreeW(path)) {
-        const size_t slash = relative.find('\\');
-        if (slash == std::string::npos) RemovePathW(path + "\\" + relative);
-        else if (slash + 1 == relative.size()) RemovePathW(path + "\\" + relative.substr(0, slash));
-    }
-    RemoveDirectoryW(wide.c_str());
-}
-
-// MachineRestorer with names in UTF-8: what did not exist when named goes at the end.
-class RestorerW {
-public:
-    RestorerW() = default;
-    ~RestorerW() {
-        for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) RemovePathW(*it);
-        for (const auto& [root, key] : keys_) {
-            RegDeleteTreeW(root, Wide(key).c_str());  // what the key holds
-            RegDeleteKeyW(root, Wide(key).c_str());   // and the key itself
-        }
-    }
-    RestorerW(const RestorerW&) = delete;
-    RestorerW& operator=(const RestorerW&) = delete;
-    void Path(const std::string& path) {
-        if (!ExistsW(path)) paths_.push_back(path);
-    }
-    void Key(HKEY root, const std::string& path) {
-        HKEY key;
-        if (RegOpenKeyExW(root, Wide(path).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) RegCloseKey(key);
-        else keys_.emplace_back(root, path);
-    }
-
-private:
-    std::vector<std::string> paths_;
-    std::vector<std::pair<HKEY, std::string>> keys_;
-};
-
 // This program's own scratch folders (made with ANSI calls) lie in the
 // Windows Temp folder, since the user's Temp lies in the profile, outside
 // code page 1252; the programs it starts while this lives get the user's.
@@ -243,7 +178,7 @@ protected:
 
     // A file of the user's own on the Desktop, named outside code page 1252:
     // the installation and the uninstall must leave it as it is.
-    void PlaceUsersOwnFile(RestorerW& restorer) const {
+    void PlaceUsersOwnFile(MachineRestorer& restorer) const {
         const std::string path = desktop_ + "\\Заметки Ωmega.txt";
         restorer.Path(path);
         HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -255,7 +190,7 @@ protected:
     }
 
     // What the product adds, named so that a failed scenario leaves nothing.
-    void NameProductTraces(RestorerW& restorer) const {
+    void NameProductTraces(MachineRestorer& restorer) const {
         restorer.Path(kFolder);
         restorer.Path("C:\\Программы");
         restorer.Path(WindowsDir() + "\\çava.ini");
@@ -275,7 +210,7 @@ protected:
         const std::pair<std::string, std::string> places[] = {
             {"Desktop\\", desktop_}, {"Start Menu\\", startMenu_}, {"Quick Launch\\", quickLaunch_}};
         for (const auto& [label, folder] : places)
-            for (const auto& [relative, entry] : ReadFileTreeW(folder))
+            for (const auto& [relative, entry] : ReadFileTree(folder))
                 if (Upper(relative).ends_with(".LNK")) found.insert(label + relative);
         return found;
     }
@@ -292,9 +227,9 @@ protected:
         EXPECT_NE(desktop_.find(std::string("\\users\\") + kUserName + "\\"), std::string::npos) << desktop_;
 
         // Files: every payload file byte-exact under its own UTF-16 name.
-        const FileTree payload = ReadFileTreeW(LinuxPayload());
+        const FileTree payload = ReadFileTree(LinuxPayload());
         for (const std::string& name : kNamedMembers) EXPECT_TRUE(payload.count(name)) << "payload lacks " << name;
-        const FileTree installed = ReadFileTreeW(kFolder);
+        const FileTree installed = ReadFileTree(kFolder);
         for (const auto& [name, entry] : payload)
             EXPECT_EQ(installed.count(name) ? installed.at(name) : "(missing)", entry) << name;
         // Nothing else but setup's own files: no name written twice in two spellings.
@@ -309,15 +244,15 @@ protected:
         // so is DisplayName.
         EXPECT_TRUE(UninstallKeyNames().count(kTitle)) << "no uninstall key " << kTitle;
         const std::string entry = std::string(kUninstallKey) + kTitle;
-        EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, entry, "DisplayName"), kTitle);
-        EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, entry, "Publisher"), "Ça Va Ωmega s.à r.l.");
-        EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, entry, "UninstallString"),
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "DisplayName"), kTitle);
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "Publisher"), "Ça Va Ωmega s.à r.l.");
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, entry, "UninstallString"),
                   "\"" + std::string(kFolder) + "\\setup.exe\" " + kTitle);
 
         // INI (the profile functions' W side) and registry values as configured.
-        EXPECT_EQ(IniValueW(WindowsDir() + "\\çava.ini", "Réglages", "Chemin"), "C:\\Программы\\Ça Va");
-        EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, kVendorKey, "Dossier"), "Łódź 日本語");
-        EXPECT_EQ(RegistryStringW(HKEY_CURRENT_USER, kVendorKey, "Benutzer"), "Юзер 😀");
+        EXPECT_EQ(ReadIniValue(WindowsDir() + "\\çava.ini", "Réglages", "Chemin"), "C:\\Программы\\Ça Va");
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kVendorKey, "Dossier"), "Łódź 日本語");
+        EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kVendorKey, "Benutzer"), "Юзер 😀");
 
         // Shortcuts: on the Desktop and in Quick Launch and the Start menu
         // under their own names, each pointing at the Cyrillic file.
@@ -354,7 +289,7 @@ protected:
 
 TEST_F(NamesTest, SilentInstallKeepsEveryNameAndTheQuietUninstallTakesItAllBack) {
     const std::string medium = LinuxMedium("utf8");
-    RestorerW restorer;
+    MachineRestorer restorer;
     PlaceUsersOwnFile(restorer);
     NameProductTraces(restorer);
     const MachineSnapshot before = SnapshotMachine();
@@ -373,7 +308,7 @@ TEST_F(NamesTest, SilentInstallKeepsEveryNameAndTheQuietUninstallTakesItAllBack)
 
 TEST_F(NamesTest, WizardShowsAndInstallsEveryNameAndTheQuietUninstallTakesItAllBack) {
     const std::string medium = LinuxMedium("utf8");
-    RestorerW restorer;
+    MachineRestorer restorer;
     PlaceUsersOwnFile(restorer);
     NameProductTraces(restorer);
     const MachineSnapshot before = SnapshotMachine();
@@ -441,19 +376,19 @@ TEST_F(NamesTest, LegacyMediaStillInstallTheirNames) {
             }
         }
         const std::string folder = "C:\\Legacy Café";
-        RestorerW restorer;
+        MachineRestorer restorer;
         restorer.Path(folder);
         restorer.Key(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + c.title);
         for (const std::string& place : {desktop_, startMenu_, programs_}) restorer.Path(place + "\\Tool.lnk");
         TargetProcess install = StartSetup("\"" + medium + "\\setup.exe\" /S /D=" + folder, medium);
         EXPECT_EQ(install.WaitForExit(InstallRun::kPageTimeout), kDone);
         std::string installed;
-        for (const auto& [name, entry] : ReadFileTreeW(folder)) installed += name + "; ";
+        for (const auto& [name, entry] : ReadFileTree(folder)) installed += name + "; ";
         EXPECT_TRUE(ExistsW(folder + "\\café.txt")) << "installed: " << installed;
         if (ExistsW(folder + "\\café.txt")) EXPECT_EQ(ReadFileW(folder + "\\café.txt"), "café.txt\r\n");
         std::string entries;
         for (const std::string& name : UninstallKeyNames()) entries += name + "; ";
-        EXPECT_EQ(RegistryStringW(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + c.title, "DisplayName"), c.title)
+        EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + c.title, "DisplayName"), c.title)
             << "uninstall entries: " << entries;
         EndProcessesNamed("setup.exe");
     }
