@@ -29,31 +29,6 @@ std::string ReadWholeFile(const std::wstring& path) {
     return bytes;
 }
 
-// Calls visit(name, find data) for each entry of folder itself.
-template <class Visit>
-void EachEntry(const std::wstring& folder, Visit visit) {
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") visit(name, data);
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
-}
-
-void AddTree(const std::wstring& folder, const std::string& prefix, bool recurse, FileTree& tree) {
-    EachEntry(folder, [&](const std::wstring& name, const WIN32_FIND_DATAW& data) {
-        const std::string shown = prefix + Utf8(name);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            tree[shown + "\\"] = "<dir>";
-            if (recurse) AddTree(folder + L"\\" + name, shown + "\\", true, tree);
-        } else {
-            tree[shown] = FileTreeEntry(ReadWholeFile(folder + L"\\" + name));
-        }
-    });
-}
-
 std::string WithoutTrailingBackslash(std::string folder) {
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
     return folder;
@@ -63,7 +38,17 @@ std::string WithoutTrailingBackslash(std::string folder) {
 // for folders, "<prefix>name" -> size and hash for files.
 FileTree TopLevelEntries(const std::string& folder, const std::string& prefix) {
     FileTree tree;
-    AddTree(Wide(WithoutTrailingBackslash(folder)), prefix, false, tree);
+    const std::wstring wide = Wide(WithoutTrailingBackslash(folder));
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((wide + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return tree;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) tree[prefix + Utf8(name) + "\\"] = "<dir>";
+        else tree[prefix + Utf8(name)] = FileTreeEntry(ReadWholeFile(wide + L"\\" + name));
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
     return tree;
 }
 
