@@ -423,6 +423,17 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     // may be "\") and stored in the medium's code page.
     std::vector<PackEntry> entries = ResolveFileMap(map, options);
     std::vector<std::string> textNames;
+    // A Windows folder holds one of two names that differ only in case: two
+    // such payload files would become one member, the second file lost.
+    std::map<std::string, const PackEntry*> byFoldedName;
+    for (const auto& e : entries) {
+        if (e.SourcePath.empty()) continue;
+        const auto [known, added] = byFoldedName.emplace(NameLowerCase(e.StoredName), &e);
+        if (!added && known->second->SourcePath != e.SourcePath) {
+            throw Exception("payload files " + known->second->StoredName + " and " + e.StoredName +
+                            " differ only in case; a Windows folder holds one of them");
+        }
+    }
     for (auto& e : entries) {
         textNames.push_back(e.StoredName);
         const std::string what = "payload path " + e.StoredName;
@@ -445,7 +456,7 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     std::vector<std::string> names;
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackEntry& e = entries[i];
-        if (e.SourcePath.empty() || !seen.insert(Lower(textNames[i])).second) continue;
+        if (e.SourcePath.empty() || !seen.insert(NameLowerCase(textNames[i])).second) continue;
         AddDatedFile(writer, e.SourcePath, e.StoredName, options.Dating);
         names.push_back(e.StoredName);
     }
