@@ -18,6 +18,7 @@
 #include "engine/segment/seg_names.h"
 #include "engine/segment/set_writer.h"
 #include "tools/common/host_paths.h"
+#include "tools/common/tool_code_pages.h"
 
 namespace pellmark {
 
@@ -540,19 +541,13 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError{"--drive needs one letter"};
                 options.Drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
             } else if (a == "--code-page") {
-                const std::string& n = value();
-                size_t used = 0;
-                int page = 0;
-                try {
-                    page = std::stoi(n, &used, 10);
-                } catch (const std::exception&) {
-                    used = 0;
-                }
-                if (used == 0 || used != n.size() || !text::IsLegacyMediumCodePage(page)) {
+                // A UTF-8 medium is the default, not a legacy one to ask for.
+                const std::optional<int> page = ParseMediumCodePage(value());
+                if (!page || *page == text::kUtf8CodePage) {
                     throw UsageError{"--code-page needs a Windows code page a medium may be written in: 874, 932, 936, 949, "
                                      "950 or 1250 to 1258 (without it the medium is UTF-8)"};
                 }
-                options.CodePage = page;
+                options.CodePage = *page;
             } else if (a == "--fixed-time") {
                 options.Dating.FixedTime = true;
             } else if (a == "--threads") {
