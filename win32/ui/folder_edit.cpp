@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "win32/ui/wide_text.h"
+
 namespace pellmark::ui {
 namespace {
 
@@ -22,7 +24,7 @@ private:
 };
 
 int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED && data) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+    if (message == BFFM_INITIALIZED && data) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
@@ -40,24 +42,29 @@ FolderEdit::FolderEdit(Window& parent, const std::string& text, int left, int to
     browse_.SetHint(title_);
 }
 
+// The dialog speaks UTF-16: its "...A" form would hand the folder back in a
+// buffer of MAX_PATH bytes, which a UTF-8 path outgrows long before MAX_PATH
+// characters.
 bool FolderEdit::Browse() {
     ComApartment com;
     std::string start = Text();
     while (start.size() > 3 && start.back() == '\\') start.pop_back();  // the dialog wants no trailing "\"
-    char display[MAX_PATH] = "";
-    BROWSEINFOA info{};
+    const std::wstring startWide = Wide(start);
+    const std::wstring title = Wide(title_);
+    wchar_t display[MAX_PATH] = L"";
+    BROWSEINFOW info{};
     info.hwndOwner = GetAncestor(hwnd_, GA_ROOT);
     info.pszDisplayName = display;
-    info.lpszTitle = title_.c_str();
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = SelectInitialFolder;
-    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    info.lParam = reinterpret_cast<LPARAM>(startWide.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (!chosen) return false;
-    char path[MAX_PATH] = "";
-    const bool ok = SHGetPathFromIDListA(chosen, path) && path[0];
+    wchar_t path[MAX_PATH] = L"";
+    const bool ok = SHGetPathFromIDListW(chosen, path) && path[0];
     CoTaskMemFree(chosen);
-    if (ok) SetText(path);
+    if (ok) SetText(Narrow(path));
     return ok;
 }
 

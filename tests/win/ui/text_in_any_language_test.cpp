@@ -9,6 +9,7 @@
 
 #include "tests/win/ui/sample_form.h"
 #include "win32/ui/choice_box.h"
+#include "tests/win/support/scratch.h"
 #include "win32/ui/timer.h"
 
 namespace pellmark::test {
@@ -131,6 +132,46 @@ TEST(TextInAnyLanguage, ChoiceBoxSizesItsTextByTheGlyphs) {
         EXPECT_EQ(button, c.wide);
         EXPECT_EQ(textWidth, glyphWidth);
     }
+}
+
+BOOL CALLBACK FindChildWithText(HWND window, LPARAM data) {
+    auto* wanted = reinterpret_cast<std::pair<const wchar_t*, bool>*>(data);
+    if (WideTextOf(window) != wanted->first) return TRUE;
+    wanted->second = true;
+    return FALSE;
+}
+
+// A folder whose name takes more bytes in UTF-8 than MAX_PATH while its
+// characters stay well below: the folder dialog starts there, shows its
+// title, and the choice comes back whole.
+TEST(TextInAnyLanguage, FolderDialogTakesAndGivesFoldersAndTitlesInAnyLanguage) {
+    ui::Application app;
+    SampleForm sample;
+    sample.form.Show();
+    ScratchDir scratch;
+    std::string name;
+    for (int i = 0; i < 120; ++i) name += "\xD0\x96";
+    const std::string folder = scratch / name;
+    ASSERT_GT(folder.size(), static_cast<size_t>(MAX_PATH));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << GetLastError();
+    const LanguageCase& title = kTexts[2];
+    sample.folder.SetDialogTitle(title.utf8);
+    sample.folder.SetText(folder + "\\");
+    bool titleShown = false;
+    ui::OneShotTimer answer;
+    answer.onTimer = [&] {
+        HWND box = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), MatchBox, reinterpret_cast<LPARAM>(&box));
+        if (!box) return answer.Start(5);
+        std::pair<const wchar_t*, bool> wanted{title.wide, false};
+        EnumChildWindows(box, FindChildWithText, reinterpret_cast<LPARAM>(&wanted));
+        titleShown = wanted.second;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    };
+    answer.Start(20);
+    EXPECT_TRUE(sample.folder.Browse());
+    EXPECT_EQ(sample.folder.Text(), folder);
+    EXPECT_TRUE(titleShown);
 }
 
 }  // namespace
