@@ -3,6 +3,10 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <string>
+
+#include "engine/core/code_pages.h"
+#include "win32/ui/dialogs.h"
 #include "win32/ui/wide_text.h"
 
 namespace pellmark::ui {
@@ -64,8 +68,19 @@ bool FolderEdit::Browse() {
     wchar_t path[MAX_PATH] = L"";
     const bool ok = SHGetPathFromIDListW(chosen, path) && path[0];
     CoTaskMemFree(chosen);
-    if (ok) SetText(Narrow(path));
-    return ok;
+    if (!ok) return false;
+    // On older Windows the process code page may lack a character of the
+    // chosen folder's name: refused, naming it, never shown with "?".
+    const int codePage = static_cast<int>(GetACP());
+    const std::string utf8 = Utf8FromWide(path);
+    if (const auto lacking = text::FirstCharacterNotIn(text::PlatformCodePages(), utf8, codePage)) {
+        ShowMessage("The folder \"" + utf8 + "\" holds the character \"" + *lacking + "\", which code page " +
+                        std::to_string(codePage) + " of this system cannot hold",
+                    MessageCoding::Utf8);
+        return false;
+    }
+    SetText(Narrow(path));
+    return true;
 }
 
 }  // namespace pellmark::ui

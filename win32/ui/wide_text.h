@@ -22,6 +22,8 @@ std::wstring Wide(std::string_view text);
 std::wstring WideFromUtf8(std::string_view utf8);
 // UTF-16 back into the process code page.
 std::string Narrow(std::wstring_view wide);
+// UTF-16 as UTF-8 (whatever the process code page).
+std::string Utf8FromWide(std::wstring_view wide);
 
 // DrawTextW of the text; format as DrawText's (DT_CALCRECT measures).
 int DrawProcessText(HDC dc, std::string_view text, RECT& rect, UINT format);
