@@ -15,5 +15,7 @@ bool IsListRowChecked(HWND list, int row);
 void SetListRowChecked(HWND list, int row, bool checked);
 void ToggleListRow(HWND list, int row);
 std::string ListRowText(HWND list, int row, int column = 0);
+// The cell's text read as UTF-16 (LVM_GETITEMTEXTW), given as UTF-8.
+std::string ListRowWideText(HWND list, int row, int column = 0);
 
 }  // namespace pellmark::e2e
