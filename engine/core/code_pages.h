@@ -6,6 +6,7 @@
 // written with "?" in its place.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // The text without one leading UTF-8 byte order mark.
 std::string_view WithoutUtf8Bom(std::string_view text);
+
+// One character (a code point below U+110000) appended as UTF-8.
+void AppendUtf8(std::string& out, uint32_t c);
+// UTF-16 LE text (without its byte order mark) as UTF-8, and back; nullopt
+// for half a unit, a lone surrogate or text that is not valid UTF-8.
+std::optional<std::string> Utf16LeToUtf8(std::string_view utf16);
+std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
 
 // The platform's conversions between a Windows code page (never 65001: the
 // functions below handle UTF-8 themselves) and UTF-8. Exact only: no best

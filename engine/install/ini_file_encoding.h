@@ -35,9 +35,4 @@ std::optional<IniFileText> DecodeIniFile(const text::CodePageConverter& converte
 std::optional<std::string> EncodeIniFile(const text::CodePageConverter& converter, const IniFileText& file,
                                          const text::ProcessCodePages& pages);
 
-// UTF-16 LE (without a mark) and UTF-8; nullopt for broken text (an odd
-// length, a lone surrogate, invalid UTF-8).
-std::optional<std::string> Utf16LeToUtf8(std::string_view utf16);
-std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
-
 }  // namespace pellmark::install

@@ -47,24 +47,6 @@ std::string MediumTextIn(const text::CodePageConverter& converter, std::string_v
     throw EMediumText(*MediumTextRefusal(converter, text, from, to, what));
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string MediumName(const MediumTextPages& text, std::string_view name, int mediumCodePage) {
     if (!text.converter) return std::string(name);
     return MediumTextIn(*text.converter, name, mediumCodePage, text.pages.process, "The name");

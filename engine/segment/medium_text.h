@@ -49,9 +49,6 @@ std::string MediumTextIn(const text::CodePageConverter& converter, std::string_v
 // process code page; as it comes without a converter.
 std::string MediumName(const MediumTextPages& text, std::string_view name, int mediumCodePage);
 
-// One character (a code point below U+110000) appended as UTF-8.
-void AppendUtf8(std::string& out, uint32_t c);
-
 // The text as UTF-8 for a message: bytes that are not text of the code page
 // shown as \xNN.
 std::string ShownAsUtf8(const text::CodePageConverter& converter, std::string_view text, int codePage);

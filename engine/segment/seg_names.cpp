@@ -94,7 +94,7 @@ std::string NameLowerCase(const std::string& text) {
         const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
         for (size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-        AppendUtf8(out, LowerCodePoint(c));
+        text::AppendUtf8(out, LowerCodePoint(c));
         at += length;
     }
     return out;

@@ -11,27 +11,6 @@ namespace {
 
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
-// UTF-16 LE (without its mark) as UTF-8; an odd byte or a lone surrogate
-// is refused.
-std::string Utf16LeToUtf8(std::string_view bytes, const std::string& fileName) {
-    if (bytes.size() % 2 != 0) throw EMediumText(fileName + " is not valid UTF-16 text: it ends in half a character");
-    std::string out;
-    auto unit = [&](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-    };
-    for (size_t at = 0; at < bytes.size(); at += 2) {
-        uint32_t c = unit(at);
-        if (c >= 0xD800 && c < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
-            at += 2;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            throw EMediumText(fileName + " is not valid UTF-16 text: a surrogate stands alone");
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string ConfigTextIn(const text::CodePageConverter& converter, std::string_view bytes, int mediumCodePage,
@@ -67,8 +46,9 @@ std::string LicenceTextIn(const text::CodePageConverter& converter, std::string_
                           int processCodePage, const std::string& fileName) {
     const int from = LicenceCodePage(bytes, mediumCodePage);
     if (from == kUtf16Le) {
-        const std::string utf8 = Utf16LeToUtf8(bytes.substr(kUtf16LeBom.size()), fileName);
-        return ConfigTextIn(converter, utf8, text::kUtf8CodePage, processCodePage, fileName);
+        const std::optional<std::string> utf8 = text::Utf16LeToUtf8(bytes.substr(kUtf16LeBom.size()));
+        if (!utf8) throw EMediumText(fileName + " is not valid UTF-16 text");
+        return ConfigTextIn(converter, *utf8, text::kUtf8CodePage, processCodePage, fileName);
     }
     return ConfigTextIn(converter, bytes, from, processCodePage, fileName);
 }

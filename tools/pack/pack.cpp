@@ -18,6 +18,7 @@
 #include "engine/segment/seg_names.h"
 #include "engine/segment/set_writer.h"
 #include "tools/common/host_paths.h"
+#include "tools/common/tool_code_pages.h"
 
 namespace pellmark {
 
@@ -423,6 +424,17 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     // may be "\") and stored in the medium's code page.
     std::vector<PackEntry> entries = ResolveFileMap(map, options);
     std::vector<std::string> textNames;
+    // A Windows folder holds one of two names that differ only in case: two
+    // such payload files would become one member, the second file lost.
+    std::map<std::string, const PackEntry*> byFoldedName;
+    for (const auto& e : entries) {
+        if (e.SourcePath.empty()) continue;
+        const auto [known, added] = byFoldedName.emplace(NameLowerCase(e.StoredName), &e);
+        if (!added && known->second->SourcePath != e.SourcePath) {
+            throw Exception("payload files " + known->second->StoredName + " and " + e.StoredName +
+                            " differ only in case; a Windows folder holds one of them");
+        }
+    }
     for (auto& e : entries) {
         textNames.push_back(e.StoredName);
         const std::string what = "payload path " + e.StoredName;
@@ -445,7 +457,7 @@ PackResult BuildMedium(const PackOptions& options, const PackProgress& progress)
     std::vector<std::string> names;
     for (size_t i = 0; i < entries.size(); ++i) {
         const PackEntry& e = entries[i];
-        if (e.SourcePath.empty() || !seen.insert(Lower(textNames[i])).second) continue;
+        if (e.SourcePath.empty() || !seen.insert(NameLowerCase(textNames[i])).second) continue;
         AddDatedFile(writer, e.SourcePath, e.StoredName, options.Dating);
         names.push_back(e.StoredName);
     }
@@ -529,19 +541,13 @@ int RunPack(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 if (d.size() != 1 || !std::isalpha(static_cast<unsigned char>(d[0]))) throw UsageError{"--drive needs one letter"};
                 options.Drive = static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
             } else if (a == "--code-page") {
-                const std::string& n = value();
-                size_t used = 0;
-                int page = 0;
-                try {
-                    page = std::stoi(n, &used, 10);
-                } catch (const std::exception&) {
-                    used = 0;
-                }
-                if (used == 0 || used != n.size() || !text::IsLegacyMediumCodePage(page)) {
+                // A UTF-8 medium is the default, not a legacy one to ask for.
+                const std::optional<int> page = ParseMediumCodePage(value());
+                if (!page || *page == text::kUtf8CodePage) {
                     throw UsageError{"--code-page needs a Windows code page a medium may be written in: 874, 932, 936, 949, "
                                      "950 or 1250 to 1258 (without it the medium is UTF-8)"};
                 }
-                options.CodePage = page;
+                options.CodePage = *page;
             } else if (a == "--fixed-time") {
                 options.Dating.FixedTime = true;
             } else if (a == "--threads") {

@@ -13,6 +13,7 @@
 #include "win32/os/code_pages_win32.h"
 #include "win32/os/scoped_handle.h"
 #include "win32/os/system_error.h"
+#include "win32/setup/profile_ini.h"
 #include "win32/setup/registry.h"
 
 namespace pellmark::win32 {
@@ -45,6 +46,18 @@ std::optional<DWORD> EntryCount(HKEY key) {
                          nullptr) != ERROR_SUCCESS)
         return std::nullopt;
     return subKeys + values;
+}
+
+// Whether Windows keeps this INI file's sections in the registry (the
+// IniFileMapping key names it: win.ini, system.ini and the like). Only the
+// profile functions reach such a file's values; they store them as Unicode.
+bool IsMappedToRegistry(const std::string& iniFile) {
+    const std::string name = FileNameOf(iniFile);
+    if (name.empty()) return false;
+    RegistryKey key;
+    return RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                         ("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\IniFileMapping\\" + name).c_str(), 0,
+                         KEY_READ, key.Out()) == ERROR_SUCCESS;
 }
 
 // An INI file's text in the process code page, in the file's own encoding
@@ -156,9 +169,14 @@ void Win32Machine::RemoveEmptyFolder(const std::string& folder) {
 }
 
 void Win32Machine::DeleteIniValue(const std::string& iniFile, const std::string& section, const std::string& key) {
+    const std::string message = "Cannot delete the INI value " + section + "\\" + key;
+    if (IsMappedToRegistry(iniFile)) {
+        if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, iniFile.c_str()))
+            ThrowUnlessGone(message, iniFile, GetLastError());
+        return;
+    }
     // Deleting from a missing file would create it.
     if (!FileExists(iniFile)) return;
-    const std::string message = "Cannot delete the INI value " + section + "\\" + key;
     install::IniFileText file = IniFileToChange(iniFile, message);
     std::string edited = install::WithoutIniValue(file.text, section, key);
     if (edited == file.text) return;
@@ -190,6 +208,7 @@ void Win32Machine::DeleteEmptyRegistryKey(setup::RegistryRoot root, const std::s
 
 std::optional<std::string> Win32Machine::ReadIniValue(const std::string& iniFile, const std::string& section,
                                                       const std::string& key) const {
+    if (IsMappedToRegistry(iniFile)) return ProfileIni(iniFile).Value(section, key);
     bool missing = false;
     const std::optional<install::IniFileText> file = ReadIniFile(iniFile, missing);
     if (missing) return std::nullopt;
@@ -202,6 +221,11 @@ std::optional<std::string> Win32Machine::ReadIniValue(const std::string& iniFile
 void Win32Machine::WriteIniValue(const std::string& iniFile, const std::string& section, const std::string& key,
                                  const std::string& value) {
     const std::string message = "Cannot write the INI value " + section + "\\" + key;
+    if (IsMappedToRegistry(iniFile)) {
+        if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), iniFile.c_str()))
+            throw WithContext(Exception(message), iniFile, LastErrorText());
+        return;
+    }
     install::IniFileText file = IniFileToChange(iniFile, message);
     file.text = install::WithIniValue(file.text, section, key, value);
     WriteIniFile(iniFile, file, message);

@@ -1,5 +1,6 @@
 #include "win32/ui/choice_box.h"
 #include "win32/ui/yes_no_all.h"
+#include "win32/ui/wide_text.h"
 
 #include <windows.h>
 
@@ -85,8 +86,7 @@ Extent TextSize(HWND dialog, const std::string& text, int maxWidth) {
     HDC dc = GetDC(dialog);
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
     RECT rect{0, 0, maxWidth, 0};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    DrawProcessText(dc, text, rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, oldFont);
     ReleaseDC(dialog, dc);
     return Extent{static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top)};

@@ -3,6 +3,7 @@
 #include "win32/ui/application.h"
 #include "win32/ui/button.h"
 #include "win32/ui/label.h"
+#include "win32/ui/wide_text.h"
 
 namespace pellmark::ui {
 namespace {
@@ -21,12 +22,13 @@ public:
 
 }  // namespace
 
-void ShowMessage(const std::string& text) {
-    MessageDialog(text, Application::Exists() ? Application::Current().Title() : std::string(), MB_OK);
+void ShowMessage(const std::string& text, MessageCoding coding) {
+    MessageDialog(text, Application::Exists() ? Application::Current().Title() : std::string(), MB_OK, coding);
 }
 
-int MessageDialog(const std::string& text, const std::string& caption, UINT flags) {
-    return MessageBoxA(OwnerWindow(), text.c_str(), caption.c_str(), flags | MB_SETFOREGROUND);
+int MessageDialog(const std::string& text, const std::string& caption, UINT flags, MessageCoding coding) {
+    const std::wstring wide = coding == MessageCoding::Utf8 ? WideFromUtf8(text) : Wide(text);
+    return MessageBoxW(OwnerWindow(), wide.c_str(), Wide(caption).c_str(), flags | MB_SETFOREGROUND);
 }
 
 std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,

@@ -3,6 +3,12 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <string>
+
+#include "engine/core/code_pages.h"
+#include "win32/ui/dialogs.h"
+#include "win32/ui/wide_text.h"
+
 namespace pellmark::ui {
 namespace {
 
@@ -22,7 +28,7 @@ private:
 };
 
 int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED && data) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+    if (message == BFFM_INITIALIZED && data) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
 
@@ -40,25 +46,41 @@ FolderEdit::FolderEdit(Window& parent, const std::string& text, int left, int to
     browse_.SetHint(title_);
 }
 
+// The dialog speaks UTF-16: its "...A" form would hand the folder back in a
+// buffer of MAX_PATH bytes, which a UTF-8 path outgrows long before MAX_PATH
+// characters.
 bool FolderEdit::Browse() {
     ComApartment com;
     std::string start = Text();
     while (start.size() > 3 && start.back() == '\\') start.pop_back();  // the dialog wants no trailing "\"
-    char display[MAX_PATH] = "";
-    BROWSEINFOA info{};
+    const std::wstring startWide = Wide(start);
+    const std::wstring title = Wide(title_);
+    wchar_t display[MAX_PATH] = L"";
+    BROWSEINFOW info{};
     info.hwndOwner = GetAncestor(hwnd_, GA_ROOT);
     info.pszDisplayName = display;
-    info.lpszTitle = title_.c_str();
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = SelectInitialFolder;
-    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    info.lParam = reinterpret_cast<LPARAM>(startWide.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (!chosen) return false;
-    char path[MAX_PATH] = "";
-    const bool ok = SHGetPathFromIDListA(chosen, path) && path[0];
+    wchar_t path[MAX_PATH] = L"";
+    const bool ok = SHGetPathFromIDListW(chosen, path) && path[0];
     CoTaskMemFree(chosen);
-    if (ok) SetText(path);
-    return ok;
+    if (!ok) return false;
+    // On older Windows the process code page may lack a character of the
+    // chosen folder's name: refused, naming it, never shown with "?".
+    const int codePage = static_cast<int>(GetACP());
+    const std::string utf8 = Utf8FromWide(path);
+    if (const auto lacking = text::FirstCharacterNotIn(text::PlatformCodePages(), utf8, codePage)) {
+        ShowMessage("The folder \"" + utf8 + "\" holds the character \"" + *lacking + "\", which code page " +
+                        std::to_string(codePage) + " of this system cannot hold",
+                    MessageCoding::Utf8);
+        return false;
+    }
+    SetText(Narrow(path));
+    return true;
 }
 
 }  // namespace pellmark::ui

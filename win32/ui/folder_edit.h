@@ -17,7 +17,9 @@ public:
     FolderEdit(Window& parent, const std::string& text, int left, int top, int width, int height);
 
     // Opens the folder dialog at the current text; a chosen folder replaces
-    // the text. Returns whether one was chosen.
+    // the text. Returns whether one was chosen. A folder whose name the
+    // process code page cannot hold (older Windows) is refused with a
+    // message naming it, and the text stays.
     bool Browse();
     std::string DialogTitle() const { return title_; }
     void SetDialogTitle(const std::string& title) {

@@ -4,6 +4,8 @@
 
 #include <variant>
 
+#include "win32/ui/wide_text.h"
+
 namespace pellmark::win32 {
 
 namespace {
@@ -53,7 +55,7 @@ public:
         SetTextColor(dc_, op.colour);
         SetTextAlign(dc_, TextAlignFor(op.anchor));
         const ui::SelectedObject selected(dc_, FontFor(op.escapement));
-        TextOutA(dc_, op.origin.x, op.origin.y, caption_.c_str(), static_cast<int>(caption_.size()));
+        ui::TextOutProcessText(dc_, op.origin.x, op.origin.y, caption_);
     }
 
     void operator()(const layout::StretchedPictureOp& op) {
@@ -124,9 +126,7 @@ void ExecutePaintOps(HDC dc, const layout::PaintOps& ops, const std::string& cap
 int CaptionHeight(HDC dc, HFONT font) {
     const ui::SavedDcState saved(dc);
     if (font) SelectObject(dc, font);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, "^_", 2, &extent);
-    return extent.cy;
+    return ui::ProcessTextExtent(dc, "^_").cy;
 }
 
 layout::Size PictureSize(HBITMAP picture) {

@@ -1,5 +1,7 @@
 #include "win32/ui/label.h"
 
+#include "win32/ui/wide_text.h"
+
 namespace pellmark::ui {
 namespace {
 
@@ -66,7 +68,7 @@ void ShadowLabel::FitToText() {
         const std::string text = Text();
         RECT bounds{0, 0, 0, 0};
         // An empty caption still takes the height of one line.
-        DrawTextA(screen.Get(), text.empty() ? " " : text.c_str(), -1, &bounds, DrawFormat(align_) | DT_CALCRECT);
+        DrawProcessText(screen.Get(), text.empty() ? " " : text, bounds, DrawFormat(align_) | DT_CALCRECT);
         const int width = text.empty() ? 0 : bounds.right;
         const int shadow = Scale(shadowSize_);
         SetWindowPos(hwnd_, nullptr, 0, 0, width + shadow, bounds.bottom + shadow,
@@ -90,10 +92,10 @@ void ShadowLabel::PaintText(HDC dc) const {
     RECT textRect{client.left, client.top, client.right - shadow, client.bottom - shadow};
     if (shadow > 0) {
         SetTextColor(dc, shadowColor_);
-        DrawTextA(dc, text.c_str(), -1, &shadowRect, DrawFormat(align_));
+        DrawProcessText(dc, text, shadowRect, DrawFormat(align_));
     }
     SetTextColor(dc, textColor_);
-    DrawTextA(dc, text.c_str(), -1, &textRect, DrawFormat(align_));
+    DrawProcessText(dc, text, textRect, DrawFormat(align_));
 }
 
 LRESULT ShadowLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

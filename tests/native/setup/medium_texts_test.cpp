@@ -52,7 +52,7 @@ TEST(MediumTexts, WhatCannotBeHadIsRefusedNamingTheLine) {
          "Line 2 of install.cfg \"b=caf\\xE9\" is not valid text of code page 65001"},
         {"a licence in half a UTF-16 character", true, std::string("\xFF\xFE" "C\0a", 5), 1252, 65001,
          "not valid UTF-16"},
-        {"a lone surrogate", true, std::string("\xFF\xFE\x3D\xD8" "a\0", 6), 1252, 65001, "surrogate"},
+        {"a lone surrogate", true, std::string("\xFF\xFE\x3D\xD8" "a\0", 6), 1252, 65001, "not valid UTF-16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -195,6 +195,28 @@ TEST_F(PackCodePages, RefusalsNameTheTextAndWriteNothing) {
     }
 }
 
+// Two payload files whose names differ only in case, in any script, are one
+// file in a Windows folder: refused rather than one of them dropped.
+TEST_F(PackCodePages, NamesThatDifferOnlyInCaseAreRefused) {
+    WriteText(cfg, "[Setup Screen]\r\n");
+    for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{
+             {"A.txt", "a.txt"}, {"Über.txt", "über.txt"}, {"ΩMEGA.txt", "ωmega.txt"}, {"Я/x.txt", "я/x.txt"}}) {
+        SCOPED_TRACE(names[0]);
+        std::filesystem::remove_all(payload);
+        std::filesystem::remove_all(out);
+        MakePayload(names);
+        std::string err;
+        EXPECT_EQ(Pack({}, &err), 1);
+        EXPECT_NE(err.find("differ only in case"), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // One file named by two lines of the map is still one member.
+    std::filesystem::remove_all(payload);
+    MakePayload({"Über.txt"});
+    WriteText(map, "Installation Directory\t/\nInstallation Directory\tÜber.txt\n");
+    EXPECT_EQ(Pack({}), 0);
+}
+
 TEST_F(PackCodePages, FileMapMayStartWithABom) {
     MakePayload({"café.txt"});
     WriteText(map, std::string(kBom) + "Root\tcafé.txt\n");

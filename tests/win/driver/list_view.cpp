@@ -62,4 +62,19 @@ std::string ListRowText(HWND list, int row, int column) {
     return Utf8(std::wstring(text.data(), length < kTextSize ? length : kTextSize - 1));
 }
 
+std::string ListRowWideText(HWND list, int row, int column) {
+    CheckRow(list, row);
+    constexpr size_t kTextChars = 1024;
+    RemoteMemory remote(list, sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<LPWSTR>(remote.Address(sizeof item));
+    item.cchTextMax = kTextChars;
+    remote.Write(&item, sizeof item);
+    const auto length = static_cast<size_t>(SendToWindow(list, LVM_GETITEMTEXTW, row, remote.Address()));
+    std::vector<wchar_t> text(kTextChars);
+    remote.Read(text.data(), text.size() * sizeof(wchar_t), sizeof item);
+    return Utf8Of(std::wstring(text.data(), length < kTextChars ? length : kTextChars - 1));
+}
+
 }  // namespace pellmark::e2e

@@ -16,5 +16,7 @@ void SetListRowChecked(HWND list, int row, bool checked);
 void ToggleListRow(HWND list, int row);
 // A cell's text as UTF-8.
 std::string ListRowText(HWND list, int row, int column = 0);
+// The cell's text read as UTF-16 (LVM_GETITEMTEXTW), given as UTF-8.
+std::string ListRowWideText(HWND list, int row, int column = 0);
 
 }  // namespace pellmark::e2e

@@ -71,6 +71,35 @@ void SetTextOf(HWND window, const std::string& text, Milliseconds timeout) {
         throw DriverError(Describe(window) + " did not answer message " + Hex(WM_SETTEXT) + ": " + LastErrorText());
 }
 
+std::string WideTextOf(HWND window, Milliseconds timeout) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeout.count()), &length))
+        throw DriverError(Describe(window) + " did not answer WM_GETTEXTLENGTH: " + LastErrorText());
+    std::vector<wchar_t> text(length + 1);
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
+                             static_cast<UINT>(timeout.count()), &got))
+        throw DriverError(Describe(window) + " did not answer WM_GETTEXT: " + LastErrorText());
+    return Utf8Of(std::wstring(text.data(), got < length ? got : length));
+}
+
+std::string Utf8Of(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+std::wstring WideOf(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
 HWND FindTopLevelWindow(DWORD processId, const std::string& className) {
     std::vector<HWND> windows;
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));

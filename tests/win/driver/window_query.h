@@ -19,6 +19,13 @@ std::string ClassNameOf(HWND window);
 std::string TextOf(HWND window, Milliseconds timeout = kDefaultTimeout);
 // Sets the window's text (WM_SETTEXT) from UTF-8.
 void SetTextOf(HWND window, const std::string& text, Milliseconds timeout = kDefaultTimeout);
+// The same text read as UTF-16 (WM_GETTEXT of the "...W" calls), given as
+// UTF-8: the text exactly as the window holds it, whatever code page the
+// driver or the target runs in.
+std::string WideTextOf(HWND window, Milliseconds timeout = kDefaultTimeout);
+// UTF-16 to UTF-8 and back, for the texts the driver reads with "...W" calls.
+std::string Utf8Of(const std::wstring& wide);
+std::wstring WideOf(const std::string& utf8);
 
 // Sends a message that carries no pointers to a window of another process;
 // throws DriverError when the window does not answer in time.

@@ -66,6 +66,7 @@ SetupMedium::SetupMedium(const MediumOptions& options) : folder_(scratch_ / "med
     input.Template = "C:\\*.*";
     for (const auto& member : members) input.Names.push_back(member.StoredName);
     input.ArchivePath = archive;
+    input.CodePage = options.codePage;
     SegmentSetWriter writer(folder_);
     writer.SetSegSizeUnchecked(4096);
     segments_ = static_cast<int>(writer.Write({input}).size());
@@ -78,7 +79,7 @@ SetupMedium::SetupMedium(const MediumOptions& options) : folder_(scratch_ / "med
 }
 
 void SetupMedium::RewriteInstallCfg(const MediumOptions& options) {
-    test::WriteFile(Path("install.cfg"), InstallCfg(options));
+    test::WriteFile(Path("install.cfg"), options.installCfgText.empty() ? InstallCfg(options) : options.installCfgText);
 }
 
 std::vector<std::string> WorkFolders() {

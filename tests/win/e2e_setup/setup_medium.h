@@ -26,6 +26,12 @@ struct MediumOptions {
     std::string mainDirectory = "Demo";
     // An animated logo (32 x 32, red and blue frames of 200 ms) in the upper right corner.
     bool animatedLogo = false;
+    // When not empty: install.cfg as it stands, instead of the one built
+    // from the options above.
+    std::string installCfgText;
+    // The code page the set's scan headers mark its names and setup files
+    // with (0: unmarked, as every set of earlier versions).
+    int codePage = 0;
 };
 
 class SetupMedium {

@@ -109,6 +109,40 @@ TEST(Utf8Machine, ANewFileWithCyrillicValuesReadsRightWithoutTheManifest) {
     EXPECT_EQ(test::ReadFile(plain), "[Main]\r\nName=Caf\xE9\r\n");
 }
 
+// An INI file whose sections Windows keeps in the registry (IniFileMapping)
+// is reached through the profile functions only: its values land in the
+// mapped key, the file is never written.
+TEST(Utf8Machine, AnIniFileMappedToTheRegistryIsWrittenThroughTheProfileFunctions) {
+    const wchar_t* mappingKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\IniFileMapping\\pellmark-mapped.ini";
+    const wchar_t* mappedKey = L"Software\\Pellmark Mapped Test";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, mappingKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring target = L"USR:Software\\Pellmark Mapped Test";
+    RegSetValueExW(key, L"Mapped", 0, REG_SZ, reinterpret_cast<const BYTE*>(target.c_str()),
+                   static_cast<DWORD>((target.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string ini = std::string(windows) + "\\pellmark-mapped.ini";
+    DeleteFileA(ini.c_str());
+
+    test::ScratchDir dir;
+    const std::string result = ChangeInUtf8Process(dir, "write\t" + ini + "\tMapped\tPath\t" + kCyrillicUtf8 + "\n");
+    std::wstring value(64, L'\0');
+    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    const LONG rc = RegGetValueW(HKEY_CURRENT_USER, mappedKey, L"Path", RRF_RT_REG_SZ, nullptr, value.data(), &size);
+    const bool fileWritten = test::Exists(ini);
+    RegDeleteTreeW(HKEY_CURRENT_USER, mappedKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, mappingKey);
+    DeleteFileA(ini.c_str());
+    ASSERT_EQ(result, "ok");
+    ASSERT_EQ(rc, ERROR_SUCCESS);
+    value.resize(size / sizeof(wchar_t) - 1);
+    EXPECT_EQ(value, kCyrillic);
+    EXPECT_FALSE(fileWritten);
+}
+
 TEST(Utf8Machine, AFileThatDoesNotReadAsItsEncodingIsLeftAsItIs) {
     test::ScratchDir dir;
     const std::string ini = dir / "broken.ini";
