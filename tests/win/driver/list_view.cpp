@@ -6,7 +6,6 @@
 
 #include "tests/win/driver/remote_memory.h"
 #include "tests/win/driver/wait.h"
-#include "tests/win/driver/wide_text.h"
 #include "tests/win/driver/window_query.h"
 
 namespace pellmark::e2e {
@@ -59,22 +58,9 @@ std::string ListRowText(HWND list, int row, int column) {
     const auto length = static_cast<size_t>(SendToWindow(list, LVM_GETITEMTEXTW, row, remote.Address()));
     std::vector<wchar_t> text(kTextSize);
     remote.Read(text.data(), text.size() * sizeof(wchar_t), sizeof item);
-    return Utf8(std::wstring(text.data(), length < kTextSize ? length : kTextSize - 1));
+    return Utf8Of(std::wstring(text.data(), length < kTextSize ? length : kTextSize - 1));
 }
 
-std::string ListRowWideText(HWND list, int row, int column) {
-    CheckRow(list, row);
-    constexpr size_t kTextChars = 1024;
-    RemoteMemory remote(list, sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = reinterpret_cast<LPWSTR>(remote.Address(sizeof item));
-    item.cchTextMax = kTextChars;
-    remote.Write(&item, sizeof item);
-    const auto length = static_cast<size_t>(SendToWindow(list, LVM_GETITEMTEXTW, row, remote.Address()));
-    std::vector<wchar_t> text(kTextChars);
-    remote.Read(text.data(), text.size() * sizeof(wchar_t), sizeof item);
-    return Utf8Of(std::wstring(text.data(), length < kTextChars ? length : kTextChars - 1));
-}
+std::string ListRowWideText(HWND list, int row, int column) { return ListRowText(list, row, column); }
 
 }  // namespace pellmark::e2e

@@ -14,9 +14,9 @@ bool IsListRowChecked(HWND list, int row);
 // Sets the row's check box and checks that it reads back so.
 void SetListRowChecked(HWND list, int row, bool checked);
 void ToggleListRow(HWND list, int row);
-// A cell's text as UTF-8.
+// A cell's text, read as UTF-16 (LVM_GETITEMTEXTW) and given as UTF-8.
 std::string ListRowText(HWND list, int row, int column = 0);
-// The cell's text read as UTF-16 (LVM_GETITEMTEXTW), given as UTF-8.
+// The same as ListRowText.
 std::string ListRowWideText(HWND list, int row, int column = 0);
 
 }  // namespace pellmark::e2e

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/win/driver/system_error.h"
-#include "tests/win/driver/wide_text.h"
+#include "tests/win/driver/window_query.h"
 
 namespace pellmark::e2e {
 
@@ -14,8 +14,8 @@ TargetProcess::TargetProcess(const std::string& commandLine, const std::string& 
     : commandLine_(commandLine) {
     // Through the W call: the command line and folder may hold characters
     // the driver's own (legacy) code page lacks.
-    std::wstring line = Wide(commandLine);
-    const std::wstring folder = Wide(currentDir);
+    std::wstring line = WideOf(commandLine);
+    const std::wstring folder = WideOf(currentDir);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

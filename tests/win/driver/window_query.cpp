@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "tests/win/driver/system_error.h"
-#include "tests/win/driver/wide_text.h"
 
 namespace pellmark::e2e {
 
@@ -60,28 +59,18 @@ std::string TextOf(HWND window, Milliseconds timeout) {
     if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
                              static_cast<UINT>(timeout.count()), &got))
         throw DriverError(Describe(window) + " did not answer message " + Hex(WM_GETTEXT) + ": " + LastErrorText());
-    return Utf8(std::wstring(text.data(), got < length ? got : length));
+    return Utf8Of(std::wstring(text.data(), got < length ? got : length));
 }
 
 void SetTextOf(HWND window, const std::string& text, Milliseconds timeout) {
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = WideOf(text);
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_BLOCK,
                              static_cast<UINT>(timeout.count()), &result))
         throw DriverError(Describe(window) + " did not answer message " + Hex(WM_SETTEXT) + ": " + LastErrorText());
 }
 
-std::string WideTextOf(HWND window, Milliseconds timeout) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeout.count()), &length))
-        throw DriverError(Describe(window) + " did not answer WM_GETTEXTLENGTH: " + LastErrorText());
-    std::vector<wchar_t> text(length + 1);
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
-                             static_cast<UINT>(timeout.count()), &got))
-        throw DriverError(Describe(window) + " did not answer WM_GETTEXT: " + LastErrorText());
-    return Utf8Of(std::wstring(text.data(), got < length ? got : length));
-}
+std::string WideTextOf(HWND window, Milliseconds timeout) { return TextOf(window, timeout); }
 
 std::string Utf8Of(const std::wstring& wide) {
     if (wide.empty()) return {};

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "tests/win/driver/wait.h"
-#include "tests/win/driver/wide_text.h"
+#include "tests/win/driver/window_query.h"
 #include "tests/win/support/scratch.h"
 
 namespace pellmark::e2e {
@@ -38,15 +38,15 @@ std::string WithoutTrailingBackslash(std::string folder) {
 // for folders, "<prefix>name" -> size and hash for files.
 FileTree TopLevelEntries(const std::string& folder, const std::string& prefix) {
     FileTree tree;
-    const std::wstring wide = Wide(WithoutTrailingBackslash(folder));
+    const std::wstring wide = WideOf(WithoutTrailingBackslash(folder));
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileW((wide + L"\\*").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return tree;
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) tree[prefix + Utf8(name) + "\\"] = "<dir>";
-        else tree[prefix + Utf8(name)] = FileTreeEntry(ReadWholeFile(wide + L"\\" + name));
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) tree[prefix + Utf8Of(name) + "\\"] = "<dir>";
+        else tree[prefix + Utf8Of(name)] = FileTreeEntry(ReadWholeFile(wide + L"\\" + name));
     } while (FindNextFileW(search, &data));
     FindClose(search);
     return tree;
@@ -69,9 +69,9 @@ constexpr const char* kWineOwnKeys[] = {"\\Software\\Wine", "\\CurrentVersion\\N
 std::string Upper(std::string text) {
     // Upper case of every character, not only the legacy code page's: the
     // text is UTF-8.
-    std::wstring wide = Wide(text);
+    std::wstring wide = WideOf(text);
     CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-    return Utf8(wide);
+    return Utf8Of(wide);
 }
 
 std::string ProcessImage(DWORD processId) {
@@ -81,7 +81,7 @@ std::string ProcessImage(DWORD processId) {
     DWORD size = MAX_PATH;
     const BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
     CloseHandle(process);
-    return ok ? Utf8(std::wstring(path, size)) : "";
+    return ok ? Utf8Of(std::wstring(path, size)) : "";
 }
 
 std::vector<DWORD> ProcessesNamed(const std::string& exeName) {
@@ -127,10 +127,10 @@ MachineSnapshot SnapshotMachine() {
     // points its own elsewhere.
     wchar_t temp[MAX_PATH] = {}, profile[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    std::vector<std::string> tempPrefixes = {Upper(Utf8(temp))};
+    std::vector<std::string> tempPrefixes = {Upper(Utf8Of(temp))};
     if (GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH))
         for (const char* below : {"\\TEMP\\", "\\APPDATA\\LOCAL\\TEMP\\"})
-            tempPrefixes.push_back(Upper(Utf8(profile)) + below);
+            tempPrefixes.push_back(Upper(Utf8Of(profile)) + below);
     std::erase_if(snapshot.files, [&](const auto& entry) {
         return std::ranges::any_of(tempPrefixes, [&](const std::string& prefix) {
             return Upper(entry.first).rfind(prefix, 0) == 0;

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "engine/setup/run_switches.h"
-#include "tests/win/driver/wide_text.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
 #include "tests/win/e2e_install/machine_snapshot.h"
@@ -45,13 +44,13 @@ const std::vector<std::string> kNamedMembers = {
 std::string Environment(const wchar_t* name) {
     wchar_t value[4096] = {};
     const DWORD length = GetEnvironmentVariableW(name, value, 4096);
-    return length && length < 4096 ? Utf8(std::wstring(value, length)) : "";
+    return length && length < 4096 ? Utf8Of(std::wstring(value, length)) : "";
 }
 
-bool ExistsW(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool ExistsW(const std::string& path) { return GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string ReadFileW(const std::string& path) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw DriverError("cannot read " + path);
     std::string bytes;
     char buffer[65536];
@@ -75,12 +74,12 @@ std::string LinuxPayload() { return Environment(L"PELLMARK_NAMES_MEDIA") + "\\pa
 std::set<std::string> UninstallKeyNames() {
     std::set<std::string> names;
     HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, WideOf(kUninstallKey).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
     wchar_t name[256];
     for (DWORD i = 0;; ++i) {
         DWORD size = 256;
         if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.insert(Utf8(std::wstring(name, size)));
+        names.insert(Utf8Of(std::wstring(name, size)));
     }
     RegCloseKey(key);
     return names;
@@ -90,7 +89,7 @@ std::string ShellFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
         throw DriverError("no shell folder " + std::to_string(csidl));
-    return Utf8(path);
+    return Utf8Of(path);
 }
 
 struct LinkW {
@@ -109,7 +108,7 @@ LinkW ReadLinkW(const std::string& linkFile) {
         failure = "cannot create a shell link object";
     else if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
         failure = "the shell link object has no IPersistFile";
-    else if (FAILED(file->Load(Wide(linkFile).c_str(), STGM_READ)))
+    else if (FAILED(file->Load(WideOf(linkFile).c_str(), STGM_READ)))
         failure = "cannot load the shortcut " + linkFile;
     else {
         wchar_t text[MAX_PATH] = {};
@@ -118,15 +117,15 @@ LinkW ReadLinkW(const std::string& linkFile) {
         // decodes in the reader's code page: a link a UTF-8 process saved reads
         // back garbled in this code page 1252 program, though the link is right.
         PIDLIST_ABSOLUTE items = nullptr;
-        if (SUCCEEDED(link->GetIDList(&items)) && items && SHGetPathFromIDListW(items, text)) info.target = Utf8(text);
-        else if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) info.target = Utf8(text);
+        if (SUCCEEDED(link->GetIDList(&items)) && items && SHGetPathFromIDListW(items, text)) info.target = Utf8Of(text);
+        else if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) info.target = Utf8Of(text);
         CoTaskMemFree(items);
         text[0] = 0;
-        if (SUCCEEDED(link->GetArguments(text, MAX_PATH))) info.arguments = Utf8(text);
+        if (SUCCEEDED(link->GetArguments(text, MAX_PATH))) info.arguments = Utf8Of(text);
         text[0] = 0;
-        if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) info.workingFolder = Utf8(text);
+        if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) info.workingFolder = Utf8Of(text);
         text[0] = 0;
-        if (SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &info.iconIndex))) info.iconFile = Utf8(text);
+        if (SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &info.iconIndex))) info.iconFile = Utf8Of(text);
     }
     if (file) file->Release();
     if (link) link->Release();
@@ -164,7 +163,7 @@ TargetProcess StartSetup(const std::string& commandLine, const std::string& curr
 class NamesTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UserTempForPrograms::UserTemp() = Wide(Environment(L"TEMP"));
+        UserTempForPrograms::UserTemp() = WideOf(Environment(L"TEMP"));
         UserTempForPrograms::Point(L"C:\\windows\\temp");
     }
     static void TearDownTestSuite() { UserTempForPrograms::Point(UserTempForPrograms::UserTemp()); }
@@ -181,7 +180,7 @@ protected:
     void PlaceUsersOwnFile(MachineRestorer& restorer) const {
         const std::string path = desktop_ + "\\Заметки Ωmega.txt";
         restorer.Path(path);
-        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
         const std::string notes = "мои заметки\r\n";
         DWORD written = 0;
