@@ -29,6 +29,7 @@
 #include "win32/ui/application.h"
 #include "win32/ui/dialogs.h"
 #include "win32/ui/startup.h"
+#include "win32/ui/wide_text.h"
 
 namespace {
 
@@ -128,21 +129,7 @@ int RunWithWindow(const RunStart& start, install::ActionLog& log) {
 
 // The wide command line as UTF-8: it keeps what the ANSI one turns into "?"
 // on a system whose code page lacks it.
-std::string WideCommandLine() {
-    const std::wstring wide = GetCommandLineW();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-    return text;
-}
-
-std::wstring WideFromUtf8(const std::string& text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
+std::string WideCommandLine() { return ui::Utf8FromWide(GetCommandLineW()); }
 
 // A /D= or /LOG= path this process cannot speak ends the run before anything
 // is written, the log among them. The refusal names what the process code
@@ -152,7 +139,7 @@ bool RefusesCommandLinePaths() {
                                                        win32::CurrentCodePages().process);
     if (!refusal) return false;
     if (!setup::TakeRunSwitches(setup::CommandLineArguments(GetCommandLineA())).silent)
-        MessageBoxW(nullptr, WideFromUtf8(*refusal).c_str(), WideFromUtf8(kSetupTitle).c_str(), MB_OK | MB_SETFOREGROUND);
+        ui::MessageDialog(*refusal, kSetupTitle, MB_OK, ui::MessageCoding::Utf8);
     return true;
 }
 

@@ -152,6 +152,12 @@ std::optional<std::string> ConvertText(const CodePageConverter& converter, std::
     return converter.FromUtf8(*utf8, to);
 }
 
+std::string NotHeldMessage(const std::string& what, const std::string& utf8, const std::string& lacking,
+                           int codePage) {
+    return what + " \"" + utf8 + "\" holds the character \"" + lacking + "\", which code page " +
+           std::to_string(codePage) + " of this system cannot hold";
+}
+
 std::optional<std::string> FirstCharacterNotIn(const CodePageConverter& converter, std::string_view utf8,
                                                int codePage) {
     for (size_t pos = 0; pos < utf8.size();) {

@@ -63,6 +63,12 @@ std::optional<std::string> ConvertText(const CodePageConverter& converter, std::
 std::optional<std::string> FirstCharacterNotIn(const CodePageConverter& converter, std::string_view utf8,
                                                int codePage);
 
+// What a refusal says of a text (UTF-8) that the code page cannot hold:
+// <what> "<text>" holds the character "<lacking>", which code page <N> of
+// this system cannot hold.
+std::string NotHeldMessage(const std::string& what, const std::string& utf8, const std::string& lacking,
+                           int codePage);
+
 // The code pages of a process: the one its "...A" calls speak (GetACP()),
 // and the system's own ANSI code page, which text without a mark of its own
 // (media and logs of earlier versions) is in. On systems that honour the

@@ -36,8 +36,7 @@ std::optional<std::string> MediumTextRefusal(const text::CodePageConverter& conv
                std::to_string(from);
     }
     const std::string lacking = text::FirstCharacterNotIn(converter, *utf8, to).value_or("?");
-    return what + " \"" + *utf8 + "\" holds the character \"" + lacking + "\", which code page " +
-           std::to_string(to) + " of this system cannot hold";
+    return text::NotHeldMessage(what, *utf8, lacking, to);
 }
 
 std::string MediumTextIn(const text::CodePageConverter& converter, std::string_view text, int from, int to,

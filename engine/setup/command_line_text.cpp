@@ -14,8 +14,7 @@ std::optional<std::string> CommandLinePathRefusal(const text::CodePageConverter&
     for (const auto& [what, path] : paths) {
         if (!*path) continue;
         if (const auto lacking = text::FirstCharacterNotIn(converter, **path, processCodePage)) {
-            return std::string(what) + " \"" + **path + "\" holds the character \"" + *lacking +
-                   "\", which code page " + std::to_string(processCodePage) + " of this system cannot hold";
+            return text::NotHeldMessage(what, **path, *lacking, processCodePage);
         }
     }
     return std::nullopt;

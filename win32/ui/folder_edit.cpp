@@ -74,9 +74,7 @@ bool FolderEdit::Browse() {
     const int codePage = static_cast<int>(GetACP());
     const std::string utf8 = Utf8FromWide(path);
     if (const auto lacking = text::FirstCharacterNotIn(text::PlatformCodePages(), utf8, codePage)) {
-        ShowMessage("The folder \"" + utf8 + "\" holds the character \"" + *lacking + "\", which code page " +
-                        std::to_string(codePage) + " of this system cannot hold",
-                    MessageCoding::Utf8);
+        ShowMessage(text::NotHeldMessage("The folder", utf8, *lacking, codePage), MessageCoding::Utf8);
         return false;
     }
     SetText(Narrow(path));

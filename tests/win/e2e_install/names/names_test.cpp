@@ -384,7 +384,9 @@ TEST_F(NamesTest, LegacyMediaStillInstallTheirNames) {
         std::string installed;
         for (const auto& [name, entry] : ReadFileTree(folder)) installed += name + "; ";
         EXPECT_TRUE(ExistsW(folder + "\\café.txt")) << "installed: " << installed;
-        if (ExistsW(folder + "\\café.txt")) EXPECT_EQ(ReadFileW(folder + "\\café.txt"), "café.txt\r\n");
+        if (ExistsW(folder + "\\café.txt")) {
+            EXPECT_EQ(ReadFileW(folder + "\\café.txt"), "café.txt\r\n");
+        }
         std::string entries;
         for (const std::string& name : UninstallKeyNames()) entries += name + "; ";
         EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, std::string(kUninstallKey) + c.title, "DisplayName"), c.title)
