@@ -25,6 +25,8 @@ constexpr text::ProcessCodePages kWestern1252{1252, 1252};  // an older Windows
 // One archive of a set: its template, its list names (the members' own
 // names unless given) and its members, all as bytes of the mark's code page.
 struct ArcLayout {
+    ArcLayout(std::string templ, std::vector<std::string> members, std::vector<std::string> names = {})
+        : templ(std::move(templ)), members(std::move(members)), names(std::move(names)) {}
     std::string templ;
     std::vector<std::string> members;
     std::vector<std::string> names;
@@ -38,7 +40,12 @@ ExpansionResult ExpandSet(const ScratchDir& dir, uint16_t mark, const std::vecto
     for (size_t i = 0; i < arcs.size(); ++i) {
         // Laid out by hand: the archive writer refuses the hostile names.
         RawArchive archive;
-        for (const auto& name : arcs[i].members) archive.members.push_back({name, TextBytes("data of " + name)});
+        for (const auto& name : arcs[i].members) {
+            RawMember member;
+            member.name = name;
+            member.data = TextBytes("data of " + name);
+            archive.members.push_back(member);
+        }
         s.Archive(static_cast<uint16_t>(i), archive.Build());
     }
     WriteSegments(dir.Sub("media"), s.Data, {});
@@ -96,7 +103,9 @@ TEST(MediumCodePage, NamesLandAsWrittenWhateverTheMediumsCodePage) {
         EXPECT_EQ(r.TextCodePage, c.textCodePage);
         const ExpansionResult listed = ExpandSet(dir, c.mark, {c.arc}, c.pages, ExpansionAction::List);
         EXPECT_EQ(listed.Outcome, ExpansionOutcome::Done) << listed.Error;
-        if (!listed.Archives.empty()) EXPECT_EQ(listed.Archives[0].Members.size(), c.arc.members.size());
+        if (!listed.Archives.empty()) {
+            EXPECT_EQ(listed.Archives[0].Members.size(), c.arc.members.size());
+        }
     }
 }
 
