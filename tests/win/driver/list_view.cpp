@@ -61,6 +61,5 @@ std::string ListRowText(HWND list, int row, int column) {
     return Utf8Of(std::wstring(text.data(), length < kTextSize ? length : kTextSize - 1));
 }
 
-std::string ListRowWideText(HWND list, int row, int column) { return ListRowText(list, row, column); }
 
 }  // namespace pellmark::e2e

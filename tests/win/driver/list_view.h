@@ -16,7 +16,5 @@ void SetListRowChecked(HWND list, int row, bool checked);
 void ToggleListRow(HWND list, int row);
 // A cell's text, read as UTF-16 (LVM_GETITEMTEXTW) and given as UTF-8.
 std::string ListRowText(HWND list, int row, int column = 0);
-// The same as ListRowText.
-std::string ListRowWideText(HWND list, int row, int column = 0);
 
 }  // namespace pellmark::e2e

@@ -70,8 +70,6 @@ void SetTextOf(HWND window, const std::string& text, Milliseconds timeout) {
         throw DriverError(Describe(window) + " did not answer message " + Hex(WM_SETTEXT) + ": " + LastErrorText());
 }
 
-std::string WideTextOf(HWND window, Milliseconds timeout) { return TextOf(window, timeout); }
-
 std::string Utf8Of(const std::wstring& wide) {
     if (wide.empty()) return {};
     const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,

@@ -19,8 +19,6 @@ std::string ClassNameOf(HWND window);
 std::string TextOf(HWND window, Milliseconds timeout = kDefaultTimeout);
 // Sets the window's text (WM_SETTEXT) from UTF-8.
 void SetTextOf(HWND window, const std::string& text, Milliseconds timeout = kDefaultTimeout);
-// The same as TextOf, which reads the text as UTF-16 already.
-std::string WideTextOf(HWND window, Milliseconds timeout = kDefaultTimeout);
 // UTF-16 to UTF-8 and back, for the texts the driver reads with "...W" calls.
 std::string Utf8Of(const std::wstring& wide);
 std::wstring WideOf(const std::string& utf8);

@@ -8,6 +8,7 @@
 
 #include "tests/win/driver/wait.h"
 #include "tests/win/support/scratch.h"
+#include "tests/win/driver/window_query.h"
 
 namespace pellmark::e2e {
 namespace {
@@ -15,28 +16,12 @@ namespace {
 // The probes take and give UTF-8 and call the Unicode functions: this
 // program runs in the system's code page, which cannot name everything an
 // installation makes.
-std::wstring Wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8(const wchar_t* wide, size_t length) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(), n, nullptr, nullptr);
-    return text;
-}
-std::string Utf8(const wchar_t* wide) { return Utf8(wide, wcslen(wide)); }
-std::string Utf8(const std::wstring& wide) { return Utf8(wide.data(), wide.size()); }
-
 // A registry value's bytes as the installation wrote them through the
 // "...A" calls in UTF-8: string types in UTF-8, other types as stored.
 std::string ValueBytes(DWORD type, const BYTE* data, DWORD size) {
     if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ)
         return std::string(reinterpret_cast<const char*>(data), size);
-    return Utf8(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t));
+    return e2e::Utf8Of(std::wstring(reinterpret_cast<const wchar_t*>(data), size / sizeof(wchar_t)));
 }
 
 class ComScope {
@@ -71,7 +56,7 @@ private:
 class RegistryKey {
 public:
     RegistryKey(HKEY root, const std::string& path, REGSAM access = KEY_READ) {
-        if (RegOpenKeyExW(root, Wide(path).c_str(), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
+        if (RegOpenKeyExW(root, e2e::WideOf(path).c_str(), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
     }
     ~RegistryKey() {
         if (key_) RegCloseKey(key_);
@@ -90,9 +75,9 @@ std::string WithBackslash(std::string folder) {
 }
 
 std::string Upper(const std::string& text) {
-    std::wstring wide = Wide(text);
+    std::wstring wide = e2e::WideOf(text);
     CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-    return Utf8(wide);
+    return e2e::Utf8Of(wide);
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
@@ -103,11 +88,11 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 template <class Visit>
 void Walk(const std::string& folder, const std::string& relative, Visit visit) {
     WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &data);
+    HANDLE search = FindFirstFileW(e2e::WideOf(folder + "\\*").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return;
     std::vector<std::string> subfolders;
     do {
-        const std::string name = Utf8(data.cFileName);
+        const std::string name = e2e::Utf8Of(data.cFileName);
         if (name == "." || name == "..") continue;
         visit(relative + name, data.dwFileAttributes);
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) subfolders.push_back(name);
@@ -125,16 +110,16 @@ void RemoveKeyTree(HKEY root, const std::string& path) {
         for (DWORD i = 0;; ++i) {
             DWORD size = 256;
             if (RegEnumKeyExW(key.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-            subkeys.push_back(Utf8(name, size));
+            subkeys.push_back(e2e::Utf8Of(std::wstring(name, size)));
         }
     }
     for (const std::string& sub : subkeys) RemoveKeyTree(root, path + "\\" + sub);
-    RegDeleteKeyW(root, Wide(path).c_str());
+    RegDeleteKeyW(root, e2e::WideOf(path).c_str());
 }
 
 // The whole file; throws DriverError when it cannot be read.
 std::string ReadWholeFile(const std::string& path) {
-    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const HANDLE h = CreateFileW(e2e::WideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw DriverError("cannot read " + path);
     std::string bytes;
@@ -158,16 +143,16 @@ ShortcutInfo ReadShortcut(const std::string& linkFile) {
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))))
         throw DriverError("the shell link object has no IPersistFile");
-    if (FAILED(file->Load(Wide(linkFile).c_str(), STGM_READ)))
+    if (FAILED(file->Load(e2e::WideOf(linkFile).c_str(), STGM_READ)))
         throw DriverError("cannot load the shortcut " + linkFile);
     ShortcutInfo info;
     constexpr int kSize = 4 * MAX_PATH;
     wchar_t text[kSize] = {};
-    if (SUCCEEDED(link->GetPath(text, kSize, nullptr, SLGP_RAWPATH))) info.target = Utf8(text);
+    if (SUCCEEDED(link->GetPath(text, kSize, nullptr, SLGP_RAWPATH))) info.target = e2e::Utf8Of(text);
     text[0] = 0;
-    if (SUCCEEDED(link->GetWorkingDirectory(text, kSize))) info.workingFolder = Utf8(text);
+    if (SUCCEEDED(link->GetWorkingDirectory(text, kSize))) info.workingFolder = e2e::Utf8Of(text);
     text[0] = 0;
-    if (SUCCEEDED(link->GetIconLocation(text, kSize, &info.iconIndex))) info.iconFile = Utf8(text);
+    if (SUCCEEDED(link->GetIconLocation(text, kSize, &info.iconIndex))) info.iconFile = e2e::Utf8Of(text);
     return info;
 }
 
@@ -209,9 +194,9 @@ std::set<std::string> ShortcutsBelowShellFolders(const ShellFolders& shell) {
 std::optional<std::string> ReadIniValue(const std::string& file, const std::string& section, const std::string& key) {
     static const wchar_t kAbsent[] = L"\x01(absent)";
     wchar_t value[4096] = {};
-    GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), kAbsent, value, 4096, Wide(file).c_str());
+    GetPrivateProfileStringW(e2e::WideOf(section).c_str(), e2e::WideOf(key).c_str(), kAbsent, value, 4096, e2e::WideOf(file).c_str());
     if (std::wstring(value) == kAbsent) return std::nullopt;
-    return Utf8(value);
+    return e2e::Utf8Of(value);
 }
 
 bool RegistryKeyExists(HKEY root, const std::string& path) { return RegistryKey(root, path).Get() != nullptr; }
@@ -219,7 +204,7 @@ bool RegistryKeyExists(HKEY root, const std::string& path) { return RegistryKey(
 std::optional<std::string> ReadRegistryString(HKEY root, const std::string& path, const std::string& name) {
     RegistryKey key(root, path);
     if (!key.Get()) return std::nullopt;
-    const std::wstring wideName = Wide(name);
+    const std::wstring wideName = e2e::WideOf(name);
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_SZ)
@@ -230,14 +215,14 @@ std::optional<std::string> ReadRegistryString(HKEY root, const std::string& path
         return std::nullopt;
     value.resize(size / sizeof(wchar_t));
     while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return Utf8(value);
+    return e2e::Utf8Of(value);
 }
 
 std::optional<DWORD> ReadRegistryDword(HKEY root, const std::string& path, const std::string& name) {
     RegistryKey key(root, path);
     if (!key.Get()) return std::nullopt;
     DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExW(key.Get(), Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+    if (RegQueryValueExW(key.Get(), e2e::WideOf(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
             ERROR_SUCCESS ||
         type != REG_DWORD)
         return std::nullopt;
@@ -251,14 +236,14 @@ void WriteRegistryString(HKEY root, const std::string& path, const std::string& 
 void WriteRegistryValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
                         const std::string& bytes) {
     HKEY key;
-    if (RegCreateKeyExW(root, Wide(path).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, e2e::WideOf(path).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         throw DriverError("cannot create the key " + path);
     // String types go in as UTF-16, their NULs included.
     const bool text = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-    const std::wstring wide = text ? Wide(bytes) : std::wstring();
+    const std::wstring wide = text ? e2e::WideOf(bytes) : std::wstring();
     const BYTE* data = text ? reinterpret_cast<const BYTE*>(wide.data()) : reinterpret_cast<const BYTE*>(bytes.data());
     const DWORD size = static_cast<DWORD>(text ? wide.size() * sizeof(wchar_t) : bytes.size());
-    const LONG result = RegSetValueExW(key, Wide(name).c_str(), 0, type, data, size);
+    const LONG result = RegSetValueExW(key, e2e::WideOf(name).c_str(), 0, type, data, size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) throw DriverError("cannot write " + path + "\\" + name);
 }
@@ -277,7 +262,7 @@ RegistryTree ReadRegistryTree(HKEY root, const std::string& path, const std::str
             if (RegEnumValueW(key.Get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) !=
                 ERROR_SUCCESS)
                 break;
-            tree[shownAs + "|" + Utf8(name.data(), nameSize)] =
+            tree[shownAs + "|" + e2e::Utf8Of(std::wstring(name.data(), nameSize))] =
                 std::to_string(type) + ":" + ValueBytes(type, data.data(), dataSize);
         }
         for (DWORD i = 0;; ++i) {
@@ -285,7 +270,7 @@ RegistryTree ReadRegistryTree(HKEY root, const std::string& path, const std::str
             if (RegEnumKeyExW(key.Get(), i, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr) !=
                 ERROR_SUCCESS)
                 break;
-            subkeys.push_back(Utf8(name.data(), nameSize));
+            subkeys.push_back(e2e::Utf8Of(std::wstring(name.data(), nameSize)));
         }
     }
     for (const std::string& sub : subkeys) tree.merge(ReadRegistryTree(root, path + "\\" + sub, shownAs + "\\" + sub));
@@ -321,9 +306,9 @@ FileTree ReadFileTree(const std::string& folder) {
 std::vector<std::string> FolderEntries(const std::string& folder, const std::string& pattern) {
     std::vector<std::string> found;
     WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(Wide(WithBackslash(folder) + pattern).c_str(), &data);
+    HANDLE search = FindFirstFileW(e2e::WideOf(WithBackslash(folder) + pattern).c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return found;
-    do found.push_back(Utf8(data.cFileName));
+    do found.push_back(e2e::Utf8Of(data.cFileName));
     while (FindNextFileW(search, &data));
     FindClose(search);
     return found;
@@ -332,7 +317,7 @@ std::vector<std::string> FolderEntries(const std::string& folder, const std::str
 std::string WindowsDir() {
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
-    std::string dir = Utf8(windows);
+    std::string dir = e2e::Utf8Of(windows);
     while (!dir.empty() && dir.back() == '\\') dir.pop_back();
     return dir;
 }
@@ -347,7 +332,7 @@ bool RunningUnderWine() {
 void RemovePath(const std::string& path) {
     std::string target = path;
     while (target.size() > 3 && target.back() == '\\') target.pop_back();
-    const std::wstring wide = Wide(target);
+    const std::wstring wide = e2e::WideOf(target);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -364,7 +349,7 @@ void RemovePath(const std::string& path) {
 }
 
 void MachineRestorer::Path(const std::string& path) {
-    if (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) paths_.push_back(path);
+    if (GetFileAttributesW(e2e::WideOf(path).c_str()) == INVALID_FILE_ATTRIBUTES) paths_.push_back(path);
 }
 
 void MachineRestorer::Key(HKEY root, const std::string& path) {

@@ -10,16 +10,10 @@
 #include <string>
 
 #include "tests/win/support/scratch.h"
+#include "tests/win/driver/window_query.h"
 
 namespace pellmark::e2e {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
 
 const std::string kCyrillic = "\xD0\x9F\xD1\x83\xD1\x82\xD1\x8C";  // Путь
 const std::string kGreek = "\xCE\xA9mega";                          // Ωmega
@@ -28,11 +22,11 @@ TEST(MachineProbe, RegistryNamesAndStringsOutsideTheCodePageReadBackInUtf8) {
     const std::string key = "Software\\Pellmark Probe\\" + kGreek;
     // Written as the registry holds it, in UTF-16.
     HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Wide(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened,
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, e2e::WideOf(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened,
                               nullptr),
               ERROR_SUCCESS);
-    const std::wstring data = Wide(kGreek + " " + kCyrillic) + L'\0';
-    RegSetValueExW(opened, Wide(kCyrillic).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
+    const std::wstring data = e2e::WideOf(kGreek + " " + kCyrillic) + L'\0';
+    RegSetValueExW(opened, e2e::WideOf(kCyrillic).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
                    static_cast<DWORD>(data.size() * sizeof(wchar_t)));
     RegCloseKey(opened);
     EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, key));
@@ -43,22 +37,22 @@ TEST(MachineProbe, RegistryNamesAndStringsOutsideTheCodePageReadBackInUtf8) {
     WriteRegistryString(HKEY_CURRENT_USER, key, kGreek, kCyrillic);
     wchar_t back[64] = {};
     DWORD size = sizeof back;
-    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, Wide(key).c_str(), Wide(kGreek).c_str(), RRF_RT_REG_SZ, nullptr, back,
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, e2e::WideOf(key).c_str(), e2e::WideOf(kGreek).c_str(), RRF_RT_REG_SZ, nullptr, back,
                            &size),
               ERROR_SUCCESS);
-    EXPECT_EQ(std::wstring(back), Wide(kCyrillic));
-    RegDeleteKeyW(HKEY_CURRENT_USER, Wide(key).c_str());
+    EXPECT_EQ(std::wstring(back), e2e::WideOf(kCyrillic));
+    RegDeleteKeyW(HKEY_CURRENT_USER, e2e::WideOf(key).c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Pellmark Probe");
 }
 
 TEST(MachineProbe, FilesIniValuesAndShortcutsNamedOutsideTheCodePageAreFound) {
     test::ScratchDir dir;
     const std::string folder = dir / kCyrillic;
-    ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(e2e::WideOf(folder).c_str(), nullptr));
     const std::string ini = folder + "\\" + kGreek + ".ini";
     // A Unicode INI file: its mark, then UTF-16 LE.
-    const std::wstring text = L"\xFEFF[Main]\r\n" + Wide(kCyrillic) + L"=" + Wide(kGreek) + L"\r\n";
-    const HANDLE h = CreateFileW(Wide(ini).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const std::wstring text = L"\xFEFF[Main]\r\n" + e2e::WideOf(kCyrillic) + L"=" + e2e::WideOf(kGreek) + L"\r\n";
+    const HANDLE h = CreateFileW(e2e::WideOf(ini).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(h, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
@@ -73,11 +67,11 @@ TEST(MachineProbe, FilesIniValuesAndShortcutsNamedOutsideTheCodePageAreFound) {
     IPersistFile* file = nullptr;
     ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                            reinterpret_cast<void**>(&shell))));
-    shell->SetPath(Wide(ini).c_str());
-    shell->SetWorkingDirectory(Wide(folder).c_str());
-    shell->SetIconLocation(Wide(ini).c_str(), 2);
+    shell->SetPath(e2e::WideOf(ini).c_str());
+    shell->SetWorkingDirectory(e2e::WideOf(folder).c_str());
+    shell->SetIconLocation(e2e::WideOf(ini).c_str(), 2);
     shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
-    ASSERT_TRUE(SUCCEEDED(file->Save(Wide(link).c_str(), TRUE)));
+    ASSERT_TRUE(SUCCEEDED(file->Save(e2e::WideOf(link).c_str(), TRUE)));
     file->Release();
     shell->Release();
     CoUninitialize();
@@ -88,7 +82,7 @@ TEST(MachineProbe, FilesIniValuesAndShortcutsNamedOutsideTheCodePageAreFound) {
     EXPECT_EQ(info.iconFile, ini);
     EXPECT_EQ(info.iconIndex, 2);
     RemovePath(folder);
-    EXPECT_EQ(GetFileAttributesW(Wide(folder).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(e2e::WideOf(folder).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

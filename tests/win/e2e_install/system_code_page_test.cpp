@@ -9,29 +9,23 @@
 #include "engine/setup/run_switches.h"
 #include "tests/win/e2e_install/install_medium.h"
 #include "tests/win/e2e_install/machine_probe.h"
+#include "tests/win/driver/window_query.h"
 
 namespace pellmark::e2e {
 namespace {
 
 constexpr const char* kTitle = "Acme Code Page";
 
-std::wstring Wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-bool ExistsW(const std::string& utf8Path) { return GetFileAttributesW(Wide(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool ExistsW(const std::string& utf8Path) { return GetFileAttributesW(e2e::WideOf(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Started through the wide call, as Explorer starts a program: the command
 // line keeps what the code page lacks. The process handle is the caller's.
 HANDLE StartWide(const std::string& utf8CommandLine, const std::string& currentDir, DWORD& processId) {
-    std::wstring line = Wide(utf8CommandLine);
+    std::wstring line = e2e::WideOf(utf8CommandLine);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(currentDir).c_str(), &startup,
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, e2e::WideOf(currentDir).c_str(), &startup,
                         &info))
         throw DriverError("cannot start " + utf8CommandLine);
     CloseHandle(info.hThread);
@@ -128,7 +122,7 @@ TEST(SystemCodePage, AnAttendedRunSaysWhichFolderItCannotUse) {
     const MessageBoxInfo box = WaitForMessageBox(target, kStartTimeout);
     wchar_t text[1024] = {};
     GetDlgItemTextW(box.window, 0xFFFF, text, 1024);
-    EXPECT_NE(std::wstring(text).find(L"\"" + Wide(folder) + L"\" holds the character \"\u041F\""), std::wstring::npos);
+    EXPECT_NE(std::wstring(text).find(L"\"" + e2e::WideOf(folder) + L"\" holds the character \"\u041F\""), std::wstring::npos);
     AnswerMessageBox(box, IDOK);
     EXPECT_EQ(ExitCodeOf(process), static_cast<DWORD>(setup::kExitFailed));
     EXPECT_FALSE(ExistsW(folder));

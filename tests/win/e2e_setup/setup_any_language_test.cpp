@@ -46,7 +46,7 @@ std::string AnyLanguageInstallCfg() {
 std::vector<std::string> WideTextsOf(HWND parent, const std::string& className) {
     std::vector<std::string> texts;
     for (HWND child : Descendants(parent))
-        if (IsWindowVisible(child) && ClassNameOf(child) == className) texts.push_back(WideTextOf(child));
+        if (IsWindowVisible(child) && ClassNameOf(child) == className) texts.push_back(TextOf(child));
     return texts;
 }
 
@@ -71,7 +71,7 @@ TEST(SetupAnyLanguage, PagesShowTitleLinesFolderAndShortcutsAsWritten) {
 
     // No welcome and no licence: the destination page comes first.
     const PageSight destination = CatchAndKeep(run, "", "Page3", "setup-any-language-1-destination");
-    EXPECT_EQ(WideTextOf(WaitForControlOfClass(run.Target(), destination.page, "Edit")), kFolder);
+    EXPECT_EQ(TextOf(WaitForControlOfClass(run.Target(), destination.page, "Edit")), kFolder);
     EXPECT_THAT(WideTextsOf(run.Form(), "TShadowLabel"), testing::IsSupersetOf({kTitle, kGreekLine, kCyrillicLine}));
 
     PressButton(run.Target(), run.Form(), "&Next >>");
@@ -82,13 +82,13 @@ TEST(SetupAnyLanguage, PagesShowTitleLinesFolderAndShortcutsAsWritten) {
     const char* const names[6] = {kProgram, kProgram, kProgram, kHelp, kHelp, kHelp};
     const char* const places[3] = {"StartMenu", "Desktop", "Quick Launch"};
     for (int row = 0; row < 6; ++row) {
-        EXPECT_EQ(ListRowWideText(list, row, 0), names[row]) << row;
-        EXPECT_EQ(ListRowWideText(list, row, 1), places[row % 3]) << row;
+        EXPECT_EQ(ListRowText(list, row, 0), names[row]) << row;
+        EXPECT_EQ(ListRowText(list, row, 1), places[row % 3]) << row;
     }
 
     PressButton(run.Target(), run.Form(), "&Next >>");
     const PageSight summary = CatchAndKeep(run, "Page4", "ReadyToInstall", "setup-any-language-3-summary");
-    const std::string lines = WideTextOf(WaitForControlOfClass(run.Target(), summary.page, "Edit"));
+    const std::string lines = TextOf(WaitForControlOfClass(run.Target(), summary.page, "Edit"));
     EXPECT_THAT(lines, testing::HasSubstr(std::string("Install To: ") + kFolder + "\r\n"));
     EXPECT_THAT(lines, testing::HasSubstr(std::string(kGroup) + ": " + kProgram + "\r\n"));
     EXPECT_THAT(lines, testing::HasSubstr(std::string(kGroup) + "\\Pomoc: " + kHelp));

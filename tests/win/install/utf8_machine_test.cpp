@@ -16,6 +16,7 @@
 
 #include "tests/win/driver/process.h"
 #include "tests/win/support/scratch.h"
+#include "tests/win/driver/window_query.h"
 
 namespace pellmark::win32 {
 namespace {
@@ -27,21 +28,6 @@ std::string ChangeInUtf8Process(const test::ScratchDir& dir, const std::string& 
     e2e::TargetProcess changer("\"" + test::ProgramDir() + "\\utf8_machine.exe\" " + path);
     changer.WaitForExit();
     return test::ReadFile(path + ".result");
-}
-
-std::wstring Wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
-    return text;
 }
 
 // A literal's bytes, its NULs included.
@@ -160,7 +146,7 @@ struct WideData {
     bool operator==(const WideData&) const = default;
 };
 // Shown as its type and its text in UTF-8.
-void PrintTo(const WideData& data, std::ostream* out) { *out << data.type << " \"" << Utf8(data.text) << "\""; }
+void PrintTo(const WideData& data, std::ostream* out) { *out << data.type << " \"" << e2e::Utf8Of(data.text) << "\""; }
 
 std::optional<WideData> ReadWide(HKEY root, const std::wstring& key, const std::wstring& name) {
     HKEY opened = nullptr;
@@ -218,18 +204,18 @@ TEST(Utf8Machine, RegistryNamesAndStringDataInAnyScriptReadBackExactly) {
     for (const auto& c : cases) expected += std::to_string(c.type) + " " + Hex(c.utf8) + "\n";
     EXPECT_EQ(test::ReadFile(dir / "changes.txt.out"), expected);
     for (const auto& c : cases)
-        EXPECT_EQ(ReadWide(HKEY_CURRENT_USER, Wide(kKey), Wide(c.valueName)), (WideData{c.type, Wide(c.utf8)}))
+        EXPECT_EQ(ReadWide(HKEY_CURRENT_USER, e2e::WideOf(kKey), e2e::WideOf(c.valueName)), (WideData{c.type, e2e::WideOf(c.utf8)}))
             << c.name;
 
     ASSERT_EQ(ChangeInUtf8Process(dir, restore), "ok");
     for (const auto& c : cases)
-        EXPECT_EQ(ReadWide(HKEY_CURRENT_USER, Wide(kKey), Wide(c.valueName)), (WideData{c.type, Wide(c.before)}))
+        EXPECT_EQ(ReadWide(HKEY_CURRENT_USER, e2e::WideOf(kKey), e2e::WideOf(c.valueName)), (WideData{c.type, e2e::WideOf(c.before)}))
             << c.name;
 
     ASSERT_EQ(ChangeInUtf8Process(dir, remove + "regdelete\tHKCU\t" + kKey + "\tSeed\nregdeletekey\tHKCU\t" + kKey +
                                            "\n"),
               "ok");
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Wide(kKey)));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, e2e::WideOf(kKey)));
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Pellmark Tests");
 }
 
@@ -239,7 +225,7 @@ TEST(Utf8Machine, TheUninstallEntryOfATitleInAnyScriptReadsBackExactly) {
     const std::string key = std::string(setup::kUninstallKeyPath) + setup::UninstallKeyName(title);
     ASSERT_EQ(ChangeInUtf8Process(dir, "regstring\tHKLM\t" + key + "\tDisplayName\t" + title + "\n"), "ok");
     const std::wstring wideKey =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + Wide(setup::UninstallKeyName(title));
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + e2e::WideOf(setup::UninstallKeyName(title));
     EXPECT_EQ(ReadWide(HKEY_LOCAL_MACHINE, wideKey, L"DisplayName"),
               (WideData{REG_SZ, L"\u00C7a Va \u00DCn\u00EFcode \u03A9mega 1.0" + std::wstring(1, L'\0')}));
 
@@ -279,29 +265,29 @@ TEST(Utf8Machine, AShortcutNamedInAnyScriptKeepsItsTextsExactly) {
     const std::string group = dir / "\xCE\x9F\xCE\xBC\xCE\xAC\xCE\xB4\xCE\xB1";              // Ομάδα
     const std::string link = group + "\\\xD0\xAF\xD1\x80\xD0\xBB\xD1\x8B\xD0\xBA.lnk";  // Ярлык.lnk
     const std::string program = dir / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3 \xF0\x9F\x98\x80\\";  // Прог 😀
-    ASSERT_TRUE(CreateDirectoryW(Wide(group).c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(Wide(program).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(e2e::WideOf(group).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(e2e::WideOf(program).c_str(), nullptr));
     const std::string target = program + "\xD0\xBF\xD1\x83\xD1\x81\xD0\xBA.exe";  // пуск.exe
     const std::string icon = program + "\xD0\xB7\xD0\xBD\xD0\xB0\xD0\xBA.ico";    // знак.ico
     for (const std::string& file : {target, icon}) {
-        const HANDLE h = CreateFileW(Wide(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        const HANDLE h = CreateFileW(e2e::WideOf(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         CloseHandle(h);
     }
     ASSERT_EQ(ChangeInUtf8Process(dir, "shortcut\t" + link + "\t" + target + "\t" + program + "\t" + icon + "\n" +
                                            "linktarget\t" + link + "\n"),
               "ok");
-    const std::optional<WideLink> read = ReadLinkW(Wide(link));
+    const std::optional<WideLink> read = ReadLinkW(e2e::WideOf(link));
     ASSERT_TRUE(read);
-    EXPECT_EQ(Utf8(read->workingFolder), program);
-    EXPECT_EQ(Utf8(read->iconFile), icon);
+    EXPECT_EQ(e2e::Utf8Of(read->workingFolder), program);
+    EXPECT_EQ(e2e::Utf8Of(read->iconFile), icon);
     // Wine keeps a link's target path in the code page of the process that
     // saved it, and a reader decodes it in its own: it reads back exactly in
     // a process with the UTF-8 code page, as setup.exe's removal reads it.
     EXPECT_EQ(test::ReadFile(dir / "changes.txt.out"), target + "\n");
     // The scratch folder's own clean-up cannot name these in cp1252.
-    for (const std::string& file : {link, target, icon}) DeleteFileW(Wide(file).c_str());
-    for (const std::string& folder : {group, program}) RemoveDirectoryW(Wide(folder).c_str());
+    for (const std::string& file : {link, target, icon}) DeleteFileW(e2e::WideOf(file).c_str());
+    for (const std::string& folder : {group, program}) RemoveDirectoryW(e2e::WideOf(folder).c_str());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "win32/install/text_file.h"
 #include "win32/install/win32_install_machine.h"
 #include "win32/install/win32_uninstall_machine.h"
+#include "win32/ui/wide_text.h"
 
 namespace {
 
@@ -57,21 +58,6 @@ std::string Unhex(const std::string& hex) {
     return bytes;
 }
 
-std::wstring Wide(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8(const wchar_t* wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
-    text.resize(text.size() - 1);
-    return text;
-}
-
 // The link's target as IShellLinkW reads it in this process.
 std::string LinkTarget(const std::string& linkFile) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -81,9 +67,9 @@ std::string LinkTarget(const std::string& linkFile) {
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                    reinterpret_cast<void**>(&link))) &&
         SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-        SUCCEEDED(file->Load(Wide(linkFile).c_str(), STGM_READ))) {
+        SUCCEEDED(file->Load(ui::WideFromUtf8(linkFile).c_str(), STGM_READ))) {
         wchar_t path[1024] = {};
-        if (SUCCEEDED(link->GetPath(path, 1024, nullptr, SLGP_RAWPATH))) target = Utf8(path);
+        if (SUCCEEDED(link->GetPath(path, 1024, nullptr, SLGP_RAWPATH))) target = ui::Utf8FromWide(path);
     }
     if (file) file->Release();
     if (link) link->Release();
