@@ -9,9 +9,8 @@
 
 #include "tests/win/ui/sample_form.h"
 
-#include <commctrl.h>
-
 #include "win32/ui/choice_box.h"
+#include "tests/win/support/folder_dialog.h"
 #include "tests/win/support/scratch.h"
 #include "win32/ui/timer.h"
 
@@ -144,20 +143,6 @@ BOOL CALLBACK FindChildWithText(HWND window, LPARAM data) {
     return FALSE;
 }
 
-// The name of the folder selected in the folder dialog's tree.
-std::wstring SelectedFolderName(HWND box) {
-    HWND tree = FindWindowExW(box, nullptr, WC_TREEVIEWW, nullptr);
-    if (!tree) return {};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = TreeView_GetSelection(tree);
-    wchar_t text[512] = L"";
-    item.pszText = text;
-    item.cchTextMax = 512;
-    if (!item.hItem || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
-    return text;
-}
-
 // A folder whose name takes more bytes in UTF-8 than MAX_PATH while its
 // characters stay well below: the folder dialog starts there, shows its
 // title, and the choice comes back whole.
@@ -183,7 +168,7 @@ TEST(TextInAnyLanguage, FolderDialogTakesAndGivesFoldersAndTitlesInAnyLanguage) 
         if (!box) return answer.Start(5);
         // OK once the dialog has gone down to the start folder (its tree
         // selects it a moment after the dialog shows), or after two seconds.
-        if (SelectedFolderName(box) != std::wstring(120, L'\x0416') && ++looks < 200) return answer.Start(10);
+        if (test::SelectedFolderName(box) != std::wstring(120, L'\x0416') && ++looks < 200) return answer.Start(10);
         std::pair<const wchar_t*, bool> wanted{title.wide, false};
         EnumChildWindows(box, FindChildWithText, reinterpret_cast<LPARAM>(&wanted));
         titleShown = wanted.second;

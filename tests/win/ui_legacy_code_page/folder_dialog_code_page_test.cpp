@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/win/support/folder_dialog.h"
 #include "tests/win/support/scratch.h"
 #include "win32/ui/application.h"
 #include "win32/ui/folder_edit.h"
@@ -45,15 +46,22 @@ TEST(FolderDialogCodePage, AFolderTheCodePageCannotHoldIsRefusedNamingIt) {
     wideFolder += L"\\\x041F\x0440\x043E\x0433\x0440\x0430\x043C\x043C\x044B";
     ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr)) << GetLastError();
 
-    bool chosen = false;
+    const std::wstring name = wideFolder.substr(wideFolder.rfind(L'\\') + 1);
+    bool chosen = false, confirmed = false;
+    int looks = 0;
     std::wstring message;
     ui::OneShotTimer answer;
     answer.onTimer = [&] {
         HWND box = ShownBox();
         if (!box) return answer.Start(5);
-        if (!chosen) {  // the folder dialog: choose the folder and OK
+        if (!chosen) {  // the folder dialog: choose the folder
             chosen = true;
             SendMessageW(box, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(wideFolder.c_str()));
+            return answer.Start(5);
+        }
+        if (!confirmed) {  // OK once its tree has selected it (or after two seconds)
+            if (test::SelectedFolderName(box) != name && ++looks < 200) return answer.Start(10);
+            confirmed = true;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             return answer.Start(5);
         }
